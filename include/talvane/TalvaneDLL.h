@@ -1,0 +1,9 @@
+#pragma once
+// TalvaneDLL: drives a GSM/GPRS/EGPRS phone tester over GPIB. This is the one
+// header a host includes: the flat functions, the calibration tool CTalvaneTool,
+// the signalling driver GSMWT4400, the string classes and the process-wide hooks.
+
+#include <talvane/Export.h>
+#include <talvane/Strings.h>
+#include <talvane/Hooks.h>
+#include <talvane/Flat.h>

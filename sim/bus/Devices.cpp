@@ -1,0 +1,79 @@
+// The device building blocks of the simulated bus.
+
+#include "SimBus.h"
+
+#include <utility>
+
+namespace simbus {
+
+Device::~Device() = default;
+
+void QueuedDevice::Receive(const std::string& message)
+{
+    m_received.push_back(message);
+    Handle(message);
+}
+
+bool QueuedDevice::Talk(std::size_t max, std::string& bytes, bool& end)
+{
+    if (m_output.empty())
+        return false;
+    const std::string& front = m_output.front();
+    const std::size_t left = front.size() - m_offset;
+    const std::size_t take = left < max ? left : max;
+    bytes.assign(front, m_offset, take);
+    m_offset += take;
+    end = m_offset == front.size();
+    if (end) {
+        m_output.pop_front();
+        m_offset = 0;
+    }
+    return true;
+}
+
+void QueuedDevice::Reply(const std::string& message) { m_output.push_back(message); }
+
+void QueuedDevice::DropOutput()
+{
+    m_output.clear();
+    m_offset = 0;
+}
+
+ScriptedDevice& ScriptedDevice::Answer(const std::string& message, const std::string& reply)
+{
+    return AnswerInTurn(message, std::vector<std::string>{reply});
+}
+
+ScriptedDevice& ScriptedDevice::AnswerInTurn(const std::string& message, const std::vector<std::string>& replies)
+{
+    m_script[message] = Replies{replies, 0};
+    return *this;
+}
+
+ScriptedDevice& ScriptedDevice::Push(const std::string& reply)
+{
+    Reply(reply);
+    return *this;
+}
+
+void ScriptedDevice::Handle(const std::string& message)
+{
+    auto found = m_script.find(message);
+    if (found == m_script.end() || found->second.texts.empty())
+        return;
+    Replies& replies = found->second;
+    Reply(replies.texts[replies.next]);
+    if (replies.next + 1 < replies.texts.size())
+        ++replies.next;
+}
+
+ResponderDevice::ResponderDevice(Responder responder) : m_responder(std::move(responder)) {}
+
+void ResponderDevice::Handle(const std::string& message)
+{
+    std::string reply;
+    if (m_responder && m_responder(message, reply))
+        Reply(reply);
+}
+
+}  // namespace simbus

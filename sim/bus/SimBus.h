@@ -1,0 +1,143 @@
+#pragma once
+// The simulated GPIB bus: a loadable NI-488.2-compatible driver library that
+// emulates board 0 with devices on it, for tests, the demo and dry runs of host
+// programs. The library under test loads it through TALVANE_GPIB_LIBRARY like a
+// station's driver; a test links it as well and drives it through this API:
+// plug a device in at an address, run the exchange, read back the transcript.
+//
+// Transcript lines, one per driver call, with the sleeps and notes interleaved:
+//   ibdev 0 4 0 12 1 0        ibwrt 1 "*IDN?"        ibrd 1 1024 "SIM,1\n"
+//   ibwait 1 0                ibtmo 1 12             ibonl 1 0
+//   sleep 200                 sleepex 100            msgbox "Fail to Set Ibtmo()"
+// A failed call ends with " ERR <mnemonic>", an injected failure with
+// " ERR <mnemonic> (injected)".
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#  if defined(SIMBUS_BUILDING)
+#    define SIMBUS_API __declspec(dllexport)
+#  else
+#    define SIMBUS_API __declspec(dllimport)
+#  endif
+#else
+#  define SIMBUS_API __attribute__((visibility("default")))
+#endif
+
+namespace simbus {
+
+// NI-488.2 error codes, as iberr reports them.
+enum Error {
+    EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7,
+    EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
+};
+
+// A device on the bus, seen from the controller.
+class SIMBUS_API Device {
+public:
+    virtual ~Device();
+    // One message that the controller wrote; EOI came with its last byte.
+    virtual void Receive(const std::string& message) = 0;
+    // The controller reads up to max bytes. Give what there is to send and set
+    // end with the last byte of a message; false when there is nothing to send,
+    // so that the read times out.
+    virtual bool Talk(std::size_t max, std::string& bytes, bool& end) = 0;
+};
+
+// A device that answers with whole messages from an output queue; a message
+// that the controller reads in parts stays queued until it is read to its end.
+class SIMBUS_API QueuedDevice : public Device {
+public:
+    void Receive(const std::string& message) override;
+    bool Talk(std::size_t max, std::string& bytes, bool& end) override;
+    // Every message received, in order.
+    const std::vector<std::string>& Received() const { return m_received; }
+
+protected:
+    virtual void Handle(const std::string& message) = 0;
+    void Reply(const std::string& message);
+    // IEEE 488.2: replies not read when a new message arrives are dropped.
+    void DropOutput();
+    bool HasOutput() const { return !m_output.empty(); }
+
+private:
+    std::vector<std::string> m_received;
+    std::deque<std::string> m_output;
+    std::size_t m_offset = 0;
+};
+
+// A fixed dialogue: a message that matches a scripted one exactly is answered
+// with its reply (a list of replies is given in turn, the last one repeating);
+// anything else gets no reply. Replies are sent as given, terminator included.
+class SIMBUS_API ScriptedDevice : public QueuedDevice {
+public:
+    ScriptedDevice& Answer(const std::string& message, const std::string& reply);
+    ScriptedDevice& AnswerInTurn(const std::string& message, const std::vector<std::string>& replies);
+    // Queues a reply to the next read whatever was written.
+    ScriptedDevice& Push(const std::string& reply);
+
+protected:
+    void Handle(const std::string& message) override;
+
+private:
+    struct Replies {
+        std::vector<std::string> texts;
+        std::size_t next = 0;
+    };
+    std::map<std::string, Replies> m_script;
+};
+
+// Answers through a function: given a message, it returns true and sets the
+// reply, or returns false for no reply.
+class SIMBUS_API ResponderDevice : public QueuedDevice {
+public:
+    using Responder = std::function<bool(const std::string& message, std::string& reply)>;
+    explicit ResponderDevice(Responder responder);
+
+protected:
+    void Handle(const std::string& message) override;
+
+private:
+    Responder m_responder;
+};
+
+// --- the bus ---------------------------------------------------------------
+
+// No devices, an empty transcript, no faults, descriptors from 1 again, the
+// clock at 0 in virtual time.
+SIMBUS_API void Reset();
+SIMBUS_API void Attach(int address, std::shared_ptr<Device> device);
+SIMBUS_API std::shared_ptr<ScriptedDevice> AttachScripted(int address = 4);
+SIMBUS_API void Detach(int address);
+
+SIMBUS_API std::vector<std::string> Transcript();
+SIMBUS_API void ClearTranscript();
+// A line of the test's own, such as a message box shown.
+SIMBUS_API void Note(const std::string& line);
+// The library slept: "sleep N" or "sleepex N", and virtual time moves on.
+SIMBUS_API void RecordSleep(unsigned long milliseconds, bool alertable);
+
+// The call after the next (k - 1) calls fails with the given error (k >= 1).
+SIMBUS_API void FailCall(int k, int error);
+// The next call of that function ("ibwrt", "ibrd", ...) fails with the error.
+SIMBUS_API void FailNext(const std::string& function, int error);
+// Driver calls made since Reset.
+SIMBUS_API int CallCount();
+
+// Milliseconds since Reset: virtual time (sleeps and time-outs move it), or
+// the steady clock once real time is chosen.
+SIMBUS_API unsigned long long Now();
+SIMBUS_API void UseRealTime(bool real);
+// Lets time pass on the bus clock (a slow device, for instance).
+SIMBUS_API void Advance(unsigned long milliseconds);
+
+// "\n" for a line feed and so on: the quoting used in transcript lines.
+SIMBUS_API std::string Quote(const std::string& bytes);
+
+}  // namespace simbus

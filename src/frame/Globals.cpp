@@ -1,0 +1,34 @@
+// The module's global objects and its registration with the framework. They
+// share this one file so that their order is fixed: the coupling-loss table
+// name, then the flat functions' manager, then the registration; unload runs it
+// backwards.
+
+#include "Globals.h"
+
+#include "../gpib/Ni488.h"
+#include "../platform/ExtensionModule.h"
+
+CString g_strCoupLossTable("Deruzu.cpl");
+CGpibManager g_GpibManager;
+
+namespace {
+talvane::AfxExtensionModule g_extensionModule;
+
+bool AttachModule()
+{
+    if (!talvane::AfxInitExtensionModule(g_extensionModule, talvane::ModuleInstance()))
+        return false;
+    new talvane::CDynLinkLibrary(g_extensionModule);  // the framework owns it
+    return true;
+}
+
+void DetachModule()
+{
+    talvane::AfxTermExtensionModule(g_extensionModule, false);
+    // The manager's destruction closes the device; a driver that no call ever
+    // needed is not loaded just for that.
+    talvane::ni::StopBindingForUnload();
+}
+
+talvane::ModuleLifetime g_moduleLifetime(AttachModule, DetachModule);
+}  // namespace

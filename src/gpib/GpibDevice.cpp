@@ -1,0 +1,131 @@
+// CGpibDevice over the run-time bound NI-488.2 driver.
+
+#include "GpibDevice.h"
+
+#include "Ni488.h"
+
+#include <cstring>
+
+int g_nGpibDevice = 0;
+bool g_bGpibOpen = false;
+bool g_bGpibWritten = false;
+
+namespace {
+namespace ni = talvane::ni;
+
+// NI-488.2 error mnemonics indexed by iberr.
+const char kErrMnemonics[21][5] = {
+    "EDVR", "ECIC", "ENOL", "EADR", "EARG", "ESAC", "EABO", "ENEB", "EDMA", "", "EOIP",
+    "ECAP", "EFSO", "",     "EBUS", "ESTB", "ESRQ", "",     "",     "",     "ETAB"};
+
+constexpr int kBoardIndex = 0;
+constexpr int kNoSecondaryAddress = 0;
+constexpr int kTimeout3s = 12;
+constexpr int kEotOn = 1;
+constexpr int kNoEos = 0;
+
+bool ErrSet() { return (ni::ibsta & ni::kErr) != 0; }
+
+// Bytes that the last read received, within the buffer it was given.
+long ReceivedCount(long capacity)
+{
+    if (ni::ibcntl < 0)
+        return 0;
+    return ni::ibcntl < capacity ? ni::ibcntl : capacity;
+}
+}  // namespace
+
+CGpibDevice::CGpibDevice() : m_nAddress(4), m_szReadBuf{}
+{
+    std::memcpy(m_szErrMnemonic, kErrMnemonics, sizeof m_szErrMnemonic);
+    g_nGpibDevice = 0;
+    g_bGpibOpen = false;
+    g_bGpibWritten = false;
+}
+
+CGpibDevice::~CGpibDevice() { Close(); }
+
+bool CGpibDevice::Open()
+{
+    g_nGpibDevice = ni::ibdev(kBoardIndex, m_nAddress, kNoSecondaryAddress, kTimeout3s, kEotOn, kNoEos);
+    if (ErrSet()) {
+        ReportError(g_nGpibDevice, "Unable to open device");
+        return false;
+    }
+    g_bGpibOpen = true;
+    return true;
+}
+
+bool CGpibDevice::Close()
+{
+    ni::ibonl(g_nGpibDevice, 0);
+    ni::ibonl(0, 0);
+    g_bGpibOpen = false;
+    return true;
+}
+
+bool CGpibDevice::Write(const char* command)
+{
+    ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
+    if (ErrSet()) {
+        ReportError(g_nGpibDevice, "Unable to write to device");
+        return false;
+    }
+    g_bGpibWritten = true;
+    return true;
+}
+
+bool CGpibDevice::Read(char* destination, int size)
+{
+    ni::ibrd(g_nGpibDevice, m_szReadBuf, kReadSize);
+    if (ErrSet()) {
+        ReportError(g_nGpibDevice, "Unable to read data from device");
+        return false;
+    }
+    m_szReadBuf[ReceivedCount(kReadSize)] = '\0';
+    if (size > 0) {
+        const size_t room = static_cast<size_t>(size);
+        std::memset(destination, 0, room);
+        const size_t length = std::strlen(m_szReadBuf);
+        std::memcpy(destination, m_szReadBuf, length < room ? length : room - 1);
+    }
+    return true;
+}
+
+void CGpibDevice::ReportError(int /*descriptor*/, const char* /*text*/)
+{
+    if (g_nGpibDevice != -1)
+        ni::ibonl(g_nGpibDevice, 0);
+}
+
+int CGpibDevice::SetAddress(int address)
+{
+    const int previous = m_nAddress;
+    m_nAddress = address;
+    return previous;
+}
+
+int CGpibDevice::SetTimeout()
+{
+    ni::ibtmo(g_nGpibDevice, kTimeout3s);
+    return ErrSet() ? 0 : 1;
+}
+
+int CGpibDevice::Query(const char* command, char* reply) { return QueryLen(command, reply, kQuerySize); }
+
+int CGpibDevice::QueryLen(const char* command, char* reply, int count)
+{
+    ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
+    if (ErrSet())
+        return 0;
+    ni::ibwait(g_nGpibDevice, 0);  // mask 0: only refreshes the status
+    if (count > 0)
+        reply[0] = '\0';
+    ni::ibrd(g_nGpibDevice, reply, count);
+    if (ErrSet())
+        return 0;
+    const long received = count > 0 ? ReceivedCount(count) : 0;
+    if (received > 0)
+        reply[received - 1] = '\0';  // the tester's line terminator
+    return 1;
+}

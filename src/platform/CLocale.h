@@ -1,0 +1,28 @@
+#pragma once
+// Numbers as the tester reads and writes them: printf-style formatting and the
+// lenient atof/atoi conversions, always with the C locale's decimal point,
+// whatever locale the host process has selected with setlocale.
+
+#include <cstdarg>
+#include <cstddef>
+
+namespace talvane {
+
+// vsnprintf in the C locale: the length that the full text needs, or a negative
+// value on an encoding error. With size 0 (buffer may be null) it only measures.
+int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
+
+// Formats into buffer only when the whole line, with its NUL, fits in size
+// bytes; otherwise the buffer is left as it was and the result is false.
+bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Leading blanks skipped, conversion stops at the first character that cannot
+// continue the number, 0 when there is none.
+double AtofC(const char* text);
+int AtoiC(const char* text);
+
+}  // namespace talvane

@@ -1,0 +1,300 @@
+// CString and CStringArray: a NUL-terminated heap buffer with its length, and a
+// growable array of such strings.
+
+#include <talvane/Strings.h>
+
+#include "CLocale.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+char g_emptyText[1] = {0};
+
+int ClampedLength(const char* text)
+{
+    return text ? static_cast<int>(std::strlen(text)) : 0;
+}
+}  // namespace
+
+CString::CString() : m_pchData(g_emptyText), m_nLength(0) {}
+
+CString::CString(const char* text) : CString() { Assign(text, ClampedLength(text)); }
+
+CString::CString(const CString& other) : CString() { Assign(other.m_pchData, other.m_nLength); }
+
+CString::CString(CString&& other) noexcept : m_pchData(other.m_pchData), m_nLength(other.m_nLength)
+{
+    other.m_pchData = g_emptyText;
+    other.m_nLength = 0;
+}
+
+CString::~CString() { Empty(); }
+
+CString& CString::operator=(const CString& other)
+{
+    if (this != &other)
+        Assign(other.m_pchData, other.m_nLength);
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept
+{
+    if (this != &other) {
+        Empty();
+        std::swap(m_pchData, other.m_pchData);
+        std::swap(m_nLength, other.m_nLength);
+    }
+    return *this;
+}
+
+CString& CString::operator=(const char* text)
+{
+    // Copy first: text may point into this string.
+    CString copy(text);
+    return *this = std::move(copy);
+}
+
+CString& CString::operator+=(const CString& other)
+{
+    if (other.m_nLength == 0)
+        return *this;
+    const int length = m_nLength + other.m_nLength;
+    char* data = new char[static_cast<size_t>(length) + 1];
+    std::memcpy(data, m_pchData, static_cast<size_t>(m_nLength));
+    std::memcpy(data + m_nLength, other.m_pchData, static_cast<size_t>(other.m_nLength));
+    data[length] = '\0';
+    Empty();
+    m_pchData = data;
+    m_nLength = length;
+    return *this;
+}
+
+CString& CString::operator+=(const char* text) { return *this += CString(text); }
+
+CString& CString::operator+=(char c)
+{
+    const char text[2] = {c, '\0'};
+    return *this += CString(text);
+}
+
+void CString::Assign(const char* text, int length)
+{
+    if (length <= 0) {
+        Empty();
+        return;
+    }
+    char* data = new char[static_cast<size_t>(length) + 1];
+    std::memcpy(data, text, static_cast<size_t>(length));
+    data[length] = '\0';
+    Empty();
+    m_pchData = data;
+    m_nLength = length;
+}
+
+int CString::GetLength() const { return m_nLength; }
+bool CString::IsEmpty() const { return m_nLength == 0; }
+
+void CString::Empty()
+{
+    if (m_pchData != g_emptyText)
+        delete[] m_pchData;
+    m_pchData = g_emptyText;
+    m_nLength = 0;
+}
+
+CString::operator const char*() const { return m_pchData; }
+const char* CString::GetString() const { return m_pchData; }
+
+char CString::GetAt(int index) const
+{
+    return index >= 0 && index < m_nLength ? m_pchData[index] : '\0';
+}
+
+char CString::operator[](int index) const { return GetAt(index); }
+
+void CString::Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = talvane::VFormatC(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0) {
+        va_end(args);
+        Empty();
+        return;
+    }
+    char* data = new char[static_cast<size_t>(length) + 1];
+    talvane::VFormatC(data, static_cast<size_t>(length) + 1, format, args);
+    va_end(args);
+    Empty();
+    m_pchData = data;
+    m_nLength = length;
+}
+
+int CString::Find(const char* sub, int start) const
+{
+    if (!sub || start < 0 || start > m_nLength)
+        return -1;
+    const char* hit = std::strstr(m_pchData + start, sub);
+    return hit ? static_cast<int>(hit - m_pchData) : -1;
+}
+
+int CString::Find(char c, int start) const
+{
+    if (start < 0 || start >= m_nLength)
+        return -1;
+    const void* hit = std::memchr(m_pchData + start, c, static_cast<size_t>(m_nLength - start));
+    return hit ? static_cast<int>(static_cast<const char*>(hit) - m_pchData) : -1;
+}
+
+CString CString::Left(int count) const { return Mid(0, count); }
+
+CString CString::Right(int count) const
+{
+    if (count < 0)
+        count = 0;
+    if (count > m_nLength)
+        count = m_nLength;
+    return Mid(m_nLength - count, count);
+}
+
+CString CString::Mid(int first) const { return Mid(first, m_nLength); }
+
+CString CString::Mid(int first, int count) const
+{
+    if (first < 0)
+        first = 0;
+    if (first > m_nLength)
+        first = m_nLength;
+    if (count < 0)
+        count = 0;
+    if (count > m_nLength - first)
+        count = m_nLength - first;
+    CString piece;
+    piece.Assign(m_pchData + first, count);
+    return piece;
+}
+
+int CString::Compare(const char* text) const { return std::strcmp(m_pchData, text ? text : ""); }
+
+bool operator==(const CString& a, const CString& b) { return a.Compare(b) == 0; }
+bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }
+bool operator==(const char* a, const CString& b) { return b.Compare(a) == 0; }
+bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+bool operator!=(const CString& a, const char* b) { return !(a == b); }
+bool operator!=(const char* a, const CString& b) { return !(a == b); }
+bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
+
+CString operator+(const CString& a, const CString& b)
+{
+    CString sum(a);
+    sum += b;
+    return sum;
+}
+CString operator+(const CString& a, const char* b) { return a + CString(b); }
+CString operator+(const char* a, const CString& b) { return CString(a) + b; }
+
+// --- CStringArray -------------------------------------------------------------
+
+namespace {
+// What an access outside the array gets instead of a stray reference.
+CString& OutOfRange()
+{
+    static CString scratch;
+    scratch.Empty();
+    return scratch;
+}
+}  // namespace
+
+CStringArray::CStringArray() : m_pData(nullptr), m_nSize(0), m_nMaxSize(0) {}
+
+CStringArray::CStringArray(const CStringArray& other) : CStringArray() { *this = other; }
+
+CStringArray& CStringArray::operator=(const CStringArray& other)
+{
+    if (this == &other)
+        return *this;
+    SetSize(other.m_nSize);
+    for (int i = 0; i < m_nSize; ++i)
+        m_pData[i] = other.m_pData[i];
+    return *this;
+}
+
+CStringArray::~CStringArray() { delete[] m_pData; }
+
+int CStringArray::GetSize() const { return m_nSize; }
+int CStringArray::GetCount() const { return m_nSize; }
+int CStringArray::GetUpperBound() const { return m_nSize - 1; }
+bool CStringArray::IsEmpty() const { return m_nSize == 0; }
+
+void CStringArray::Reserve(int capacity)
+{
+    if (capacity <= m_nMaxSize)
+        return;
+    int grown = m_nMaxSize < 4 ? 4 : m_nMaxSize * 2;
+    if (grown < capacity)
+        grown = capacity;
+    CString* data = new CString[static_cast<size_t>(grown)];
+    for (int i = 0; i < m_nSize; ++i)
+        data[i] = std::move(m_pData[i]);
+    delete[] m_pData;
+    m_pData = data;
+    m_nMaxSize = grown;
+}
+
+void CStringArray::SetSize(int size)
+{
+    if (size < 0)
+        size = 0;
+    Reserve(size);
+    for (int i = size; i < m_nSize; ++i)
+        m_pData[i].Empty();
+    m_nSize = size;
+}
+
+void CStringArray::RemoveAll() { SetSize(0); }
+
+const CString& CStringArray::GetAt(int index) const
+{
+    return index >= 0 && index < m_nSize ? m_pData[index] : OutOfRange();
+}
+
+void CStringArray::SetAt(int index, const CString& value)
+{
+    if (index >= 0 && index < m_nSize)
+        m_pData[index] = value;
+}
+
+void CStringArray::SetAtGrow(int index, const CString& value)
+{
+    if (index < 0)
+        return;
+    if (index >= m_nSize) {
+        CString copy(value);  // value may live in this array
+        SetSize(index + 1);
+        m_pData[index] = std::move(copy);
+        return;
+    }
+    m_pData[index] = value;
+}
+
+int CStringArray::Add(const CString& value)
+{
+    const int index = m_nSize;
+    SetAtGrow(index, value);
+    return index;
+}
+
+const CString& CStringArray::operator[](int index) const { return GetAt(index); }
+
+CString& CStringArray::operator[](int index) { return ElementAt(index); }
+
+CString& CStringArray::ElementAt(int index)
+{
+    return index >= 0 && index < m_nSize ? m_pData[index] : OutOfRange();
+}

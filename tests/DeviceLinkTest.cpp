@@ -1,0 +1,230 @@
+// CGpibDevice on the simulated bus: open, framing of writes, reads and
+// queries, and the process-wide descriptor.
+
+#include "BusTest.h"
+
+#include "gpib/GpibDevice.h"
+#include "gpib/Ni488.h"
+
+#include <cstring>
+
+using talvane_test::BusTest;
+using talvane_test::Read;
+using talvane_test::Sent;
+using testing::ElementsAre;
+
+namespace {
+
+class DeviceLink : public BusTest {
+protected:
+    void OpenAndForget()
+    {
+        ASSERT_TRUE(device.Open());
+        Forget();
+    }
+    CGpibDevice device;
+};
+
+TEST_F(DeviceLink, OpenUsesAddressFourWithThreeSecondTimeoutAndEoi)
+{
+    EXPECT_TRUE(device.Open());
+    EXPECT_EQ(g_nGpibDevice, 1);
+    EXPECT_TRUE(g_bGpibOpen);
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0"));
+}
+
+TEST_F(DeviceLink, FailedOpenStoresMinusOneAndCallsNoIbonl)
+{
+    simbus::FailNext("ibdev", simbus::EDVR);
+    EXPECT_FALSE(device.Open());
+    EXPECT_EQ(g_nGpibDevice, -1);
+    EXPECT_FALSE(g_bGpibOpen);
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0 ERR EDVR (injected)"));
+}
+
+TEST_F(DeviceLink, WriteSendsTheCharactersAloneWithoutTerminator)
+{
+    OpenAndForget();
+    EXPECT_TRUE(device.Write("*CLS"));
+    EXPECT_TRUE(g_bGpibWritten);
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*CLS")));
+    EXPECT_THAT(tester->Received(), ElementsAre("*CLS"));
+}
+
+TEST_F(DeviceLink, FailedWriteTakesDescriptorOffLine)
+{
+    OpenAndForget();
+    simbus::FailNext("ibwrt", simbus::EABO);
+    EXPECT_FALSE(device.Write("*CLS"));
+    EXPECT_FALSE(device.Write("*CLS"));
+    EXPECT_EQ(g_nGpibDevice, 1);  // the stored value stays
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*CLS") + " ERR EABO (injected)", "ibonl 1 0",
+                                          Sent("*CLS") + " ERR EDVR", "ibonl 1 0 ERR EDVR"));
+}
+
+TEST_F(DeviceLink, ReadKeepsTheTerminatorAndEndsAfterTheBytesReceived)
+{
+    OpenAndForget();
+    tester->Push("A LONGER FIRST REPLY\n").Push("OK\n");
+    char reply[200];
+    ASSERT_TRUE(device.Read(reply, sizeof reply));
+    ASSERT_TRUE(device.Read(reply, sizeof reply));
+    EXPECT_STREQ(reply, "OK\n");
+    EXPECT_THAT(Transcript(), ElementsAre(Read(100, "A LONGER FIRST REPLY\n"), Read(100, "OK\n")));
+}
+
+TEST_F(DeviceLink, ReadTakesAtMostOneHundredBytesAndLeavesTheRestQueued)
+{
+    OpenAndForget();
+    const std::string longReply = std::string(100, 'a') + "bc\n";
+    tester->Push(longReply);
+    char reply[200];
+    ASSERT_TRUE(device.Read(reply, sizeof reply));
+    EXPECT_EQ(std::string(reply), std::string(100, 'a'));
+    ASSERT_TRUE(device.Read(reply, sizeof reply));
+    EXPECT_STREQ(reply, "bc\n");
+}
+
+TEST_F(DeviceLink, ReadIntoSmallDestinationIsCutToFitAndWritesNothingPastIt)
+{
+    OpenAndForget();
+    struct Case {
+        int size;
+        const char* expected;
+    };
+    const Case cases[] = {{1, ""}, {4, "abc"}, {5, "abcd"}, {7, "abcdef"}, {8, "abcdef"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        tester->Push("abcdef");
+        char reply[16];
+        std::memset(reply, '#', sizeof reply);
+        ASSERT_TRUE(device.Read(reply, c.size));
+        EXPECT_STREQ(reply, c.expected);
+        for (int i = c.size; i < static_cast<int>(sizeof reply); ++i)
+            EXPECT_EQ(reply[i], '#') << "byte " << i;
+    }
+}
+
+TEST_F(DeviceLink, ReadWithSizeZeroOrLessWritesNothing)
+{
+    OpenAndForget();
+    for (int size : {0, -1}) {
+        tester->Push("x\n");
+        char reply[4] = {'#', '#', '#', '#'};
+        EXPECT_TRUE(device.Read(reply, size));
+        EXPECT_EQ(reply[0], '#');
+    }
+}
+
+TEST_F(DeviceLink, FailedReadLeavesDestinationAndTakesDescriptorOffLine)
+{
+    OpenAndForget();
+    char reply[8] = "before";
+    EXPECT_FALSE(device.Read(reply, sizeof reply));  // nothing to send: time-out
+    EXPECT_STREQ(reply, "before");
+    EXPECT_THAT(Transcript(), ElementsAre("ibrd 1 100 ERR EABO", "ibonl 1 0"));
+    EXPECT_EQ(simbus::Now(), 3000u);
+}
+
+TEST_F(DeviceLink, QueryDropsTheLastByteAndWaitsWithMaskZero)
+{
+    OpenAndForget();
+    tester->Answer("*IDN?", "SIM,TESTER\n");
+    char reply[400];
+    EXPECT_EQ(device.Query("*IDN?", reply), 1);
+    EXPECT_STREQ(reply, "SIM,TESTER");
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*IDN?"), "ibwait 1 0", Read(400, "SIM,TESTER\n")));
+}
+
+TEST_F(DeviceLink, QueryFillingTheCountExactlyLosesItsLastCharacter)
+{
+    OpenAndForget();
+    tester->Answer("Q?", "12345678");
+    char reply[9];
+    EXPECT_EQ(device.QueryLen("Q?", reply, 5), 1);
+    EXPECT_STREQ(reply, "1234");
+    // The rest stays in the tester's output queue for the next read.
+    char rest[101];
+    EXPECT_TRUE(device.Read(rest, sizeof rest));
+    EXPECT_STREQ(rest, "678");
+}
+
+TEST_F(DeviceLink, QueryThatReceivesNoByteGivesTheEmptyReply)
+{
+    OpenAndForget();
+    char reply[4] = {'#', '#', '#', '#'};
+    char before = '#';
+    (void)before;
+    EXPECT_EQ(device.QueryLen("Q?", reply + 1, 0), 1);
+    EXPECT_EQ(reply[0], '#');  // nothing before the buffer
+    EXPECT_EQ(reply[1], '#');  // and nothing in a buffer of count 0
+}
+
+TEST_F(DeviceLink, FailedQueryWriteLeavesReplyAndKeepsDescriptorOnLine)
+{
+    OpenAndForget();
+    simbus::FailNext("ibwrt", simbus::ENOL);
+    char reply[400] = "earlier";
+    EXPECT_EQ(device.Query("*IDN?", reply), 0);
+    EXPECT_STREQ(reply, "earlier");
+    EXPECT_TRUE(device.Write("*CLS"));
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*IDN?") + " ERR ENOL (injected)", Sent("*CLS")));
+}
+
+TEST_F(DeviceLink, FailedQueryReadKeepsDescriptorOnLine)
+{
+    OpenAndForget();
+    char reply[400];
+    EXPECT_EQ(device.Query("*IDN?", reply), 0);
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*IDN?"), "ibwait 1 0", "ibrd 1 400 ERR EABO"));
+}
+
+TEST_F(DeviceLink, CloseTakesSharedDescriptorAndBoardOffLine)
+{
+    OpenAndForget();
+    EXPECT_TRUE(device.Close());
+    EXPECT_FALSE(g_bGpibOpen);
+    EXPECT_THAT(Transcript(), ElementsAre("ibonl 1 0", "ibonl 0 0"));
+}
+
+TEST_F(DeviceLink, ConstructingAnotherDeviceSendsTheNextWriteToDescriptorZero)
+{
+    OpenAndForget();
+    {
+        CGpibDevice other;
+        EXPECT_EQ(g_nGpibDevice, 0);
+        EXPECT_FALSE(g_bGpibOpen);
+        EXPECT_FALSE(device.Write("*CLS"));  // the board has no listener addressed
+    }
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*CLS", 0) + " ERR ENOL", "ibonl 0 0",
+                                          // the other device's destruction
+                                          "ibonl 0 0", "ibonl 0 0"));
+}
+
+TEST_F(DeviceLink, SetAddressReturnsThePreviousAndActsAtTheNextOpen)
+{
+    EXPECT_EQ(device.SetAddress(5), 4);
+    EXPECT_EQ(device.SetAddress(5), 5);
+    EXPECT_TRUE(Transcript().empty());
+    EXPECT_TRUE(device.Open());
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 5 0 12 1 0"));
+}
+
+TEST_F(DeviceLink, AddressWithoutDeviceOpensButIoFailsWithNoListener)
+{
+    simbus::Detach(4);
+    ASSERT_TRUE(device.Open());
+    EXPECT_FALSE(device.Write("*CLS"));
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0", Sent("*CLS") + " ERR ENOL", "ibonl 1 0"));
+}
+
+TEST_F(DeviceLink, SetTimeoutReportsErrWithoutTakingDescriptorOffLine)
+{
+    OpenAndForget();
+    EXPECT_EQ(device.SetTimeout(), 1);
+    simbus::FailNext("ibtmo", simbus::EARG);
+    EXPECT_EQ(device.SetTimeout(), 0);
+    EXPECT_THAT(Transcript(), ElementsAre("ibtmo 1 12", "ibtmo 1 12 ERR EARG (injected)"));
+}
+
+}  // namespace

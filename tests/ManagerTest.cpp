@@ -1,0 +1,152 @@
+// CGpibManager: the connection sequence, the error-queue drain and the
+// pass-through operations, on transcripts in virtual time.
+
+#include "BusTest.h"
+
+#include "gpib/GpibDevice.h"
+#include "gpib/GpibManager.h"
+
+using talvane_test::BusTest;
+using talvane_test::Read;
+using talvane_test::Sent;
+using testing::ElementsAre;
+
+namespace {
+
+const char kNoError[] = "0,\"No error\"\n";
+
+class Manager : public BusTest {
+protected:
+    void OpenAndForget()
+    {
+        ASSERT_TRUE(manager.OpenGpib());
+        Forget();
+    }
+    CGpibManager manager;
+};
+
+TEST_F(Manager, OpenGpibOpensSetsTimeoutAndAsksIdentity)
+{
+    tester->Answer("*IDN?", "SIM,4400,0,1.0\n");
+    EXPECT_TRUE(manager.OpenGpib());
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0", "sleep 200", "ibtmo 1 12", "sleep 200",
+                                          Sent("*IDN?"), "ibwait 1 0", Read(1024, "SIM,4400,0,1.0\n")));
+}
+
+TEST_F(Manager, OpenGpibSucceedsWhateverTheIdentityQueryGave)
+{
+    EXPECT_TRUE(manager.OpenGpib());  // no reply scripted: the read times out
+    EXPECT_EQ(Transcript().back(), "ibrd 1 1024 ERR EABO");
+}
+
+TEST_F(Manager, FailedOpenReturnsAtOnceWithoutSleepOrMessage)
+{
+    simbus::FailNext("ibdev", simbus::EDVR);
+    EXPECT_FALSE(manager.OpenGpib());
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0 ERR EDVR (injected)"));
+}
+
+TEST_F(Manager, FailedTimeoutShowsTheMessageBoxAndReturnsFalse)
+{
+    simbus::FailNext("ibtmo", simbus::EARG);
+    EXPECT_FALSE(manager.OpenGpib());
+    EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0", "sleep 200", "ibtmo 1 12 ERR EARG (injected)",
+                                          "msgbox \"Fail to Set Ibtmo()\""));
+    EXPECT_TRUE(g_bGpibOpen);  // the device stays open
+}
+
+TEST_F(Manager, ClearErrorQueueDrainsTwoErrorsThenClears)
+{
+    OpenAndForget();
+    tester->AnswerInTurn(":SYST:ERR?", {"-113,\"Undefined header\"\n", "-222,\"Data out of range\"\n", kNoError});
+    EXPECT_TRUE(manager.ClearErrorQueue());
+    const auto query = [](const std::string& reply) {
+        return std::vector<std::string>{Sent(":SYST:ERR?"), "ibwait 1 0", Read(1024, reply), "sleep 200"};
+    };
+    std::vector<std::string> expected;
+    for (const char* reply : {"-113,\"Undefined header\"\n", "-222,\"Data out of range\"\n", kNoError})
+        for (const std::string& line : query(reply))
+            expected.push_back(line);
+    expected.push_back(Sent("*CLS"));
+    EXPECT_EQ(Transcript(), expected);
+}
+
+TEST_F(Manager, ClearErrorQueueStopsAfterThirtyTwoQueriesAndStillClears)
+{
+    OpenAndForget();
+    tester->Answer(":SYST:ERR?", "-350,\"Queue overflow\"\n");
+    EXPECT_FALSE(manager.ClearErrorQueue());
+    const auto lines = Transcript();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Sent(":SYST:ERR?")), 32);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sleep 200"), 32);
+    EXPECT_EQ(lines.back(), Sent("*CLS"));
+}
+
+TEST_F(Manager, ClearErrorQueueStopsAfterThreeFailedQueriesInARow)
+{
+    OpenAndForget();
+    tester->AnswerInTurn(":SYST:ERR?", {"-113,\"Undefined header\"\n", "", ""});
+    simbus::Detach(4);  // the tester is gone: every query fails
+    const auto start = simbus::Now();
+    EXPECT_FALSE(manager.ClearErrorQueue());
+    const auto lines = Transcript();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sleep 200"), 3);
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+                ElementsAre(Sent("*CLS") + " ERR ENOL", "ibonl 1 0"));
+    EXPECT_EQ(simbus::Now() - start, 600u);
+}
+
+TEST_F(Manager, ClearErrorQueueFindsNoErrorAnywhereInTheReplyCaseSensitively)
+{
+    OpenAndForget();
+    tester->AnswerInTurn(":SYST:ERR?", {"+0,\"no error\"\n", "0, \"No error\" \n"});
+    EXPECT_TRUE(manager.ClearErrorQueue());
+    const auto lines = Transcript();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Sent(":SYST:ERR?")), 2);
+}
+
+TEST_F(Manager, CloseGpibSleepsThenClosesEvenWithoutAnOpen)
+{
+    EXPECT_TRUE(manager.CloseGpib());
+    EXPECT_THAT(Transcript(), ElementsAre("sleep 200", "ibonl 0 0", "ibonl 0 0"));
+}
+
+TEST_F(Manager, PassThroughOperations)
+{
+    OpenAndForget();
+    tester->Answer("*OPT?", "EDGE,GPRS\n").Answer("*IDN?", "SIM\n");
+    char reply[400];
+    EXPECT_TRUE(manager.SysQuery("*OPT?", reply));
+    EXPECT_STREQ(reply, "EDGE,GPRS");
+    EXPECT_TRUE(manager.SysQueryLen("*IDN?", reply, 3));
+    EXPECT_STREQ(reply, "SI");
+    EXPECT_TRUE(manager.SysRead(reply, 400));  // what the short query left queued
+    EXPECT_STREQ(reply, "\n");
+    EXPECT_TRUE(manager.SysClear());
+    EXPECT_TRUE(manager.SysWrite("*RST"));
+    EXPECT_THAT(tester->Received(), ElementsAre("*IDN?", "*OPT?", "*IDN?", "*CLR", "*RST"));
+}
+
+TEST_F(Manager, SetAddressTellsWhetherThePreviousWasNonZeroAndActsAtTheNextOpen)
+{
+    EXPECT_EQ(manager.SetAddress(7), 1);
+    EXPECT_EQ(manager.SetAddress(0), 1);
+    EXPECT_EQ(manager.SetAddress(7), 0);
+    manager.OpenGpib();
+    EXPECT_EQ(Transcript().front(), "ibdev 0 7 0 12 1 0");
+}
+
+TEST_F(Manager, SecondManagerResetsTheSharedDescriptorForTheFirst)
+{
+    OpenAndForget();
+    {
+        CGpibManager second;
+        EXPECT_FALSE(manager.SysWrite("*CLS"));  // goes to descriptor 0
+    }
+    EXPECT_THAT(Transcript(), ElementsAre(Sent("*CLS", 0) + " ERR ENOL", "ibonl 0 0", "ibonl 0 0", "ibonl 0 0"));
+    // Opening again through either manager brings both back.
+    EXPECT_TRUE(manager.OpenGpib());
+    EXPECT_EQ(g_nGpibDevice, 2);
+}
+
+}  // namespace

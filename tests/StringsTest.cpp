@@ -1,0 +1,102 @@
+// CString and CStringArray keep the framework's meaning for what the library
+// and its hosts use.
+
+#include <talvane/Strings.h>
+
+#include "platform/CLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+TEST(Strings, FindLeftMidFollowTheFrameworkRules)
+{
+    const CString text("12,,ab");
+    EXPECT_EQ(text.Find(","), 2);
+    EXPECT_EQ(text.Find(",", 3), 3);
+    EXPECT_EQ(text.Find(";"), -1);
+    EXPECT_EQ(text.Find(",", 7), -1);
+    EXPECT_STREQ(text.Left(2), "12");
+    EXPECT_STREQ(text.Left(-1), "");
+    EXPECT_STREQ(text.Left(99), "12,,ab");
+    EXPECT_STREQ(text.Mid(4), "ab");
+    EXPECT_STREQ(text.Mid(6), "");
+    EXPECT_STREQ(text.Mid(99), "");
+    EXPECT_STREQ(text.Mid(-3, 2), "12");
+    EXPECT_STREQ(text.Mid(1, 2), "2,");
+}
+
+TEST(Strings, FormatEmptyCompareAndCopy)
+{
+    CString text;
+    EXPECT_TRUE(text.IsEmpty());
+    text.Format("%s", "0.31,1.2");
+    EXPECT_EQ(text.GetLength(), 8);
+    CString copy = text;
+    EXPECT_TRUE(copy == "0.31,1.2");
+    text.Empty();
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_TRUE(copy != text);
+    copy = copy.Mid(2);  // assignment from a piece of itself
+    EXPECT_STREQ(copy, "31,1.2");
+}
+
+TEST(StringArray, SetAtGrowFillsTheGapAndAddAppends)
+{
+    CStringArray list;
+    list.SetAtGrow(2, "c");
+    ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_STREQ(list[0], "");
+    EXPECT_STREQ(list.GetAt(2), "c");
+    EXPECT_EQ(list.Add("d"), 3);
+    list.SetSize(1);
+    EXPECT_EQ(list.GetSize(), 1);
+    CStringArray copy(list);
+    list.RemoveAll();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(copy.GetSize(), 1);
+    EXPECT_STREQ(copy.GetAt(5), "");  // outside the array: empty, never a stray read
+}
+
+// A host that selected a locale with a decimal comma still gets C numbers.
+TEST(Numbers, FormatAndParseIgnoreTheHostLocale)
+{
+    const char* selected = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
+        selected = std::setlocale(LC_ALL, name);
+        if (selected)
+            break;
+    }
+    char line[32];
+    ASSERT_TRUE(talvane::FormatLine(line, sizeof line, "RFG:FREQ %.2f", 942400024.4140625));
+    EXPECT_STREQ(line, "RFG:FREQ 942400024.41");
+    CString text;
+    text.Format("%.2f", -1.5);
+    EXPECT_STREQ(text, "-1.50");
+    EXPECT_DOUBLE_EQ(talvane::AtofC(" 1.5,2"), 1.5);
+    std::setlocale(LC_ALL, "C");
+    if (!selected)
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+}
+
+TEST(Numbers, FormatLineRefusesWhatDoesNotFitAndLeavesTheBuffer)
+{
+    char line[8] = "before";
+    EXPECT_FALSE(talvane::FormatLine(line, sizeof line, "%s", "12345678"));
+    EXPECT_STREQ(line, "before");
+    EXPECT_TRUE(talvane::FormatLine(line, sizeof line, "%s", "1234567"));
+    EXPECT_STREQ(line, "1234567");
+}
+
+TEST(Numbers, AtofAndAtoiAreLenient)
+{
+    EXPECT_DOUBLE_EQ(talvane::AtofC("  -12.5dBm"), -12.5);
+    EXPECT_DOUBLE_EQ(talvane::AtofC("CONF:MEAS"), 0.0);
+    EXPECT_EQ(talvane::AtoiC(" 42,3"), 42);
+    EXPECT_EQ(talvane::AtoiC(""), 0);
+    EXPECT_EQ(talvane::AtoiC("99999999999"), 2147483647);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+# The test programs. Each area adds its own line.
+talvane_add_test(NAME device_link_test STATIC SOURCES DeviceLinkTest.cpp)
+talvane_add_test(NAME manager_test STATIC SOURCES ManagerTest.cpp)
+talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
+talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
