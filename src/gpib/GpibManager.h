@@ -27,6 +27,21 @@ public:
     // 1 when the previous address was not 0; acts at the next OpenGpib.
     int SetAddress(int address);
 
+    // RF set-up and simple measurements for non-signalling calibration. Each
+    // formats its lines into m_pszCmdBuf and sends them one at a time; several
+    // results are fixed whatever the tester answered, and callers rely on them.
+    bool SetModeTest();                       // result of its last write
+    bool SetRfBand(unsigned int band);        // true for codes 0-3
+    bool SetTestFunction(unsigned int kind);  // true for kinds 0 and 1
+    bool SetCellPower(int level);             // always false
+    bool SetRfFreq(int channel, bool generator, bool offset, bool side);
+    bool SetRfOffset(float frequency1, float loss1, float frequency2, float loss2);
+    int MeasureTxPwr(int expectedLevel, float* result);  // always 0
+    bool MeasTxPwrArray();                               // always false
+    bool SetTxPwrMeasParam();                            // always true
+    int MeasurePhase(float* result);                     // always 0
+    bool TchSetting(int channel);                        // always true
+
     static constexpr int kCmdBufSize = 100;
 
     CGpibDevice* m_pGpibDevice;

@@ -1,0 +1,99 @@
+// Splitting replies into fields: StringToken's rules as one table of cases,
+// and GetVal's fixed rows.
+
+#include "parse/StringToken.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Pieces(const CStringArray& list)
+{
+    std::vector<std::string> pieces;
+    for (int i = 0; i < list.GetSize(); ++i)
+        pieces.push_back(list[i].GetString());
+    return pieces;
+}
+
+TEST(StringToken, SplitsAsTheTableSays)
+{
+    struct Case {
+        const char* source;
+        const char* delimiter;
+        int keepEmpty;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"1.5,-2.25,30", ",", 1, {"1.5", "-2.25", "30"}},
+        {"a,,b", ",", 1, {"a", "", "b"}},
+        {"a,,b", ",", 0, {"a", "b"}},
+        {",a", ",", 1, {"", "a"}},
+        {",a", ",", 0, {"a"}},
+        {"a,", ",", 1, {"a"}},
+        {"a,", ",", 0, {"a"}},
+        {",", ",", 1, {""}},
+        {",", ",", 0, {}},
+        {"", ",", 1, {}},
+        {"no delimiter", ",", 1, {"no delimiter"}},
+        {"x,y", "", 1, {"x", "y"}},
+        {"a;,b;c", ";,", 1, {"a", "b;c"}},
+        {"a;", ";,", 1, {"a;"}},
+        {" 1 , 2 \r\n", ",", 1, {" 1 ", " 2 \r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("source \"") + c.source + "\" delimiter \"" + c.delimiter + "\" keep " +
+                     std::to_string(c.keepEmpty));
+        CStringArray list;
+        talvane::StringToken(c.source, c.delimiter, list, c.keepEmpty);
+        EXPECT_EQ(Pieces(list), c.pieces);
+    }
+}
+
+TEST(StringToken, AppendsAfterWhatTheListHolds)
+{
+    CStringArray list;
+    list.Add("old0");
+    list.Add("old1");
+    talvane::StringToken("n0,n1", ",", list, 1);
+    EXPECT_EQ(Pieces(list), (std::vector<std::string>{"old0", "old1", "n0", "n1"}));
+}
+
+TEST(StringToken, ManyFieldsKeepTheirPlaces)
+{
+    std::string reply;
+    for (int i = 0; i < 5000; ++i)
+        reply += std::to_string(i) + ",";
+    CStringArray list;
+    talvane::StringToken(reply.c_str(), ",", list, 1);
+    ASSERT_EQ(list.GetSize(), 5000);
+    EXPECT_STREQ(list[4999], "4999");
+}
+
+TEST(GetVal, OneRowPerFieldWithEmptyRowsKept)
+{
+    char rows[4][20];
+    std::memset(rows, '#', sizeof rows);
+    talvane::GetVal("-1.5,,3\r\n", rows);
+    EXPECT_STREQ(rows[0], "-1.5");
+    EXPECT_STREQ(rows[1], "");
+    EXPECT_STREQ(rows[2], "3\r\n");
+    EXPECT_EQ(rows[3][0], '#');  // untouched: only commas + 1 rows are written
+}
+
+TEST(GetVal, EmptyTextGivesOneEmptyRowAndLongFieldsAreCut)
+{
+    char rows[2][20];
+    talvane::GetVal("", rows);
+    EXPECT_STREQ(rows[0], "");
+    const std::string nineteen(19, '9');
+    talvane::GetVal((nineteen + "," + std::string(30, 'x')).c_str(), rows);
+    EXPECT_EQ(std::string(rows[0]), nineteen);
+    EXPECT_EQ(std::string(rows[1]), std::string(19, 'x'));
+}
+
+}  // namespace
