@@ -15,3 +15,14 @@
 #else
 #  define TALVANE_API __attribute__((visibility("default")))
 #endif
+
+// Lets the compiler check printf-style arguments against the format. The
+// library's formatting is C99 printf on every platform (%zu, %lld, %hhu...),
+// so on MinGW the GNU archetype is named rather than the Microsoft one.
+#if defined(__GNUC__) && !defined(__clang__)
+#  define TALVANE_PRINTF_FORMAT(formatIndex, firstArgument) __attribute__((format(gnu_printf, formatIndex, firstArgument)))
+#elif defined(__clang__)
+#  define TALVANE_PRINTF_FORMAT(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#  define TALVANE_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif

@@ -31,11 +31,7 @@ public:
     char operator[](int index) const;
 
     // printf-style formatting, always with the C locale's numbers.
-    void Format(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
+    void Format(const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 
     // Index of the first occurrence of sub (or c) at or after start; -1 if none.
     int Find(const char* sub, int start = 0) const;

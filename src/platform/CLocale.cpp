@@ -1,69 +1,217 @@
-// The C-locale number conversions. On POSIX the calling thread switches to a C
-// locale object for the duration of the call (uselocale); on Windows the CRT's
-// _l variants take the C locale explicitly.
+// The C-locale number conversions, in one form for every platform.
+//
+// Formatting walks the format itself and hands each conversion, with its own
+// argument, to the C library's snprintf; the only byte of a conversion that the
+// host's locale can change is the radix point of a floating conversion, which
+// is put back to '.' in that conversion's text alone (a "%s" argument holding a
+// comma is never touched). Thousands grouping (the ' flag) is dropped: the C
+// locale has none. Parsing uses std::from_chars, which knows no locale at all.
+// Neither touches the process's or the thread's locale, so a host that calls
+// setlocale on another thread is not disturbed.
 
 #include "CLocale.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
-
+#include <cwchar>
+#include <limits>
 #include <locale.h>
+#include <string>
+#include <type_traits>
 
 namespace talvane {
 namespace {
 
-#if defined(_WIN32)
-_locale_t CLocaleHandle()
-{
-    static _locale_t handle = _create_locale(LC_ALL, "C");
-    return handle;
-}
-#else
-locale_t CLocaleHandle()
-{
-    static locale_t handle = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return handle;
-}
+// Length modifiers of a conversion.
+enum class Length { kNone, kChar, kShort, kLong, kLongLong, kMax, kSize, kPtrdiff, kLongDouble };
 
-// Selects the C locale on this thread for the lifetime of the object.
-class CLocaleScope {
-public:
-    CLocaleScope() : m_previous(uselocale(CLocaleHandle())) {}
-    ~CLocaleScope() { uselocale(m_previous); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t m_previous;
+struct Conversion {
+    std::string spec;  // "%" flags width precision length conversion, '*' resolved
+    Length length = Length::kNone;
+    char letter = 0;
 };
-#endif
+
+// Appends the text of one conversion with its argument; false on an encoding error.
+template <typename T>
+bool AppendOne(std::string& out, const std::string& spec, T value)
+{
+    const int needed = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (needed < 0)
+        return false;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(needed) + 1);
+    std::snprintf(&out[start], static_cast<std::size_t>(needed) + 1, spec.c_str(), value);
+    out.resize(start + static_cast<std::size_t>(needed));
+    return true;
+}
+
+// Reads flags, width, precision and length at format, which follows the '%'.
+// Returns the position after the conversion letter, or null when the
+// specification is not one the library formats.
+const char* ParseConversion(const char* format, va_list& args, Conversion& conversion)
+{
+    std::string& spec = conversion.spec;
+    spec = "%";
+    const char* p = format;
+    for (; *p && std::strchr("-+ #0'", *p); ++p) {
+        if (*p != '\'')
+            spec += *p;
+    }
+    if (*p == '*') {
+        spec += std::to_string(va_arg(args, int));
+        ++p;
+    } else {
+        for (; *p >= '0' && *p <= '9'; ++p)
+            spec += *p;
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            // A negative precision counts as none.
+            const int precision = va_arg(args, int);
+            if (precision >= 0)
+                spec += "." + std::to_string(precision);
+            ++p;
+        } else {
+            spec += '.';
+            for (; *p >= '0' && *p <= '9'; ++p)
+                spec += *p;
+        }
+    }
+    struct Modifier {
+        const char* text;
+        Length length;
+    };
+    static const Modifier kModifiers[] = {
+        {"hh", Length::kChar}, {"h", Length::kShort},  {"ll", Length::kLongLong},
+        {"l", Length::kLong},  {"j", Length::kMax},    {"z", Length::kSize},
+        {"t", Length::kPtrdiff}, {"L", Length::kLongDouble}};
+    conversion.length = Length::kNone;
+    for (const Modifier& modifier : kModifiers) {
+        const std::size_t size = std::strlen(modifier.text);
+        if (std::strncmp(p, modifier.text, size) == 0) {
+            conversion.length = modifier.length;
+            spec.append(p, size);
+            p += size;
+            break;
+        }
+    }
+    if (!*p || !std::strchr("diouxXcspfFeEgGaA", *p))
+        return nullptr;  // %n, unknown letters and a format cut short
+    conversion.letter = *p;
+    spec += *p;
+    return p + 1;
+}
+
+bool AppendSigned(std::string& out, const Conversion& c, va_list& args)
+{
+    switch (c.length) {
+    case Length::kLong: return AppendOne(out, c.spec, va_arg(args, long));
+    case Length::kLongLong: return AppendOne(out, c.spec, va_arg(args, long long));
+    case Length::kMax: return AppendOne(out, c.spec, va_arg(args, std::intmax_t));
+    case Length::kSize:
+    case Length::kPtrdiff: return AppendOne(out, c.spec, va_arg(args, std::ptrdiff_t));
+    default: return AppendOne(out, c.spec, va_arg(args, int));
+    }
+}
+
+bool AppendUnsigned(std::string& out, const Conversion& c, va_list& args)
+{
+    switch (c.length) {
+    case Length::kLong: return AppendOne(out, c.spec, va_arg(args, unsigned long));
+    case Length::kLongLong: return AppendOne(out, c.spec, va_arg(args, unsigned long long));
+    case Length::kMax: return AppendOne(out, c.spec, va_arg(args, std::uintmax_t));
+    case Length::kSize:
+    case Length::kPtrdiff: return AppendOne(out, c.spec, va_arg(args, std::size_t));
+    default: return AppendOne(out, c.spec, va_arg(args, unsigned int));
+    }
+}
+
+// A floating conversion, with the locale's radix point turned back into '.'.
+bool AppendFloating(std::string& out, const Conversion& c, va_list& args)
+{
+    const std::size_t start = out.size();
+    const bool ok = c.length == Length::kLongDouble ? AppendOne(out, c.spec, va_arg(args, long double))
+                                                    : AppendOne(out, c.spec, va_arg(args, double));
+    if (!ok)
+        return false;
+    const char* radix = localeconv()->decimal_point;
+    if (radix && *radix && std::strcmp(radix, ".") != 0) {
+        const std::size_t at = out.find(radix, start);
+        if (at != std::string::npos)
+            out.replace(at, std::strlen(radix), ".");
+    }
+    return true;
+}
+
+// wint_t as it travels through "...": a narrow one (Windows) arrives as int.
+using PromotedWint = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
+
+bool AppendConversion(std::string& out, const Conversion& c, va_list& args)
+{
+    switch (c.letter) {
+    case 'd':
+    case 'i': return AppendSigned(out, c, args);
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X': return AppendUnsigned(out, c, args);
+    case 'c':
+        return c.length == Length::kLong ? AppendOne(out, c.spec, va_arg(args, PromotedWint))
+                                         : AppendOne(out, c.spec, va_arg(args, int));
+    case 's':
+        return c.length == Length::kLong ? AppendOne(out, c.spec, va_arg(args, const wchar_t*))
+                                         : AppendOne(out, c.spec, va_arg(args, const char*));
+    case 'p': return AppendOne(out, c.spec, va_arg(args, void*));
+    default: return AppendFloating(out, c, args);
+    }
+}
+
+// The whole text of format with its arguments, or false on an encoding error.
+bool FormatAll(std::string& out, const char* format, va_list& args)
+{
+    if (!format)
+        return false;
+    Conversion conversion;
+    for (const char* p = format; *p;) {
+        const char* percent = std::strchr(p, '%');
+        if (!percent) {
+            out.append(p);
+            break;
+        }
+        out.append(p, static_cast<std::size_t>(percent - p));
+        if (percent[1] == '%') {
+            out += '%';
+            p = percent + 2;
+            continue;
+        }
+        p = ParseConversion(percent + 1, args, conversion);
+        if (!p || !AppendConversion(out, conversion, args))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
 {
-#if defined(_WIN32)
-    va_list measure;
-    va_copy(measure, args);
-    const int length = _vscprintf_l(format, CLocaleHandle(), measure);
-    va_end(measure);
-    if (length < 0 || size == 0)
-        return length;
-    if (static_cast<std::size_t>(length) < size) {
-        _vsnprintf_l(buffer, size, format, CLocaleHandle(), args);
-    } else {
-        std::vector<char> whole(static_cast<std::size_t>(length) + 1);
-        _vsnprintf_l(whole.data(), whole.size(), format, CLocaleHandle(), args);
-        std::memcpy(buffer, whole.data(), size - 1);
-        buffer[size - 1] = '\0';
+    std::string text;
+    va_list walk;
+    va_copy(walk, args);
+    const bool ok = FormatAll(text, format, walk);
+    va_end(walk);
+    if (!ok || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return -1;
+    if (buffer && size > 0) {
+        const std::size_t copied = text.size() < size ? text.size() : size - 1;
+        std::memcpy(buffer, text.data(), copied);
+        buffer[copied] = '\0';
     }
-    return length;
-#else
-    CLocaleScope scope;
-    return std::vsnprintf(buffer, size, format, args);
-#endif
+    return static_cast<int>(text.size());
 }
 
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
@@ -81,15 +229,70 @@ bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
     return fits;
 }
 
+namespace {
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A number too large or too small for a double: strtod's answer, the largest
+// value or zero with the sign. The decimal exponent is estimated from the digits
+// before the radix point (or the zeros after it) and the exponent part.
+double OutOfRange(const char* first, const char* last, bool hex)
+{
+    long exponent = 0;
+    const char* p = first;
+    while (p < last && *p == '0')
+        ++p;
+    if (p < last && *p == '.') {
+        for (++p; p < last && *p == '0'; ++p)
+            --exponent;
+    } else {
+        for (; p < last && (hex ? IsHexDigit(*p) : (*p >= '0' && *p <= '9')); ++p)
+            ++exponent;
+    }
+    const char marker = hex ? 'p' : 'e';
+    for (; p < last; ++p) {
+        if ((*p | 0x20) == marker) {
+            exponent += std::strtol(p + 1, nullptr, 10);
+            break;
+        }
+    }
+    return exponent > 0 ? HUGE_VAL : 0.0;
+}
+
+}  // namespace
+
 double AtofC(const char* text)
 {
     if (!text)
         return 0.0;
-#if defined(_WIN32)
-    return _strtod_l(text, nullptr, CLocaleHandle());
-#else
-    return strtod_l(text, nullptr, CLocaleHandle());
-#endif
+    const char* p = text;
+    while (IsCSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p == '+' || *p == '-')
+        return 0.0;  // from_chars would take a second sign
+    const char* last = p + std::strlen(p);
+    std::chars_format form = std::chars_format::general;
+    const bool hex = p[0] == '0' && (p[1] | 0x20) == 'x' &&
+                     (IsHexDigit(p[2]) || (p[2] == '.' && IsHexDigit(p[3])));
+    if (hex) {
+        form = std::chars_format::hex;
+        p += 2;
+    }
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, last, value, form);
+    if (result.ec == std::errc::result_out_of_range)
+        value = OutOfRange(p, result.ptr, hex);
+    else if (result.ec != std::errc())
+        value = 0.0;
+    return negative ? -value : value;
 }
 
 int AtoiC(const char* text)

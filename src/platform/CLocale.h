@@ -3,6 +3,8 @@
 // lenient atof/atoi conversions, always with the C locale's decimal point,
 // whatever locale the host process has selected with setlocale.
 
+#include <talvane/Export.h>
+
 #include <cstdarg>
 #include <cstddef>
 
@@ -14,11 +16,7 @@ int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
 
 // Formats into buffer only when the whole line, with its NUL, fits in size
 // bytes; otherwise the buffer is left as it was and the result is false.
-bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
-#endif
-    ;
+bool FormatLine(char* buffer, std::size_t size, const char* format, ...) TALVANE_PRINTF_FORMAT(3, 4);
 
 // Leading blanks skipped, conversion stops at the first character that cannot
 // continue the number, 0 when there is none.
