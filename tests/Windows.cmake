@@ -1,0 +1,13 @@
+# Tests of the Windows target only: the binding as a Windows station meets it,
+# the DLL as a host loads it, and the import and export tables of the binaries.
+talvane_add_test(NAME windows_driver_test STATIC SOURCES WindowsDriverTest.cpp)
+talvane_add_test(NAME windows_module_test STATIC SOURCES WindowsModuleTest.cpp LINK version)
+add_dependencies(windows_module_test TalvaneDLL)
+
+add_test(NAME windows_binaries_check
+  COMMAND ${CMAKE_COMMAND}
+    -DOBJDUMP=${CMAKE_OBJDUMP}
+    -DBIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    -DTALVANE_DEF=${PROJECT_SOURCE_DIR}/src/frame/TalvaneDLL.def
+    -DFLAT_HEADER=${PROJECT_SOURCE_DIR}/include/talvane/Flat.h
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsBinaries.cmake)
