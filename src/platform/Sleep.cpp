@@ -4,8 +4,12 @@
 
 #include <talvane/Hooks.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <chrono>
 #include <thread>
+#endif
 
 namespace {
 TalvaneSleepHook g_sleepHook = nullptr;
@@ -17,9 +21,18 @@ void Wait(unsigned long milliseconds, bool alertable)
         g_sleepHook(milliseconds, alertable ? 1 : 0, g_sleepContext);
         return;
     }
-    // The library queues no asynchronous procedure calls, so an alertable
-    // wait is as long as a plain one.
+#if defined(_WIN32)
+    // The kernel's own waits: an alertable one runs the host thread's queued
+    // asynchronous procedure calls and may return early after them.
+    if (alertable)
+        ::SleepEx(static_cast<DWORD>(milliseconds), TRUE);
+    else
+        ::Sleep(static_cast<DWORD>(milliseconds));
+#else
+    // No asynchronous procedure calls here, so an alertable wait is as long
+    // as a plain one.
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+#endif
 }
 }  // namespace
 
