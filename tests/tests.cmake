@@ -17,8 +17,10 @@ if(NOT WIN32)
   add_library(talvane_partial_driver SHARED support/PartialDriver.cpp)
   add_library(talvane_partial_driver_no_status SHARED support/PartialDriver.cpp)
   target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
+  # The bus it controls carries the plain status names, so that its globals and
+  # the partial drivers' do not share names in one process.
   talvane_add_test(NAME binding_partial_test STATIC SOURCES BindingTest.cpp
-    DRIVER $<TARGET_FILE:talvane_partial_driver_no_status>)
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_partial_driver_no_status>)
   target_compile_definitions(binding_partial_test PRIVATE TALVANE_BINDING_PARTIAL
     TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>")
   add_dependencies(binding_partial_test talvane_partial_driver talvane_partial_driver_no_status)
