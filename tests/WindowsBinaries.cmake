@@ -1,7 +1,7 @@
 # Checks the import and export tables of the Windows binaries with objdump:
 # - no binary depends on a MinGW runtime DLL (hosts get one self-contained DLL);
-# - TalvaneDLL.dll exports every name of its .def file, and every flat function
-#   it exports carries its plain name (no _name, no name@bytes);
+# - TalvaneDLL.dll exports every name of its .def file and every flat function
+#   of Flat.h, under its plain name only (no _name, no name@bytes);
 # - GPIB-32.dll exports the six NI-488.2 functions and the three status words
 #   under their undecorated names, as the station's driver does.
 # Run with -DOBJDUMP=... -DBIN_DIR=... -DTALVANE_DEF=... -DFLAT_HEADER=...
@@ -76,6 +76,9 @@ set(flat_names "")
 foreach(line IN LISTS flat_lines)
   string(REGEX REPLACE "^TALVANE_API [^(]* \\**([A-Za-z0-9_]+)\\(.*" "\\1" name "${line}")
   list(APPEND flat_names ${name})
+  if(NOT name IN_LIST talvane_exports)
+    fail("TalvaneDLL.dll does not export the flat function ${name}")
+  endif()
   foreach(decorated "_${name}" "${name}@")
     foreach(export IN LISTS talvane_exports)
       string(FIND "${export}" "${decorated}" at)

@@ -135,15 +135,6 @@ TEST_F(WindowsModule, VersionResourceNamesTheLibraryAndVersionOneZeroZeroOne)
     }
 }
 
-TEST_F(WindowsModule, LoadAndUnloadWithoutACallSendNothing)
-{
-    LoadedModule module;
-    ASSERT_NE(module.Handle(), nullptr);
-    module.Free();
-    // The unload-time close does not bind a driver that no call needed.
-    EXPECT_THAT(Transcript(), ElementsAre());
-}
-
 TEST_F(WindowsModule, FlatFunctionsByPlainNameAndUnloadTakesTheTesterOffLine)
 {
     LoadedModule module;

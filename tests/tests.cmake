@@ -4,4 +4,65 @@ talvane_add_test(NAME manager_test STATIC SOURCES ManagerTest.cpp)
 talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
+
+# The driver binding: each scenario in a process of its own.
+talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
+  DRIVER ${CMAKE_CURRENT_BINARY_DIR}/no-such-driver/libgpib.so.0)
+target_compile_definitions(binding_absent_test PRIVATE TALVANE_BINDING_ABSENT)
+if(NOT WIN32)
+  talvane_add_test(NAME binding_plain_names_test STATIC SOURCES BindingTest.cpp
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_simgpib_plain>)
+  target_compile_definitions(binding_plain_names_test PRIVATE TALVANE_BINDING_PLAIN_NAMES)
+
+  add_library(talvane_partial_driver SHARED support/PartialDriver.cpp)
+  add_library(talvane_partial_driver_no_status SHARED support/PartialDriver.cpp)
+  target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
+  # The bus it controls carries the plain status names, so that its globals and
+  # the partial drivers' do not share names in one process.
+  talvane_add_test(NAME binding_partial_test STATIC SOURCES BindingTest.cpp
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_partial_driver_no_status>)
+  target_compile_definitions(binding_partial_test PRIVATE TALVANE_BINDING_PARTIAL
+    TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>")
+  add_dependencies(binding_partial_test talvane_partial_driver talvane_partial_driver_no_status)
+endif()
+
+# Module load and unload: the library is loaded at run time, not linked.
+add_executable(frame_test FrameTest.cpp)
+target_link_libraries(frame_test PRIVATE talvane_simgpib talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
+target_compile_definitions(frame_test PRIVATE
+  TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>"
+  TALVANE_LIBRARY_NAME="$<TARGET_FILE_NAME:TalvaneDLL>"
+  TALVANE_SIMBUS_PATH="$<TARGET_FILE:talvane_simgpib>")
+add_dependencies(frame_test TalvaneDLL)
+add_test(NAME frame_test COMMAND frame_test)
+set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+
+# A host outside the tree builds against the installed library. Instrumented
+# and cross builds install libraries that a plain host compiler cannot link.
+if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME install_consumer_test COMMAND ${CMAKE_COMMAND}
+    -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/consumer
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check.cmake)
+  set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+
+talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
+talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
+# The flat-function example host, against the simulated bus with no tester on
+# it (a separate program cannot plug one in): every call still runs and gives
+# its fixed result. With no driver library at all it cannot open the tester.
+if(TARGET flat_host)
+  add_test(NAME flat_host_example COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host> -DARGUMENTS=--dry-run -DEXPECTED_EXIT=0
+    "-DEXPECTED_OUTPUT=every call ran; fixed results as documented"
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+  set_tests_properties(flat_host_example PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simgpib>" TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  add_test(NAME flat_host_example_without_driver COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host>
+    -DEXPECTED_EXIT=2 "-DEXPECTED_OUTPUT=cannot open the tester at GPIB address 4"
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+  set_tests_properties(flat_host_example_without_driver PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)

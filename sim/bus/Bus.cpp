@@ -18,11 +18,18 @@
 #define SIMBUS_DRIVER_EXPORT __attribute__((visibility("default")))
 #endif
 
-// The driver's status words, under the NI names and the linux-gpib names.
+// The driver's status words under the NI names; the linux-gpib flavour of the
+// simulated driver exports them under the plain names instead.
+#if defined(SIMBUS_PLAIN_STATUS_NAMES)
+#define SIMBUS_STATUS(name) name
+#else
+#define SIMBUS_STATUS(name) user_##name
+#endif
+
 extern "C" {
-SIMBUS_DRIVER_EXPORT volatile int user_ibsta = 0;
-SIMBUS_DRIVER_EXPORT volatile int user_iberr = 0;
-SIMBUS_DRIVER_EXPORT volatile long user_ibcntl = 0;
+SIMBUS_DRIVER_EXPORT volatile int SIMBUS_STATUS(ibsta) = 0;
+SIMBUS_DRIVER_EXPORT volatile int SIMBUS_STATUS(iberr) = 0;
+SIMBUS_DRIVER_EXPORT volatile long SIMBUS_STATUS(ibcntl) = 0;
 }
 
 namespace simbus {
@@ -104,9 +111,9 @@ public:
 
     ~Call()
     {
-        user_ibsta = m_status;
-        user_iberr = m_error;
-        user_ibcntl = m_count;
+        SIMBUS_STATUS(ibsta) = m_status;
+        SIMBUS_STATUS(iberr) = m_error;
+        SIMBUS_STATUS(ibcntl) = m_count;
         m_bus.transcript.push_back(m_line);
     }
 
@@ -207,9 +214,9 @@ void Reset()
     bus.realTime = false;
     bus.virtualNow = 0;
     bus.realStart = std::chrono::steady_clock::now();
-    user_ibsta = 0;
-    user_iberr = 0;
-    user_ibcntl = 0;
+    SIMBUS_STATUS(ibsta) = 0;
+    SIMBUS_STATUS(iberr) = 0;
+    SIMBUS_STATUS(ibcntl) = 0;
 }
 
 void Attach(int address, std::shared_ptr<Device> device)
