@@ -1,8 +1,8 @@
 # Tests of the Windows target only: the binding as a Windows station meets it,
-# the DLL as a host loads it, and the import and export tables of the binaries.
+# the DLL's version resource, and the import and export tables of the binaries.
 talvane_add_test(NAME windows_driver_test STATIC SOURCES WindowsDriverTest.cpp)
-talvane_add_test(NAME windows_module_test STATIC SOURCES WindowsModuleTest.cpp LINK version)
-add_dependencies(windows_module_test TalvaneDLL)
+talvane_add_test(NAME windows_version_test STATIC SOURCES WindowsVersionTest.cpp LINK version)
+add_dependencies(windows_version_test TalvaneDLL)
 
 add_test(NAME windows_binaries_check
   COMMAND ${CMAKE_COMMAND}
