@@ -55,4 +55,7 @@ trap stop_wine EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 
-timeout 1200 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+# Wine itself has been seen to crash (SIGSEGV in its own teardown) once a test
+# program had passed and was exiting; a test that fails that way gets one more
+# run. A test that really fails fails both runs.
+timeout 1200 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2
