@@ -37,6 +37,10 @@ void* ModuleInstance() { return g_instance; }
 
 #if defined(_WIN32)
 
+namespace {
+bool g_detachDelivered = false;
+}  // namespace
+
 // Static construction has run when the system delivers process attach, and
 // static destruction runs after process detach returns.
 ModuleLifetime::ModuleLifetime(Attach attach, Detach detach)
@@ -45,7 +49,14 @@ ModuleLifetime::ModuleLifetime(Attach attach, Detach detach)
     g_detach = detach;
 }
 
-ModuleLifetime::~ModuleLifetime() = default;
+// Linked into a program rather than loaded as a DLL (the unit tests), the
+// module gets no notifications; detach then runs here, before the other
+// global objects are destroyed, as it does on POSIX.
+ModuleLifetime::~ModuleLifetime()
+{
+    if (!g_detachDelivered && g_detach)
+        g_detach();
+}
 
 }  // namespace talvane
 
@@ -57,6 +68,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
         g_instance = instance;
         return g_attach && !g_attach() ? FALSE : TRUE;
     case DLL_PROCESS_DETACH:
+        g_detachDelivered = true;
         if (g_detach)
             g_detach();
         return TRUE;
