@@ -60,6 +60,11 @@ protected:
     void TearDown() override;
 
     std::vector<std::string> Steps() const { return StepsOf(Transcript()); }
+    // Replaces the scripted tester by one that answers through the function.
+    void Respond(simbus::ResponderDevice::Responder responder)
+    {
+        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(std::move(responder)));
+    }
     std::vector<std::string> Writes() const { return SentLines(Transcript()); }
 
     CGpibManager* manager = nullptr;
