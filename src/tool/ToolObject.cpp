@@ -72,8 +72,9 @@ CTalvaneTool& CTalvaneTool::operator=(const CTalvaneTool& other)
 {
     // Take hold of the source's objects before letting go of our own, so that
     // assigning a tool to itself, or to a copy of itself, releases nothing.
-    if (other.m_pShared)
-        ++other.m_pShared->holders;
+    Shared* const incoming = other.m_pShared;
+    if (incoming)
+        ++incoming->holders;
     Release();
     m_nTxLevelBurst = other.m_nTxLevelBurst;
     m_nMeasBurst = other.m_nMeasBurst;
@@ -87,7 +88,7 @@ CTalvaneTool& CTalvaneTool::operator=(const CTalvaneTool& other)
     m_uiRfBand = other.m_uiRfBand;
     m_pGpibManager = other.m_pGpibManager;
     m_pGSMWT4400 = other.m_pGSMWT4400;
-    m_pShared = other.m_pShared;
+    m_pShared = incoming;
     return *this;
 }
 
