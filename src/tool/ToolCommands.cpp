@@ -63,6 +63,14 @@ bool ReadTested(CTalvaneTool& tool, char* buffer, int size)
 
 bool ReadIntoCmdBuf(CTalvaneTool& tool) { return ReadTested(tool, tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize); }
 
+bool ToolBand(CTalvaneTool& tool, unsigned int band)
+{
+    constexpr unsigned int kHighestBandCode = 7;
+    if (band < kToolBandCount)
+        return true;
+    return band <= kHighestBandCode ? RefuseUnsupported(tool) : false;
+}
+
 bool AcceptQuietly() { return true; }
 
 bool RefuseUnsupported(CTalvaneTool& tool) { return Fail(tool, kNotSupported); }

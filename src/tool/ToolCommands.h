@@ -49,6 +49,13 @@ bool ReadTested(CTalvaneTool& tool, char* buffer, int size);
 // Reads the reply into the command buffer, as ReadTested.
 bool ReadIntoCmdBuf(CTalvaneTool& tool);
 
+// The tool works with band codes 0 to 3 (E-GSM 900, DCS 1800, GSM 850,
+// PCS 1900) of the channel rule.
+constexpr unsigned int kToolBandCount = 4;
+// True for the tool's bands; codes 4 to 7, bands the tool does not calibrate,
+// record fail code 241; higher codes are refused without a code.
+bool ToolBand(CTalvaneTool& tool, unsigned int band);
+
 // The two behaviours that several members share under names of their own.
 bool AcceptQuietly();
 bool RefuseUnsupported(CTalvaneTool& tool);

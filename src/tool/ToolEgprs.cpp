@@ -15,14 +15,12 @@ using namespace talvane::tool;
 namespace {
 
 // EGPRS_PdtchBand: the tester type of each band.
-const char* const kEgprsBandLines[] = {
+const char* const kEgprsBandLines[kToolBandCount] = {
     ":CONF:CSYS NONE;:CONF:CSYS EGPR;:CONF:EGPRS:TYPE GSM9001800",
     ":CONF:CSYS NONE;:CONF:CSYS EGPR;:CONF:EGPRS:TYPE GSM9001800",
     ":CONF:CSYS NONE;:CONF:CSYS EGPR;:CONF:EGPRS:TYPE GSM9001800",
     ":CONF:CSYS NONE;:CONF:CSYS EGPR;:CONF:EGPRS:TYPE GSM9001900",
 };
-constexpr unsigned int kEgprsBandCount = sizeof kEgprsBandLines / sizeof kEgprsBandLines[0];
-constexpr unsigned int kHighestKnownBand = 7;
 
 // EGPRS_PdtchMSlotConfig: slot patterns in the order they are looked for, with
 // the number of uplink slots each names. A text with none of them gives 0.
@@ -54,10 +52,8 @@ unsigned long ChannelNumber(int channel) { return static_cast<unsigned int>(chan
 
 bool CTalvaneTool::EGPRS_PdtchBand(unsigned int band)
 {
-    if (band > kHighestKnownBand)
+    if (!ToolBand(*this, band))
         return false;
-    if (band >= kEgprsBandCount)
-        return RefuseUnsupported(*this);
     Write(*this, kEgprsBandLines[band]);
     m_uiRfBand = band;
     return true;

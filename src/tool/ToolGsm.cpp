@@ -19,19 +19,19 @@ namespace {
 
 constexpr int kGeneratorMode = 3;
 
-// GSM_SetModeTest: the lines of each mode that has any.
+// GSM_SetModeTest, indexed by mode: 0 GSM signalling, 1 the tester as it is,
+// 2 and 3 the generator with GMSK bursts or a continuous wave.
 struct ModeRow {
-    unsigned int mode;
     bool generator;  // the tool routes levels and channels to the generator
     const char* lines[4];
 };
 const ModeRow kModeRows[] = {
-    {0, false, {":CONF:CSYS NONE", "CONF:CSYS GSM", nullptr, nullptr}},
-    {1, false, {nullptr, nullptr, nullptr, nullptr}},
-    {2, true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP BURS"}},
-    {3, true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP CWAV"}},
+    {false, {":CONF:CSYS NONE", "CONF:CSYS GSM", nullptr, nullptr}},
+    {false, {nullptr, nullptr, nullptr, nullptr}},
+    {true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP BURS"}},
+    {true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP CWAV"}},
 };
-constexpr unsigned int kHighestSupportedMode = 3;
+constexpr unsigned int kHighestSupportedMode = sizeof kModeRows / sizeof kModeRows[0] - 1;
 constexpr unsigned int kHighestKnownMode = 7;
 
 // GSM_BandSet: the tester type of each band and the test mode it stands for.
@@ -39,14 +39,12 @@ struct GsmBandRow {
     const char* line;
     int testMode;
 };
-const GsmBandRow kGsmBandRows[] = {
+const GsmBandRow kGsmBandRows[kToolBandCount] = {
     {":CONF:GSM:TYPE GSM9001800", 1},
     {":CONF:GSM:TYPE GSM9001800", 1},
     {":CONF:GSM:TYPE GSM9001800", 1},
     {":CONF:GSM:TYPE GSM9001900", 2},
 };
-constexpr unsigned int kGsmBandCount = sizeof kGsmBandRows / sizeof kGsmBandRows[0];
-constexpr unsigned int kHighestKnownBand = 7;
 
 // A GSM transmit power below this, in dBm, means the tester saw no burst.
 constexpr double kNoBurstBelowDbm = -150.0;
@@ -78,10 +76,8 @@ bool CTalvaneTool::GSM_SetModeTest(unsigned int mode)
 
 bool CTalvaneTool::GSM_BandSet(unsigned int band)
 {
-    if (band > kHighestKnownBand)
+    if (!ToolBand(*this, band))
         return false;
-    if (band >= kGsmBandCount)
-        return RefuseUnsupported(*this);
     Write(*this, kGsmBandRows[band].line);
     m_uiRfBand = band;
     m_nTestMode = kGsmBandRows[band].testMode;
