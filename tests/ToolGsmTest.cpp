@@ -221,6 +221,10 @@ TEST_F(ToolGsm, RfFreqTunesByTheToolsBandWithTheCallersShift)
         {3, 698, false, false, false, 0.0f, ":RFAN:FREQ 1887399902.34"},
         {3, 810, true, false, false, 0.0f, ":RFG:FREQ 1989799926.76"},
         {3, 811, true, false, false, 0.0f, nullptr},
+        // Codes a host may store itself: GSM 750, and the fallback row
+        {7, 438, true, false, false, 0.0f, ":RFG:FREQ 777200012.21"},
+        {9, 100, true, false, false, 0.0f, ":RFG:FREQ 20000000.00"},
+        {9, 100, false, false, false, 0.0f, ":RFAN:FREQ 20000000.00"},
     };
     OpenAndForget();
     for (const TuneCase& c : cases) {
