@@ -12,6 +12,7 @@ talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
 talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
 talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
 talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
+talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
 # The flat-function example host, against the simulated bus with no tester on
 # it (a separate program cannot plug one in): every call still runs and gives
 # its fixed result. With no driver library at all it cannot open the tester.
