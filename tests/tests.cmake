@@ -70,3 +70,7 @@ talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
 talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
 talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
 talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
+
+talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
+talvane_add_test(NAME tool_gsm_test SOURCES ToolGsmTest.cpp)
+talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
