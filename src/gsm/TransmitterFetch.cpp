@@ -3,7 +3,8 @@
 
 #include "TransmitterFetch.h"
 
-#include "../gpib/GpibManager.h"
+#include "GsmBus.h"
+
 #include "../parse/StringToken.h"
 #include "../platform/CLocale.h"
 
@@ -42,31 +43,31 @@ void Out::Store(double value) const
         *m_int = static_cast<int>(value);  // indicators only: 0 or 1
 }
 
-bool SendMeasurement(GSMWT4400& gsm, const char* format, int count, Send how, char* reply, int size)
+bool SendMeasurement(GSMWT4400& driver, const char* format, int count, Send how, char* reply, int size)
 {
-    CGpibManager* const manager = gsm.m_pGpibManager;
-    if (manager == nullptr || !FormatLine(gsm.m_szCmd, sizeof gsm.m_szCmd, format, count))
-        return false;
-    return how == Send::Query ? manager->SysQueryLen(gsm.m_szCmd, reply, size) : manager->SysWrite(gsm.m_szCmd);
+    if (how == Send::Write)
+        return gsm::WriteFormatted(driver, format, count);
+    return gsm::HasManager(driver) && FormatLine(driver.m_szCmd, sizeof driver.m_szCmd, format, count) &&
+           gsm::Query(driver, driver.m_szCmd, reply, size);
 }
 
-bool ReadStatistic(GSMWT4400& gsm, const char* query, char* reply, CString& text)
+bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& text)
 {
-    if (gsm.m_pGpibManager == nullptr || !gsm.m_pGpibManager->SysQueryLen(query, reply, kReplySize))
+    if (!gsm::Query(driver, query, reply, kReplySize))
         return false;
     text.Format("%s", reply);
     return true;
 }
 
-bool MeasureStatistic(GSMWT4400& gsm, const char* format, int count, Send how, const char* statistic,
+bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
                       CString& text, bool checkConnection)
 {
     char reply[kReplySize + 1] = {};
-    if (!SendMeasurement(gsm, format, count, how, reply, kReplySize))
+    if (!SendMeasurement(driver, format, count, how, reply, kReplySize))
         return false;
-    if (checkConnection && gsm.Func_CheckConnStatus() == 0)
+    if (checkConnection && driver.Func_CheckConnStatus() == 0)
         return false;
-    return ReadStatistic(gsm, statistic, reply, text);
+    return ReadStatistic(driver, statistic, reply, text);
 }
 
 void SplitFields(const CString& text, CStringArray& fields)
@@ -77,9 +78,9 @@ void SplitFields(const CString& text, CStringArray& fields)
 
 long long GroupBase(int slot, int groupSize) { return (static_cast<long long>(slot) - 1) * groupSize; }
 
-long long LayoutMinimum(const GSMWT4400& gsm, const ArrayLayout& layout)
+long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout)
 {
-    return static_cast<long long>(gsm.m_nMultiSlot) * layout.groupSize;
+    return static_cast<long long>(driver.m_nMultiSlot) * layout.groupSize;
 }
 
 bool StoreFields(const CStringArray& fields, long long minimum, long long base, const FieldMap& map,
@@ -102,27 +103,27 @@ bool StoreFields(const CStringArray& fields, long long minimum, long long base, 
     return true;
 }
 
-int FetchAveraged(GSMWT4400& gsm, const ArrayLayout& layout, const FieldMap& map, int slot, Outs outs,
+int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, int slot, Outs outs,
                   bool checkConnection)
 {
     CString text;
-    if (!MeasureStatistic(gsm, layout.format, gsm.*layout.count, Send::Query, kAverage, text, checkConnection))
+    if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Query, kAverage, text, checkConnection))
         return 0;
     CStringArray fields;
     SplitFields(text, fields);
-    return StoreFields(fields, LayoutMinimum(gsm, layout), GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
+    return StoreFields(fields, LayoutMinimum(driver, layout), GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
 }
 
-int RunUntilComplete(GSMWT4400& gsm, const ArrayLayout& layout, const FieldMap& map, Outs outs)
+int RunUntilComplete(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, Outs outs)
 {
-    const long long minimum = LayoutMinimum(gsm, layout);
+    const long long minimum = LayoutMinimum(driver, layout);
     CString text;
     CStringArray fields;
     // A counter that is not positive allows no further attempt, so a negative
     // retry count cannot keep the tester measuring without end.
-    for (int further = gsm.m_nRetryCount;; --further) {
+    for (int further = driver.m_nRetryCount;; --further) {
         text.Empty();
-        if (!MeasureStatistic(gsm, layout.format, gsm.*layout.count, Send::Write, kAverage, text))
+        if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Write, kAverage, text))
             return 0;
         SplitFields(text, fields);
         if (StoreFields(fields, minimum, 0, map, outs))

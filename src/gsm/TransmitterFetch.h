@@ -112,17 +112,17 @@ enum class Send { Query, Write };
 // query whose reply is read into reply (size bytes) and not looked at, or as
 // a plain write. False without a manager, when the line does not fit m_szCmd
 // or when the bus operation fails.
-bool SendMeasurement(GSMWT4400& gsm, const char* format, int count, Send how, char* reply, int size);
+bool SendMeasurement(GSMWT4400& driver, const char* format, int count, Send how, char* reply, int size);
 
 // Queries a statistic of the last array measurement into reply (kReplySize
 // bytes) and copies the reply text into text.
-bool ReadStatistic(GSMWT4400& gsm, const char* query, char* reply, CString& text);
+bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& text);
 
 // The two steps above with a local reply buffer: the measurement line, then
 // the statistic, whose reply text goes to text. With checkConnection the
 // connection check runs between the two, and a call gone idle ends the
 // exchange before the statistic is asked for.
-bool MeasureStatistic(GSMWT4400& gsm, const char* format, int count, Send how, const char* statistic,
+bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
                       CString& text, bool checkConnection = false);
 
 // Splits a reply at commas into fields (emptied first), empty fields kept in
@@ -139,21 +139,21 @@ bool StoreFields(const CStringArray& fields, long long minimum, long long base, 
                  Outs outs);
 
 // The fields a reply of the layout must hold for the configured uplink slots.
-long long LayoutMinimum(const GSMWT4400& gsm, const ArrayLayout& layout);
+long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout);
 
 // The averaged array fetch: the measurement query of the layout with its
 // count, ":CALC:MAV?", the split, the field-count test and the out-parameters
 // of map from the group of slot. With checkConnection the connection check
 // runs between the two queries and a call gone idle ends the fetch.
 // 1 on success, 0 on failure.
-int FetchAveraged(GSMWT4400& gsm, const ArrayLayout& layout, const FieldMap& map, int slot, Outs outs,
+int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, int slot, Outs outs,
                   bool checkConnection = false);
 
 // A combined transmitter run: the measurement line of the layout as a write,
 // ":CALC:MAV?" and the split, repeated up to m_nRetryCount more times while
 // the reply holds too few fields; the out-parameters of map from the first
 // group of the first complete reply. 1 on success, 0 on failure.
-int RunUntilComplete(GSMWT4400& gsm, const ArrayLayout& layout, const FieldMap& map, Outs outs);
+int RunUntilComplete(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, Outs outs);
 
 }  // namespace tx
 }  // namespace talvane

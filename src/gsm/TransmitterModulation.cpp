@@ -4,9 +4,9 @@
 
 #include <talvane/GSMWT4400.h>
 
+#include "GsmBus.h"
 #include "TransmitterFetch.h"
 
-#include "../gpib/GpibManager.h"
 #include "../platform/Sleep.h"
 
 #include <cstring>
@@ -55,10 +55,10 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
                                   float* ema5)
 {
     namespace tx = talvane::tx;
-    if (m_pGpibManager == nullptr)
+    if (!talvane::gsm::HasManager(*this))
         return 0;
     char reply[tx::kReplySize + 1] = {};
-    m_pGpibManager->SysQuery("*OPC?", reply);  // waits for the tester; the answer does not matter
+    talvane::gsm::Query(*this, "*OPC?", reply);  // waits for the tester; the answer does not matter
     if (!DrainErrorQueue(reply))
         return 0;
     talvane::Sleep(kEdgeTxAllSettleMs);
