@@ -1,0 +1,169 @@
+// The set-up members and the counts they change, the connection check of
+// Func_GetGSMTx_All, and the sequence of Func_GetEDGE_TxAll: its fixed count,
+// its two bounded error-queue drains and its fetch time-out.
+
+#include "GsmTxTest.h"
+
+#include <algorithm>
+
+using talvane_test::Fields;
+using talvane_test::GsmTx;
+using talvane_test::kUnset;
+using talvane_test::TxMember;
+using talvane_test::Values;
+using testing::ElementsAre;
+
+namespace {
+
+const char kEdgeTxAllMeasure[] = ":MEAS:EGPR:ARR:RFTX:ALL? 20";
+const char kNoError[] = "0,\"No error\"\n";
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(GsmTx, SetUpMembersChangeTheCountsOfTheMembersThatShareThem)
+{
+    struct Case {
+        const char* setUp;
+        int (GSMWT4400::*member)();
+        const TxMember& reader;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+         {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetPvt, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+         {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+         {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kEdgeRfTxMeasurements,
+         {":MEAS:EGPR:ARR:RFTX:ALL? 10"}, {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetEdgeTxAll, {kEdgeTxAllMeasure},
+         {kEdgeTxAllMeasure}},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetPhaseFerq, {":MEAS:ARR:RFTX:ALL? 10"},
+         {":MEAS:ARR:RFTX:ALL? 30"}},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetGsmTxAll, {":MEAS:ARR:RFTX:ALL? 10"},
+         {":MEAS:ARR:RFTX:ALL? 30"}},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetGsmPvt, {":MEAS:ARR:RFTX:ALL? 10"},
+         {":MEAS:ARR:RFTX:ALL? 30"}},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kRfTxMeasurements, {":MEAS:ARR:RFTX:ALL? 10"},
+         {":MEAS:ARR:RFTX:ALL? 30"}},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+         {":MEAS:EGPR:ARR:RFTX:ALL? 10"}},
+        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, talvane_test::kGetGsmPvl, {":MEAS:ARR:RFTX:POW 10"},
+         {":MEAS:ARR:RFTX:POW 20"}},
+        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, talvane_test::kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+         {":MEAS:EGPR:ARR:RFTX:ALL? 10"}},
+        {"Func_OrfsSet", &GSMWT4400::Func_OrfsSet, talvane_test::kGetOrfs,
+         {":MEAS:EGPR:ARR:RFSP:ACPM:MOD 10", ":MEAS:EGPR:ARR:RFSP:ACPM:TRAN 10"},
+         {":MEAS:EGPR:ARR:RFSP:ACPM:MOD 20", ":MEAS:EGPR:ARR:RFSP:ACPM:TRAN 10"}},
+    };
+    tester->Answer(":CALC:MAV?", Fields(20)).Answer(":CALC:MMAX?", Fields(20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setUp) + " then " + c.reader.name);
+        GSMWT4400 driver(&manager);
+        Values values;
+        Forget();
+        c.reader.call(driver, values);
+        for (const std::string& line : c.before)
+            EXPECT_TRUE(Holds(Exchange(), line)) << line;
+        Forget();
+        EXPECT_EQ((driver.*c.member)(), 1);
+        EXPECT_THAT(Transcript(), ElementsAre());  // set-up sends nothing
+        c.reader.call(driver, values);
+        for (const std::string& line : c.after)
+            EXPECT_TRUE(Holds(Exchange(), line)) << line;
+    }
+}
+
+TEST_F(GsmTx, SetUpMembersSetTheirCountsForTheRestOfTheObjectsLife)
+{
+    GSMWT4400 driver(&manager);
+    driver.Func_EmaSet();
+    driver.Func_PvtSet();
+    driver.Func_PvlSet();
+    driver.Func_OrfsSet();
+    driver.Func_EmaSet();
+    EXPECT_EQ(driver.m_nEdgeTxCount, 30);
+    EXPECT_EQ(driver.m_nGsmTxCount, 30);
+    EXPECT_EQ(driver.m_nPvtCount, 30);
+    EXPECT_EQ(driver.m_nPvlCount, 20);
+    EXPECT_EQ(driver.m_nOrfsModCount, 20);
+    EXPECT_EQ(driver.m_nOrfsTranCount, 10);
+}
+
+TEST_F(GsmTx, GsmTxAllEndsWithoutTheAverageWhenTheCallIsIdle)
+{
+    Measures(":MEAS:ARR:RFTX:ALL? 10", Fields(19));
+    tester->Answer(":SYST:ERR?", "-1,\"IDLE mode\"\n");
+    Values values;
+    EXPECT_EQ(talvane_test::kGetGsmTxAll.call(gsm, values), 0);
+    EXPECT_EQ(values, Values(4, kUnset));
+    EXPECT_THAT(Exchange(), ElementsAre(":MEAS:ARR:RFTX:ALL? 10", ":SYST:ERR?"));
+}
+
+TEST_F(GsmTx, EdgeTxAllWaitsDrainsMeasuresTwentyAndDrainsAgain)
+{
+    Measures(kEdgeTxAllMeasure, Fields(17));
+    tester->AnswerInTurn(":SYST:ERR?", {"-113,\"Undefined header\"\n", kNoError, "-222,\"Out of range\"\n", kNoError});
+    gsm.Func_EmaSet();
+    Values values;
+    EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 1);
+    EXPECT_THAT(values, ElementsAre(1, 7.5, 0.5, 1.5, 2.5, 4.5, 3.5));
+    EXPECT_THAT(Exchange(), ElementsAre("*OPC?", ":SYST:ERR?", ":SYST:ERR?", "sleep 200", kEdgeTxAllMeasure,
+                                        ":CALC:MAV?", ":SYST:ERR?", ":SYST:ERR?"));
+    // The measurement reply is read into the larger buffer.
+    EXPECT_TRUE(Holds(Transcript(), talvane_test::Read(2048, "0\n")));
+}
+
+TEST_F(GsmTx, EdgeTxAllReportsAFetchTimeoutAnywhereInTheMeasurementReply)
+{
+    for (const char* reply : {"-230,\"FETCH Timeout\"\n", "FETCH Timeout\n", "FETCH Timeout,1,2\n"}) {
+        SCOPED_TRACE(simbus::Quote(reply));
+        Forget();
+        tester->Answer(kEdgeTxAllMeasure, reply).Answer(":CALC:MAV?", Fields(17));
+        Values values;
+        EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 0);
+        EXPECT_THAT(values, ElementsAre(9999, -9999.0, -9999.0, -9999.0, -9999.0, -9999.0, -9999.0));
+        EXPECT_THAT(Exchange(), ElementsAre("*OPC?", ":SYST:ERR?", "sleep 200", kEdgeTxAllMeasure));
+    }
+}
+
+TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> errorReplies;
+        bool measured;
+        bool tester;
+    };
+    const std::vector<std::string> overflow(40, "-350,\"Queue overflow\"\n");
+    std::vector<std::string> secondOverflows = {kNoError};
+    secondOverflows.insert(secondOverflows.end(), overflow.begin(), overflow.end());
+    const Case cases[] = {
+        {"first drain never empties", overflow, false, true},
+        {"second drain never empties", secondOverflows, true, true},
+        {"queries fail three in a row", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Measures(kEdgeTxAllMeasure, Fields(17));
+        tester->AnswerInTurn(":SYST:ERR?", c.errorReplies);
+        if (!c.tester)
+            simbus::Detach(4);
+        Values values;
+        EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 0);
+        EXPECT_EQ(values, Values(7, kUnset));
+        const auto lines = Exchange();
+        const auto queries = std::count_if(lines.begin(), lines.end(),
+                                           [](const std::string& line) { return line.rfind(":SYST:ERR?", 0) == 0; });
+        EXPECT_EQ(queries, c.tester ? (c.measured ? 33 : 32) : 3);
+        EXPECT_EQ(Holds(lines, ":CALC:MAV?"), c.measured);
+    }
+}
+
+}  // namespace
