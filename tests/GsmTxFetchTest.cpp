@@ -6,15 +6,10 @@
 
 #include "GsmTxTest.h"
 
-using talvane_test::AllTxMembers;
-using talvane_test::Fields;
-using talvane_test::GsmTx;
-using talvane_test::kUnset;
-using talvane_test::TxMember;
-using talvane_test::Values;
-using testing::ElementsAre;
-
+namespace talvane_test {
 namespace {
+
+using testing::ElementsAre;
 
 const char kGsmMeasure[] = ":MEAS:ARR:RFTX:ALL? 10";
 const char kEgprsMeasure[] = ":MEAS:EGPR:ARR:RFTX:ALL? 10";
@@ -57,11 +52,11 @@ TEST_F(TxFetch, GsmMembersReadTheirFieldsOfTheOneGroupWhateverSlotIsMeasured)
     Averages(Fields(19));
     const std::vector<std::string> fetch = {kGsmMeasure, ":CALC:MAV?"};
     const LayoutCase cases[] = {
-        {talvane_test::kGetPhaseFerq, 1, 1, fetch, {0.5, 1.5, 2.5}},
-        {talvane_test::kGetPhaseFerq, 2, 2, fetch, {0.5, 1.5, 2.5}},
-        {talvane_test::kGetGsmTxAll, 1, 1, {kGsmMeasure, ":SYST:ERR?", ":CALC:MAV?"}, {1, 1.5, 0.5, 2.5}},
-        {talvane_test::kGetGsmPvt, 2, 2, fetch, {1}},
-        {talvane_test::kRfTxMeasurements, 1, 1, fetch,
+        {kGetPhaseFerq, 1, 1, fetch, {0.5, 1.5, 2.5}},
+        {kGetPhaseFerq, 2, 2, fetch, {0.5, 1.5, 2.5}},
+        {kGetGsmTxAll, 1, 1, {kGsmMeasure, ":SYST:ERR?", ":CALC:MAV?"}, {1, 1.5, 0.5, 2.5}},
+        {kGetGsmPvt, 2, 2, fetch, {1}},
+        {kRfTxMeasurements, 1, 1, fetch,
          {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 1, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5, 16.5, 17.5, 18.5}},
     };
     for (const LayoutCase& c : cases)
@@ -77,16 +72,16 @@ TEST_F(TxFetch, EgprsMembersReadTheGroupOfTheMeasuredSlot)
                                             ":CALC:MAV?", ":SYST:ERR?"};
     const Values firstGroup = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 1, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5, 16.5};
     const LayoutCase cases[] = {
-        {talvane_test::kGetEma, 1, 1, fetch, {0.5, 1.5, 2.5, 4.5, 3.5}},
-        {talvane_test::kGetEma, 2, 2, fetch, {17.5, 18.5, 19.5, 21.5, 20.5}},
-        {talvane_test::kGetPvt, 2, 1, fetch, {1}},
-        {talvane_test::kGetPvt, 2, 2, fetch, {0}},
-        {talvane_test::kGetPvl, 1, 1, fetch, {7.5}},
-        {talvane_test::kGetPvl, 2, 2, fetch, {24.5}},
-        {talvane_test::kGetEdgeTxAll, 1, 1, txAll, {1, 7.5, 0.5, 1.5, 2.5, 4.5, 3.5}},
-        {talvane_test::kGetEdgeTxAll, 2, 2, txAll, {0, 24.5, 17.5, 18.5, 19.5, 21.5, 20.5}},
-        {talvane_test::kEdgeRfTxMeasurements, 1, 1, fetch, firstGroup},
-        {talvane_test::kEdgeRfTxMeasurements, 2, 2, fetch, firstGroup},
+        {kGetEma, 1, 1, fetch, {0.5, 1.5, 2.5, 4.5, 3.5}},
+        {kGetEma, 2, 2, fetch, {17.5, 18.5, 19.5, 21.5, 20.5}},
+        {kGetPvt, 2, 1, fetch, {1}},
+        {kGetPvt, 2, 2, fetch, {0}},
+        {kGetPvl, 1, 1, fetch, {7.5}},
+        {kGetPvl, 2, 2, fetch, {24.5}},
+        {kGetEdgeTxAll, 1, 1, txAll, {1, 7.5, 0.5, 1.5, 2.5, 4.5, 3.5}},
+        {kGetEdgeTxAll, 2, 2, txAll, {0, 24.5, 17.5, 18.5, 19.5, 21.5, 20.5}},
+        {kEdgeRfTxMeasurements, 1, 1, fetch, firstGroup},
+        {kEdgeRfTxMeasurements, 2, 2, fetch, firstGroup},
     };
     for (const LayoutCase& c : cases)
         CheckLayoutCase(gsm, c, [this] { return Exchange(); });
@@ -102,22 +97,22 @@ TEST_F(TxFetch, RepliesWithTooFewFieldsForTheSlotsGiveZeroAndWriteNothing)
         int result;
     };
     const Case cases[] = {
-        {talvane_test::kGetPhaseFerq, 1, 1, 18, 0},   {talvane_test::kGetPhaseFerq, 1, 1, 19, 1},
-        {talvane_test::kGetGsmTxAll, 1, 1, 18, 0},    {talvane_test::kGetGsmTxAll, 1, 1, 19, 1},
-        {talvane_test::kGetGsmPvt, 1, 1, 18, 0},      {talvane_test::kGetGsmPvt, 3, 3, 19, 1},
-        {talvane_test::kRfTxMeasurements, 1, 1, 18, 0}, {talvane_test::kRfTxMeasurements, 1, 1, 19, 1},
-        {talvane_test::kGetEma, 1, 1, 16, 0},         {talvane_test::kGetEma, 1, 1, 17, 1},
-        {talvane_test::kGetEma, 2, 1, 33, 0},         {talvane_test::kGetEma, 2, 1, 34, 1},
+        {kGetPhaseFerq, 1, 1, 18, 0},   {kGetPhaseFerq, 1, 1, 19, 1},
+        {kGetGsmTxAll, 1, 1, 18, 0},    {kGetGsmTxAll, 1, 1, 19, 1},
+        {kGetGsmPvt, 1, 1, 18, 0},      {kGetGsmPvt, 3, 3, 19, 1},
+        {kRfTxMeasurements, 1, 1, 18, 0}, {kRfTxMeasurements, 1, 1, 19, 1},
+        {kGetEma, 1, 1, 16, 0},         {kGetEma, 1, 1, 17, 1},
+        {kGetEma, 2, 1, 33, 0},         {kGetEma, 2, 1, 34, 1},
         // The measured slot past the configured ones: its group must be there.
-        {talvane_test::kGetEma, 1, 2, 17, 0},         {talvane_test::kGetEma, 1, 2, 33, 0},
-        {talvane_test::kGetEma, 1, 2, 34, 1},         {talvane_test::kGetEma, 1, 0, 17, 0},
-        {talvane_test::kGetEma, 0, 1, 16, 0},         {talvane_test::kGetEma, 0, 1, 17, 1},
-        {talvane_test::kGetPvt, 2, 2, 33, 0},         {talvane_test::kGetPvt, 2, 2, 34, 1},
-        {talvane_test::kGetPvl, 1, 3, 50, 0},         {talvane_test::kGetPvl, 3, 3, 51, 1},
-        {talvane_test::kGetEdgeTxAll, 2, 1, 33, 0},   {talvane_test::kGetEdgeTxAll, 1, 2, 17, 0},
-        {talvane_test::kGetEdgeTxAll, 2, 2, 34, 1},   {talvane_test::kEdgeRfTxMeasurements, 2, 1, 33, 0},
-        {talvane_test::kEdgeRfTxMeasurements, 2, 2, 34, 1}, {talvane_test::kEdgeRfTxMeasurements, 0, 1, 16, 0},
-        {talvane_test::kEdgeRfTxMeasurements, 0, 1, 17, 1}, {talvane_test::kEdgeRfTxMeasurements, 1, 5, 17, 1},
+        {kGetEma, 1, 2, 17, 0},         {kGetEma, 1, 2, 33, 0},
+        {kGetEma, 1, 2, 34, 1},         {kGetEma, 1, 0, 17, 0},
+        {kGetEma, 0, 1, 16, 0},         {kGetEma, 0, 1, 17, 1},
+        {kGetPvt, 2, 2, 33, 0},         {kGetPvt, 2, 2, 34, 1},
+        {kGetPvl, 1, 3, 50, 0},         {kGetPvl, 3, 3, 51, 1},
+        {kGetEdgeTxAll, 2, 1, 33, 0},   {kGetEdgeTxAll, 1, 2, 17, 0},
+        {kGetEdgeTxAll, 2, 2, 34, 1},   {kEdgeRfTxMeasurements, 2, 1, 33, 0},
+        {kEdgeRfTxMeasurements, 2, 2, 34, 1}, {kEdgeRfTxMeasurements, 0, 1, 16, 0},
+        {kEdgeRfTxMeasurements, 0, 1, 17, 1}, {kEdgeRfTxMeasurements, 1, 5, 17, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.member.name) + " slots " + std::to_string(c.multiSlot) + "/" +
@@ -153,9 +148,9 @@ TEST_F(TxFetch, EmptyFieldsKeepTheirPlacesAndTextWithoutANumberReadsAsZero)
 {
     Averages(Fields(19, {{0, "1.5"}, {1, ""}, {2, "2.5"}, {6, "n/a"}}));
     Values values;
-    EXPECT_EQ(talvane_test::kGetPhaseFerq.call(gsm, values), 1);
+    EXPECT_EQ(kGetPhaseFerq.call(gsm, values), 1);
     EXPECT_THAT(values, ElementsAre(1.5, 0.0, 2.5));
-    EXPECT_EQ(talvane_test::kGetGsmTxAll.call(gsm, values), 1);
+    EXPECT_EQ(kGetGsmTxAll.call(gsm, values), 1);
     EXPECT_THAT(values, ElementsAre(0, 0.0, 1.5, 2.5));
 }
 
@@ -170,14 +165,14 @@ TEST_F(TxFetch, EachMemberKeepsItsOwnPowerVersusTimeIndicatorRule)
         double indicator;
     };
     const Case cases[] = {
-        {talvane_test::kGetGsmPvt, 6, "0.9", 1},          {talvane_test::kGetGsmPvt, 6, "0", 0},
-        {talvane_test::kGetGsmPvt, 6, "-0.0", 0},         {talvane_test::kGetGsmTxAll, 6, "0.5", 1},
-        {talvane_test::kRfTxMeasurements, 6, "0.5", 1},   {talvane_test::kRfTxMeasurements, 6, "0.0", 0},
-        {talvane_test::kGetPvt, 8, "0.9", 0},             {talvane_test::kGetPvt, 8, "1.0", 1},
-        {talvane_test::kGetPvt, 8, "-0.9", 0},            {talvane_test::kGetPvt, 8, "-1", 1},
-        {talvane_test::kGetPvt, 8, "1e30", 1},            {talvane_test::kGetEdgeTxAll, 8, "0.5", 0},
-        {talvane_test::kGetEdgeTxAll, 8, "-1", 1},        {talvane_test::kEdgeRfTxMeasurements, 8, "0.5", 1},
-        {talvane_test::kEdgeRfTxMeasurements, 8, "0", 0},
+        {kGetGsmPvt, 6, "0.9", 1},          {kGetGsmPvt, 6, "0", 0},
+        {kGetGsmPvt, 6, "-0.0", 0},         {kGetGsmTxAll, 6, "0.5", 1},
+        {kRfTxMeasurements, 6, "0.5", 1},   {kRfTxMeasurements, 6, "0.0", 0},
+        {kGetPvt, 8, "0.9", 0},             {kGetPvt, 8, "1.0", 1},
+        {kGetPvt, 8, "-0.9", 0},            {kGetPvt, 8, "-1", 1},
+        {kGetPvt, 8, "1e30", 1},            {kGetEdgeTxAll, 8, "0.5", 0},
+        {kGetEdgeTxAll, 8, "-1", 1},        {kEdgeRfTxMeasurements, 8, "0.5", 1},
+        {kEdgeRfTxMeasurements, 8, "0", 0},
     };
     const auto indicatorPlace = [](const TxMember& member) {
         const std::string name = member.name;
@@ -211,3 +206,4 @@ TEST_F(TxFetch, WithoutAManagerEveryMemberGivesZeroAndSendsNothing)
 }
 
 }  // namespace
+}  // namespace talvane_test

@@ -6,14 +6,10 @@
 
 #include <algorithm>
 
-using talvane_test::Fields;
-using talvane_test::GsmTx;
-using talvane_test::kUnset;
-using talvane_test::TxMember;
-using talvane_test::Values;
-using testing::ElementsAre;
-
+namespace talvane_test {
 namespace {
+
+using testing::ElementsAre;
 
 const char kEdgeTxAllMeasure[] = ":MEAS:EGPR:ARR:RFTX:ALL? 20";
 const char kNoError[] = "0,\"No error\"\n";
@@ -33,31 +29,31 @@ TEST_F(GsmTx, SetUpMembersChangeTheCountsOfTheMembersThatShareThem)
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
          {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
-        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetPvt, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, kGetPvt, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
          {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
-        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
          {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
-        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kEdgeRfTxMeasurements,
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, kEdgeRfTxMeasurements,
          {":MEAS:EGPR:ARR:RFTX:ALL? 10"}, {":MEAS:EGPR:ARR:RFTX:ALL? 30"}},
-        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, talvane_test::kGetEdgeTxAll, {kEdgeTxAllMeasure},
+        {"Func_EmaSet", &GSMWT4400::Func_EmaSet, kGetEdgeTxAll, {kEdgeTxAllMeasure},
          {kEdgeTxAllMeasure}},
-        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetPhaseFerq, {":MEAS:ARR:RFTX:ALL? 10"},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, kGetPhaseFerq, {":MEAS:ARR:RFTX:ALL? 10"},
          {":MEAS:ARR:RFTX:ALL? 30"}},
-        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetGsmTxAll, {":MEAS:ARR:RFTX:ALL? 10"},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, kGetGsmTxAll, {":MEAS:ARR:RFTX:ALL? 10"},
          {":MEAS:ARR:RFTX:ALL? 30"}},
-        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetGsmPvt, {":MEAS:ARR:RFTX:ALL? 10"},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, kGetGsmPvt, {":MEAS:ARR:RFTX:ALL? 10"},
          {":MEAS:ARR:RFTX:ALL? 30"}},
-        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kRfTxMeasurements, {":MEAS:ARR:RFTX:ALL? 10"},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, kRfTxMeasurements, {":MEAS:ARR:RFTX:ALL? 10"},
          {":MEAS:ARR:RFTX:ALL? 30"}},
-        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, talvane_test::kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+        {"Func_PvtSet", &GSMWT4400::Func_PvtSet, kGetEma, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
          {":MEAS:EGPR:ARR:RFTX:ALL? 10"}},
-        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, talvane_test::kGetGsmPvl, {":MEAS:ARR:RFTX:POW 10"},
+        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, kGetGsmPvl, {":MEAS:ARR:RFTX:POW 10"},
          {":MEAS:ARR:RFTX:POW 20"}},
-        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, talvane_test::kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
+        {"Func_PvlSet", &GSMWT4400::Func_PvlSet, kGetPvl, {":MEAS:EGPR:ARR:RFTX:ALL? 10"},
          {":MEAS:EGPR:ARR:RFTX:ALL? 10"}},
-        {"Func_OrfsSet", &GSMWT4400::Func_OrfsSet, talvane_test::kGetOrfs,
+        {"Func_OrfsSet", &GSMWT4400::Func_OrfsSet, kGetOrfs,
          {":MEAS:EGPR:ARR:RFSP:ACPM:MOD 10", ":MEAS:EGPR:ARR:RFSP:ACPM:TRAN 10"},
          {":MEAS:EGPR:ARR:RFSP:ACPM:MOD 20", ":MEAS:EGPR:ARR:RFSP:ACPM:TRAN 10"}},
     };
@@ -100,7 +96,7 @@ TEST_F(GsmTx, GsmTxAllEndsWithoutTheAverageWhenTheCallIsIdle)
     Measures(":MEAS:ARR:RFTX:ALL? 10", Fields(19));
     tester->Answer(":SYST:ERR?", "-1,\"IDLE mode\"\n");
     Values values;
-    EXPECT_EQ(talvane_test::kGetGsmTxAll.call(gsm, values), 0);
+    EXPECT_EQ(kGetGsmTxAll.call(gsm, values), 0);
     EXPECT_EQ(values, Values(4, kUnset));
     EXPECT_THAT(Exchange(), ElementsAre(":MEAS:ARR:RFTX:ALL? 10", ":SYST:ERR?"));
 }
@@ -111,12 +107,12 @@ TEST_F(GsmTx, EdgeTxAllWaitsDrainsMeasuresTwentyAndDrainsAgain)
     tester->AnswerInTurn(":SYST:ERR?", {"-113,\"Undefined header\"\n", kNoError, "-222,\"Out of range\"\n", kNoError});
     gsm.Func_EmaSet();
     Values values;
-    EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 1);
+    EXPECT_EQ(kGetEdgeTxAll.call(gsm, values), 1);
     EXPECT_THAT(values, ElementsAre(1, 7.5, 0.5, 1.5, 2.5, 4.5, 3.5));
     EXPECT_THAT(Exchange(), ElementsAre("*OPC?", ":SYST:ERR?", ":SYST:ERR?", "sleep 200", kEdgeTxAllMeasure,
                                         ":CALC:MAV?", ":SYST:ERR?", ":SYST:ERR?"));
     // The measurement reply is read into the larger buffer.
-    EXPECT_TRUE(Holds(Transcript(), talvane_test::Read(2048, "0\n")));
+    EXPECT_TRUE(Holds(Transcript(), Read(2048, "0\n")));
 }
 
 TEST_F(GsmTx, EdgeTxAllReportsAFetchTimeoutAnywhereInTheMeasurementReply)
@@ -126,7 +122,7 @@ TEST_F(GsmTx, EdgeTxAllReportsAFetchTimeoutAnywhereInTheMeasurementReply)
         Forget();
         tester->Answer(kEdgeTxAllMeasure, reply).Answer(":CALC:MAV?", Fields(17));
         Values values;
-        EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 0);
+        EXPECT_EQ(kGetEdgeTxAll.call(gsm, values), 0);
         EXPECT_THAT(values, ElementsAre(9999, -9999.0, -9999.0, -9999.0, -9999.0, -9999.0, -9999.0));
         EXPECT_THAT(Exchange(), ElementsAre("*OPC?", ":SYST:ERR?", "sleep 200", kEdgeTxAllMeasure));
     }
@@ -156,7 +152,7 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
         if (!c.tester)
             simbus::Detach(4);
         Values values;
-        EXPECT_EQ(talvane_test::kGetEdgeTxAll.call(gsm, values), 0);
+        EXPECT_EQ(kGetEdgeTxAll.call(gsm, values), 0);
         EXPECT_EQ(values, Values(7, kUnset));
         const auto lines = Exchange();
         const auto queries = std::count_if(lines.begin(), lines.end(),
@@ -167,3 +163,4 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
 }
 
 }  // namespace
+}  // namespace talvane_test
