@@ -162,5 +162,30 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
     }
 }
 
+
+// Out-parameters that point to the same variable show the order of the
+// writes: the one written last stays.
+TEST_F(GsmTx, OutParametersAreWrittenInTheirStatedOrder)
+{
+    Measures(":MEAS:EGPR:ARR:RFTX:ALL? 10", Fields(17));
+    Measures(kEdgeTxAllMeasure, Fields(17));
+    tester->Answer(":CALC:MMAX?", Fields(20, {{16, "116.5"}, {10, "110.5"}, {19, "119.5"}, {7, "107.5"}}));
+    float shared = 0.0f;
+    float other[5] = {};
+    int pvt = 0;
+    // Func_GetEma: the fourth (position 4) before the fifth (position 3).
+    ASSERT_EQ(gsm.Func_GetEma(&other[0], &other[1], &other[2], &shared, &shared), 1);
+    EXPECT_EQ(shared, 3.5f);
+    // Func_GetEDGE_TxAll: the EMA values first, the power-versus-level value last.
+    ASSERT_EQ(gsm.Func_GetEDGE_TxAll(&pvt, &shared, &shared, &other[1], &other[2], &other[3], &other[4]), 1);
+    EXPECT_EQ(shared, 7.5f);
+    // Func_GetOrfs: modulation (averaged) before switching (maximum).
+    float spectrum[4] = {};
+    tester->Answer(":CALC:MAV?", Fields(20));
+    gsm.m_eSystType = SYST_GSM_9001800;
+    ASSERT_EQ(gsm.Func_GetOrfs(spectrum, spectrum), 1);
+    EXPECT_THAT(spectrum, ElementsAre(116.5f, 110.5f, 119.5f, 107.5f));
+}
+
 }  // namespace
 }  // namespace talvane_test
