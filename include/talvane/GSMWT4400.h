@@ -13,8 +13,9 @@
 class CGpibManager;
 
 // The cell the driver takes the tester to be set to. The odd/even pairs name
-// the tester types GSM9001800 and GSM9001900.
-enum instr_SystType_Id {
+// the tester types GSM9001800 and GSM9001900. The type is int-wide and any int
+// value may be held; members treat values outside 1 to 7 as no known system.
+enum instr_SystType_Id : int {
     SYST_GSM_9001800 = 1,
     SYST_GSM_9001900 = 2,
     SYST_RF_GEN = 3,

@@ -3,7 +3,8 @@
 // the driver's 400-character buffer (refused when they would not fit), writes
 // and status queries through its manager (failing, with nothing sent, when the
 // driver has none), the signalling-condition poll that call control and the
-// bit error test share, and the scan of the tester's error queue.
+// bit error test share, the scan of the tester's error queue, and the band
+// selection that set-up and handover share.
 
 #include <talvane/GSMWT4400.h>
 
@@ -79,14 +80,9 @@ int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initiali
 // Whole-text byte comparison.
 bool SameText(const char* a, const char* b);
 
-}  // namespace gsm
-}  // namespace talvane
-
-namespace talvane {
-namespace gsm {
-
-// Takes the tester to EGPRS with the type GSM9001900 (pcs) or GSM9001800 and
-// sets m_eSystType to 7 or 6 after a successful write; then asks "CONF:CSYS?"
+// Band selection, shared by Func_Ptband and Func_HO (in GsmConfig.cpp): takes
+// the tester to EGPRS with the type GSM9001900 (pcs) or GSM9001800, sets
+// m_eSystType to 7 or 6 after a successful write, then asks "CONF:CSYS?"
 // without reading its reply. 1, or 0 when the selection line failed.
 int SelectEgprsBand(GSMWT4400& driver, bool pcs);
 
