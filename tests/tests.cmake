@@ -65,4 +65,14 @@ if(TARGET flat_host)
   set_tests_properties(flat_host_example_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
+talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
+talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
+talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
+
+talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
+talvane_add_test(NAME tool_gsm_test SOURCES ToolGsmTest.cpp)
+talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
+talvane_add_test(NAME gsm_tx_test STATIC SOURCES GsmTxTest.cpp GsmTxFetchTest.cpp GsmTxModulationTest.cpp GsmTxPowerTest.cpp GsmTxRunsTest.cpp GsmTxBlockingTest.cpp)
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
