@@ -11,3 +11,14 @@ add_test(NAME windows_binaries_check
     -DTALVANE_DEF=${PROJECT_SOURCE_DIR}/src/frame/TalvaneDLL.def
     -DFLAT_HEADER=${PROJECT_SOURCE_DIR}/include/talvane/Flat.h
     -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsBinaries.cmake)
+
+if(TARGET flat_host)
+  add_test(NAME windows_station_without_driver
+    COMMAND ${CMAKE_COMMAND}
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DHOST=$<TARGET_FILE:flat_host>
+      -DLIBRARY=$<TARGET_FILE:TalvaneDLL>
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/station-without-driver
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsWithoutDriver.cmake)
+  set_tests_properties(windows_station_without_driver PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()

@@ -1,5 +1,6 @@
 # Checks the import and export tables of the Windows binaries with objdump:
 # - no binary depends on a MinGW runtime DLL (hosts get one self-contained DLL);
+# - TalvaneDLL.dll does not import the GPIB driver (it binds it on first use);
 # - TalvaneDLL.dll exports every name of its .def file and every flat function
 #   of Flat.h, under its plain name only (no _name, no name@bytes);
 # - GPIB-32.dll exports the six NI-488.2 functions and the three status words
@@ -57,7 +58,12 @@ foreach(binary IN LISTS binaries)
 endforeach()
 
 # --- TalvaneDLL.dll ------------------------------------------------------------
-read_pe_tables(${BIN_DIR}/TalvaneDLL.dll imports talvane_exports)
+read_pe_tables(${BIN_DIR}/TalvaneDLL.dll talvane_imports talvane_exports)
+foreach(dll IN LISTS talvane_imports)
+  if(dll MATCHES "^[Gg][Pp][Ii][Bb]")
+    fail("TalvaneDLL.dll imports ${dll} at load time; the driver is bound on first use")
+  endif()
+endforeach()
 file(STRINGS ${TALVANE_DEF} def_lines)
 set(in_exports FALSE)
 foreach(line IN LISTS def_lines)
