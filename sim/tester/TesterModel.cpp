@@ -26,14 +26,20 @@ TesterModel::TesterModel(const Scenario& chosen) : scenario(chosen), handset(cho
 void TesterModel::Wait(unsigned long milliseconds)
 {
     simbus::Advance(milliseconds);
+    CatchUp();
+}
+
+void TesterModel::CatchUp()
+{
     m_now = simbus::Now();
     handset.Advance(m_now);
+    for (int drops = handset.TakeDrops(); drops > 0; --drops)
+        errors.Push(kIdleModeError, "call lost");
 }
 
 bool TesterModel::Execute(const std::string& message, std::string& reply)
 {
-    m_now = simbus::Now();
-    handset.Advance(m_now);
+    CatchUp();
     std::vector<std::string> replies;
     const std::vector<std::string> units = SplitUnits(message);
     std::vector<std::string> root;
@@ -57,8 +63,6 @@ bool TesterModel::Execute(const std::string& message, std::string& reply)
                 break;
         }
     }
-    for (int drops = handset.TakeDrops(); drops > 0; --drops)
-        errors.Push(kIdleModeError, "call lost");
     if (replies.empty())
         return false;
     reply.clear();

@@ -112,6 +112,10 @@ public:
     BerResult lastBer;
 
 private:
+    // Brings the handset up to the bus clock; a call it lost is queued as an
+    // "IDLE mode" error.
+    void CatchUp();
+
     unsigned long long m_now = 0;
 };
 
