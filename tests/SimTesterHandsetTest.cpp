@@ -16,18 +16,7 @@ namespace {
 const char* const kGsmStatus = ":STAT:OPER:SIGN:COND?";
 const char* const kEgprsStatus = ":STAT:OPER:SIGN:EGPR:COND?";
 
-std::vector<std::string> Fields(const std::string& reply)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = reply.find(',', start);
-        fields.push_back(reply.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
+using sim::SplitFields;
 
 class SimTesterHandset : public ::testing::Test {
 protected:
@@ -145,7 +134,7 @@ TEST_F(SimTesterHandset, HandoverToPcsKeepsTheTransferAndMovesThePower)
     probe.Write(":CALL:EGPR:MODE TX");
     probe.Pass(s.transferDelay);
     probe.Query(":MEAS:EGPR:ARR:RFTX:ALL? 10");
-    const double low = std::atof(Fields(probe.Query(":CALC:MAV?"))[7].c_str());
+    const double low = std::atof(SplitFields(probe.Query(":CALC:MAV?"))[7].c_str());
 
     probe.Write(":CALL:EGPR:MODE STOP");
     probe.Pass(s.stopDelay);
@@ -157,7 +146,7 @@ TEST_F(SimTesterHandset, HandoverToPcsKeepsTheTransferAndMovesThePower)
     probe.Pass(s.transferDelay);
     EXPECT_EQ(probe.Query("STAT:OPER:SIGN:EGPR:COND?"), "5");
     probe.Query(":MEAS:EGPR:ARR:RFTX:ALL? 10");
-    const double high = std::atof(Fields(probe.Query(":CALC:MAV?"))[7].c_str());
+    const double high = std::atof(SplitFields(probe.Query(":CALC:MAV?"))[7].c_str());
 
     // Level 5 is 27 dBm of 8-PSK at 900 MHz and 20 dBm at 1900 MHz, and the
     // cable takes a little more at the higher band.

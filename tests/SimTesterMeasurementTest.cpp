@@ -14,22 +14,11 @@
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& reply)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = reply.find(',', start);
-        fields.push_back(reply.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
+using sim::SplitFields;
 
 double Field(const std::string& reply, std::size_t index)
 {
-    const std::vector<std::string> fields = Fields(reply);
+    const std::vector<std::string> fields = SplitFields(reply);
     return index < fields.size() ? std::atof(fields[index].c_str()) : -9999.0;
 }
 
@@ -56,10 +45,10 @@ TEST(SimTesterMeasurement, GsmTransmitterArrayHasNineteenFields)
 {
     sim::TesterProbe probe;
     GsmCall(probe);
-    EXPECT_EQ(Fields(probe.Query(":MEAS:ARR:RFTX:ALL? 10")).size(), 19u);
+    EXPECT_EQ(SplitFields(probe.Query(":MEAS:ARR:RFTX:ALL? 10")).size(), 19u);
     const std::string averaged = probe.Query(":CALC:MAV?");
-    EXPECT_EQ(Fields(averaged).size(), 19u);
-    EXPECT_EQ(Fields(averaged)[6], "1.00");  // within the power-versus-time mask
+    EXPECT_EQ(SplitFields(averaged).size(), 19u);
+    EXPECT_EQ(SplitFields(averaged)[6], "1.00");  // within the power-versus-time mask
     EXPECT_NEAR(Field(averaged, 3), 33.0 - 1.4, 1.5);  // level 5 at 900 MHz less the cable
     EXPECT_LT(std::abs(Field(averaged, 2)), 100.0);
 }
@@ -70,7 +59,7 @@ TEST(SimTesterMeasurement, EgprsTransmitterArrayHasSeventeenFieldsPerSlot)
     EgprsTransfer(probe, 2);
     probe.Query(":MEAS:EGPR:ARR:RFTX:ALL? 10");
     const std::string averaged = probe.Query(":CALC:MAV?");
-    const std::vector<std::string> fields = Fields(averaged);
+    const std::vector<std::string> fields = SplitFields(averaged);
     ASSERT_EQ(fields.size(), 34u);
     EXPECT_EQ(fields[8], "1.00");
     EXPECT_EQ(fields[16], "1.00");   // slot number of the first group
@@ -84,16 +73,16 @@ TEST(SimTesterMeasurement, SpectrumListsHaveTwentyThreeFieldsPerSlot)
     GsmCall(probe);
     probe.Write(":MEAS:ARR:RFSP:ACPM:MOD 10");
     const std::string modulation = probe.Query(":CALC:MAV?");
-    ASSERT_EQ(Fields(modulation).size(), 23u);
+    ASSERT_EQ(SplitFields(modulation).size(), 23u);
     EXPECT_NEAR(Field(modulation, 7), -65.0, 2.0);   // -400 kHz
     EXPECT_NEAR(Field(modulation, 15), -65.0, 2.0);  // +400 kHz
     probe.Write(":MEAS:ARR:RFSP:ACPM:TRAN 10");
-    EXPECT_EQ(Fields(probe.Query(":CALC:MMAX?")).size(), 23u);
+    EXPECT_EQ(SplitFields(probe.Query(":CALC:MMAX?")).size(), 23u);
 
     sim::TesterProbe egprs;
     EgprsTransfer(egprs, 3);
     egprs.Write(":MEAS:EGPR:ARR:RFSP:ACPM:MOD 20");
-    EXPECT_EQ(Fields(egprs.Query(":CALC:MAV?")).size(), 69u);
+    EXPECT_EQ(SplitFields(egprs.Query(":CALC:MAV?")).size(), 69u);
 }
 
 TEST(SimTesterMeasurement, MaximumIsNotBelowTheAverage)
@@ -101,8 +90,8 @@ TEST(SimTesterMeasurement, MaximumIsNotBelowTheAverage)
     sim::TesterProbe probe;
     GsmCall(probe);
     probe.Write(":MEAS:ARR:RFSP:ACPM:TRAN 10");
-    const std::vector<std::string> average = Fields(probe.Query(":CALC:MAV?"));
-    const std::vector<std::string> maximum = Fields(probe.Query(":CALC:MMAX?"));
+    const std::vector<std::string> average = SplitFields(probe.Query(":CALC:MAV?"));
+    const std::vector<std::string> maximum = SplitFields(probe.Query(":CALC:MMAX?"));
     ASSERT_EQ(average.size(), maximum.size());
     for (std::size_t i = 0; i < average.size(); ++i)
         EXPECT_GE(std::atof(maximum[i].c_str()), std::atof(average[i].c_str())) << "field " << i;
@@ -155,9 +144,9 @@ TEST(SimTesterMeasurement, EgprsPowerArrayHasSixFieldsThenOnePerSlot)
     probe.Write("CONF:EGPR:MSTA:PSL 5,7,9,11");
     probe.Write(":MEAS:EGPR:ARR:RFTX:POW? 10");
     const std::string reply = probe.Query(":CALC:MAV?");
-    ASSERT_EQ(Fields(reply).size(), 10u);
+    ASSERT_EQ(SplitFields(reply).size(), 10u);
     EXPECT_LT(reply.size(), 100u);  // the calibration tool reads 100 bytes of it
-    EXPECT_EQ(Fields(reply)[0], "4.00");
+    EXPECT_EQ(SplitFields(reply)[0], "4.00");
     EXPECT_NEAR(Field(reply, 6) - Field(reply, 9), 27.0 - 21.0, 1.5);
 }
 
@@ -175,7 +164,7 @@ TEST(SimTesterMeasurement, BitErrorRatioRisesTowardsSensitivity)
         probe.Write("CONF:GSM:BER:COUNT 10000");
         probe.Write(":MEAS:RFRX:RBER:ALL");
         const std::string reply = probe.Query(":FETCH:RFRX:RBER:ALL?");
-        ASSERT_EQ(Fields(reply).size(), 3u);
+        ASSERT_EQ(SplitFields(reply).size(), 3u);
         const double classII = Field(reply, 1);
         EXPECT_GE(classII, previous);
         previous = classII;
@@ -192,7 +181,7 @@ TEST(SimTesterMeasurement, FetchReadsOnlyItsOwnKind)
     probe.Write(":MEAS:RFRX:BER:ALL");
     EXPECT_EQ(probe.Query(":FETCH:RFRX:FBER?"), sim::kNoReply);
     EXPECT_EQ(probe.NextError(), "-230,\"Data corrupt or stale\"");
-    EXPECT_EQ(Fields(probe.Query(":FETCH:RFRX:BER:ALL?")).size(), 3u);
+    EXPECT_EQ(SplitFields(probe.Query(":FETCH:RFRX:BER:ALL?")).size(), 3u);
 }
 
 TEST(SimTesterMeasurement, RxLevelReportFollowsTheCellLevel)
@@ -214,7 +203,7 @@ TEST(SimTesterMeasurement, PhaseAndFrequencyQueriesAnswerOneShortNumber)
     const std::string phase = probe.Query(":MEAS:RFTX:PPEA?");
     EXPECT_LT(phase.size() + 1, 10u);  // the calibration tool reads it into 10 bytes
     EXPECT_GT(std::atof(phase.c_str()), 0.0);
-    EXPECT_EQ(Fields(probe.Query(":MEAS:RFTX:FREQ?")).size(), 1u);
+    EXPECT_EQ(SplitFields(probe.Query(":MEAS:RFTX:FREQ?")).size(), 1u);
 }
 
 TEST(SimTesterMeasurement, MeasurementWithoutConnectionEndsInFetchTimeout)

@@ -40,4 +40,17 @@ std::string TesterProbe::Query(const std::string& message)
 
 void TesterProbe::Pass(unsigned long milliseconds) { simbus::Advance(milliseconds); }
 
+std::vector<std::string> SplitFields(const std::string& reply)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = reply.find(',', start);
+        fields.push_back(reply.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
 }  // namespace sim

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -33,5 +34,8 @@ private:
 };
 
 extern const char* const kNoReply;
+
+// The fields of a reply, split at every comma, empty fields kept.
+std::vector<std::string> SplitFields(const std::string& reply);
 
 }  // namespace sim
