@@ -45,6 +45,25 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check.cmake)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
+talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
+# The flat-function example host, against the simulated bus with no tester on
+# it (a separate program cannot plug one in): every call still runs and gives
+# its fixed result. With no driver library at all it cannot open the tester.
+if(TARGET flat_host)
+  add_test(NAME flat_host_example COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host> -DEXPECTED_EXIT=0
+    "-DEXPECTED_OUTPUT=every call ran; fixed results as documented"
+    -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+  set_tests_properties(flat_host_example PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simgpib>" TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  add_test(NAME flat_host_example_without_driver COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host>
+    -DEXPECTED_EXIT=2 "-DEXPECTED_OUTPUT=cannot open the tester at GPIB address 4"
+    -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+  set_tests_properties(flat_host_example_without_driver PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+
+# The simulated tester.
 talvane_add_test(NAME sim_tester_walk_test SOURCES SimTesterWalkTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp LINK talvane_simtester)

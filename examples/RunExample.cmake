@@ -1,0 +1,12 @@
+# Runs an example host and checks its exit status and that its output holds a
+# given text: cmake -DPROGRAM=<path> -DEXPECTED_EXIT=<n> -DEXPECTED_OUTPUT=<regex> -P RunExample.cmake
+# The environment (the driver library to load) is the caller's.
+
+execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("${output}${errors}")
+if(NOT status STREQUAL EXPECTED_EXIT)
+  message(FATAL_ERROR "${PROGRAM} exited with ${status}, expected ${EXPECTED_EXIT}")
+endif()
+if(NOT output MATCHES "${EXPECTED_OUTPUT}")
+  message(FATAL_ERROR "${PROGRAM} output does not match: ${EXPECTED_OUTPUT}")
+endif()
