@@ -63,6 +63,11 @@ if(TARGET flat_host)
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
+talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
+talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
+talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
+
 # The simulated tester.
 talvane_add_test(NAME sim_tester_walk_test SOURCES SimTesterWalkTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK talvane_simtester)

@@ -7,3 +7,4 @@
 #include <talvane/Strings.h>
 #include <talvane/Hooks.h>
 #include <talvane/Flat.h>
+#include <talvane/GSMWT4400.h>

@@ -1,0 +1,204 @@
+// GSMWT4400 call control: waiting for the GSM call, EGPRS attach, starting and
+// stopping packet transfer, handover, release and detach, the connection
+// check and the error-queue drain between polls.
+
+#include <talvane/GSMWT4400.h>
+
+#include "GsmBus.h"
+
+#include "../platform/Sleep.h"
+
+#include <cstring>
+
+namespace {
+
+using talvane::gsm::HasManager;
+using talvane::gsm::PollOutcome;
+using talvane::gsm::PollStatus;
+using talvane::gsm::StatusPoll;
+using talvane::gsm::Write;
+
+constexpr int kLocalReplySize = 1024;
+
+// The EGPRS signalling condition: 1 attached without transfer, bit value 4
+// transfer running, 0 detached. Each member asks in its own form.
+const char kEgprsCondition[] = ":STAT:OPER:SIGN:EGPR:COND?";
+const char kEgprsConditionTransfer[] = "STAT:OPER:SIGN:EGPR:COND?";
+const char kEgprsConditionAttach[] = "STAT:OPER:SIGN:EGPRS:COND?";
+const char kEgprsConditionRunning[] = " STAT:OPER:SIGN:EGPR:COND?";
+const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
+
+bool CallConnected(int status) { return (status & 4) != 0; }
+bool TransferOrAttached(int status) { return (status & 5) != 0; }
+bool Attached(int status) { return (status & 1) != 0; }
+bool ExactlyAttached(int status) { return status == 1; }
+bool ExactlyRunning(int status) { return status == 5; }
+bool AttachedOrDetached(int status) { return status == 1 || status == 0; }
+bool Detached(int status) { return status == 0; }
+
+void Wait(unsigned long milliseconds) { talvane::SleepEx(milliseconds, true); }
+
+int ResultOf(PollOutcome outcome) { return outcome == PollOutcome::Accepted ? 1 : 0; }
+
+void RequestAttach(GSMWT4400& driver)
+{
+    Write(driver, ":CONF:GSM:BS:LAI:LAC 1");
+    Write(driver, "CONF:EGPR:BS:ATT ON");
+}
+
+// One step of Func_CkTran: the mode line, then the status it must reach.
+struct TransferPhase {
+    const char* line;
+    bool (*accepts)(int status);
+    bool clearBuffer;
+};
+
+const TransferPhase kTransferPhases[] = {
+    {":CALL:EGPR:MODE TX", TransferOrAttached, false},
+    {":CALL:EGPR:MODE STOP", Attached, true},
+    {":CALL:EGPR:MODE STOP", Attached, true},
+    {":CALL:EGPR:MODE TX", ExactlyRunning, true},
+};
+
+}  // namespace
+
+bool GSMWT4400::DrainErrorQueue(char* buffer, int readCount)
+{
+    return talvane::gsm::ScanErrorQueue(*this, buffer, readCount, {"No error"}) == 0;
+}
+
+int GSMWT4400::Func_GSM_Connect()
+{
+    if (!HasManager(*this))
+        return 0;
+    Wait(500);
+    const StatusPoll poll{kGsmCondition, CallConnected, 10, true, true, 500, true, nullptr, 0};
+    return ResultOf(PollStatus(*this, poll));
+}
+
+int GSMWT4400::Func_CkAtt()
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kLocalReplySize] = {};
+    RequestAttach(*this);
+    Wait(1000);
+    const StatusPoll poll{kEgprsConditionAttach, ExactlyAttached, 39, true, true, 1000, true, nullptr, 0};
+    const PollOutcome outcome = PollStatus(*this, poll, [this, &reply](int pass, int status) {
+        if (pass % 10 == 0)
+            RequestAttach(*this);
+        DrainErrorQueue(reply);
+        if (status == 0) {
+            RequestAttach(*this);
+            Wait(100);
+        }
+    });
+    if (outcome != PollOutcome::Accepted)
+        return 0;
+    // One slot up and one down; the tester is taken to follow.
+    Wait(100);
+    Write(*this, "CONF:EGPR:MSTA:MSL 1");
+    talvane::gsm::Query(*this, "*OPC?", reply);
+    DrainErrorQueue(reply);
+    Write(*this, ":CONF:EGPR:BS:MSL 1");
+    talvane::gsm::Query(*this, "*OPC?", reply);
+    talvane::Sleep(500);
+    DrainErrorQueue(reply);
+    return 1;
+}
+
+int GSMWT4400::Func_CkTran()
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kLocalReplySize] = {};
+    for (const TransferPhase& phase : kTransferPhases) {
+        if (phase.clearBuffer)
+            std::memset(m_szCmd, 0, sizeof m_szCmd);
+        if (!Write(*this, phase.line))
+            return 0;
+        Wait(100);
+        Wait(100);
+        // A status query that fails is a status not accepted in that pass.
+        const StatusPoll poll{kEgprsConditionTransfer, phase.accepts, 113, true, false, 100, true, nullptr, 0};
+        if (PollStatus(*this, poll, [this, &reply](int, int) { DrainErrorQueue(reply); }) != PollOutcome::Accepted)
+            return 0;
+    }
+    return 1;
+}
+
+int GSMWT4400::Func_EDGE_CkTran()
+{
+    if (!Write(*this, ":CALL:EGPR:MODE TX"))
+        return 0;
+    Wait(1000);
+    Wait(1000);
+    const StatusPoll poll{kEgprsConditionTransfer, TransferOrAttached, 13, true, true, 1000, true, nullptr, 0};
+    return ResultOf(PollStatus(*this, poll));
+}
+
+int GSMWT4400::Func_HO(const CString& band, int channel, int powerLevel)
+{
+    if (!HasManager(*this))
+        return 0;
+    const bool pcs = band.Find("PCS") >= 0;
+    const instr_SystType_Id target = pcs ? SYST_EGPRS_9001900 : SYST_EGPRS_9001800;
+    if (target == m_eSystType)
+        return Func_Set_TrafficChannel(channel) && Func_MsTxl1(powerLevel) ? 1 : 0;
+    // The band is selected for the target computed here, so that a band text
+    // such as "PCS1900" moves the connection to GSM9001900 as it asks.
+    const bool done = Func_PdataStop() && talvane::gsm::SelectEgprsBand(*this, pcs) &&
+                      Func_Set_TrafficChannel(channel) && Func_MsTxl1(powerLevel) && Func_CkAtt() &&
+                      Func_EDGE_CkTran();
+    return done ? 1 : 0;
+}
+
+void GSMWT4400::Func_RelaseCall()
+{
+    if (!HasManager(*this))
+        return;
+    Write(*this, ":CALL:BSR");
+    Wait(500);
+    talvane::gsm::Query(*this, kGsmCondition, m_szCmd);
+}
+
+int GSMWT4400::Func_PdataStop()
+{
+    if (!Write(*this, ":CALL:EGPR:MODE STOP"))
+        return 0;
+    const StatusPoll poll{kEgprsCondition, ExactlyAttached, 100, false, true, 100, false, nullptr, 0};
+    return ResultOf(PollStatus(*this, poll));
+}
+
+int GSMWT4400::Func_EDGE_Detach()
+{
+    if (!HasManager(*this))
+        return 0;
+    // Nothing here is tested: the member reports 1 whatever the tester did.
+    talvane::gsm::Query(*this, kEgprsCondition, m_szCmd);
+    Write(*this, ":CALL:EGPR:MODE STOP");
+    const auto drain = [this](int, int) { DrainErrorQueue(m_szCmd); };
+    PollStatus(*this, {kEgprsCondition, AttachedOrDetached, 30, true, false, 0, false, nullptr, 0}, drain);
+    Write(*this, ":CALL:EGPR:MODE DET");
+    talvane::Sleep(1000);
+    PollStatus(*this, {kEgprsCondition, Detached, 100, true, false, 0, false, nullptr, 0}, drain);
+    return 1;
+}
+
+int GSMWT4400::Func_CheckConnStatus()
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kLocalReplySize + 1] = {};
+    // "IDLE mode" is looked for first: a reply with both texts means idle.
+    return talvane::gsm::ScanErrorQueue(*this, reply, kLocalReplySize, {"IDLE mode", "No error"}) == 1 ? 1 : 0;
+}
+
+void GSMWT4400::Func_CheckEDGECondition()
+{
+    if (!HasManager(*this))
+        return;
+    char reply[kCmdSize] = {};
+    const StatusPoll poll{kEgprsConditionRunning, ExactlyRunning, 150, false, false, 0, false, reply, 0};
+    PollStatus(*this, poll, [](int, int) { talvane::Sleep(100); });
+}

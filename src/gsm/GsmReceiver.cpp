@@ -1,0 +1,148 @@
+// GSMWT4400 receiver measurements: the bit error ratio through the tester's
+// test loop, the level that the mobile reports, and the block error ratio
+// entries that measure nothing.
+
+#include <talvane/GSMWT4400.h>
+
+#include "GsmBus.h"
+
+#include "../parse/StringToken.h"
+#include "../platform/CLocale.h"
+#include "../platform/Sleep.h"
+
+namespace {
+
+using talvane::gsm::HasManager;
+using talvane::gsm::PollOutcome;
+using talvane::gsm::PollStatus;
+using talvane::gsm::Query;
+using talvane::gsm::StatusPoll;
+using talvane::gsm::Write;
+using talvane::gsm::WriteFormatted;
+
+constexpr int kReplySize = 1024;
+constexpr int kBerStatusSize = 400;
+constexpr double kBerCellLevel = -105.0;
+// Rounds of loop set-up before Func_InitBerMeasure gives up.
+constexpr int kMaxBerSetupRounds = 5;
+constexpr int kRxLevelReadings = 6;
+constexpr double kRxLevelOffset = 5.0;
+constexpr double kRxLevelSettled = 2.0;
+
+const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
+
+// The kind of bit error measurement and the loop it needs, by m_nBerType.
+struct BerKind {
+    const char* kind;
+    const char* loopLine;
+};
+
+const BerKind kBerKinds[] = {
+    {"BER:ALL", ":CONFIGURE:GSM:BER:LOOP NONR"},
+    {"RBER:ALL", ":CONFIGURE:GSM:BER:LOOP RES"},
+    {"FBER", ":CONFIGURE:GSM:BER:LOOP FAST"},
+};
+
+const BerKind& BerKindOf(int berType) { return berType == 0 || berType == 1 ? kBerKinds[berType] : kBerKinds[2]; }
+
+bool LoopClosed(int status) { return (status & 8) != 0; }
+bool ExactlyLoopClosed(int status) { return status == 8; }
+
+// Field index of a comma-separated reply as a number; false when the reply
+// has no such field.
+bool ReadField(const char* reply, int index, float* value)
+{
+    CStringArray fields;
+    talvane::StringToken(CString(reply), CString(","), fields, 1);
+    if (fields.GetSize() <= index)
+        return false;
+    *value = static_cast<float>(talvane::AtofC(fields[index]));
+    return true;
+}
+
+}  // namespace
+
+int GSMWT4400::Func_GetGsmBer(float* ber)
+{
+    if (!HasManager(*this))
+        return 0;
+    const BerKind& kind = BerKindOf(m_nBerType);
+    if (m_dCellLevel != kBerCellLevel) {
+        if (!Write(*this, ":CONF:GSM:BS:LEVEL -105.0"))
+            return 0;
+        m_dCellLevel = kBerCellLevel;
+    }
+    if (!Query(*this, kGsmCondition, m_szCmd))
+        return 0;
+    if (!LoopClosed(talvane::gsm::StatusValue(m_szCmd))) {
+        if (!Write(*this, kind.loopLine) || !WriteFormatted(*this, "CONF:GSM:BER:COUNT %d", m_nBerCount) ||
+            !Write(*this, ":CALL:LOOP ON"))
+            return 0;
+        const StatusPoll poll{kGsmCondition, LoopClosed, 100, false, true, 100, false, nullptr, 0};
+        if (PollStatus(*this, poll) != PollOutcome::Accepted)
+            return 0;
+    }
+    if (!WriteFormatted(*this, ":MEAS:RFRX:%s", kind.kind))
+        return 0;
+    char reply[kReplySize + 1] = {};
+    if (!talvane::FormatLine(m_szCmd, sizeof m_szCmd, ":FETCH:RFRX:%s?", kind.kind) ||
+        !Query(*this, m_szCmd, reply, kReplySize))
+        return 0;
+    return ReadField(reply, 1, ber) ? 1 : 0;
+}
+
+int GSMWT4400::Func_InitBerMeasure()
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kBerStatusSize + 1] = {};
+    const StatusPoll poll{kGsmCondition, ExactlyLoopClosed, 10, false, false, 0, false, reply, kBerStatusSize};
+    bool closed = false;
+    for (int round = 0; round < kMaxBerSetupRounds && !closed; ++round) {
+        // The tester is taken to follow: these results are not used.
+        Write(*this, "CONFIGURE:GSM:BER:LOOP NONR");
+        Write(*this, "CONF:GSM:BER:COUNT 10000");
+        Write(*this, ":CALL:LOOP ON");
+        closed = PollStatus(*this, poll) == PollOutcome::Accepted;
+    }
+    if (!closed)
+        return 0;
+    talvane::Sleep(200);
+    DrainErrorQueue(reply, kBerStatusSize);
+    Write(*this, ":MEAS:RFRX:BER:ALL");
+    return 1;
+}
+
+int GSMWT4400::Func_FetchBerValue(float* ber)
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kReplySize + 1] = {};
+    Query(*this, ":FETCH:RFRX:BER:ALL?", reply, kReplySize);
+    const bool read = ReadField(reply, 0, ber);
+    DrainErrorQueue(reply, kReplySize);
+    return read ? 1 : 0;
+}
+
+int GSMWT4400::Func_GetGsmRxReport(float* level)
+{
+    if (!HasManager(*this))
+        return 0;
+    char reply[kReplySize + 1] = {};
+    // The mobile's report settles after a few readings; read again while it
+    // stays high.
+    for (int reading = 1;; ++reading) {
+        if (!Query(*this, ":CALL:MSIN:RXL?", reply, kReplySize))
+            return 0;
+        const double corrected = talvane::AtofC(reply) - kRxLevelOffset;
+        *level = static_cast<float>(corrected);
+        if (reading == kRxLevelReadings || corrected <= kRxLevelSettled)
+            return 1;
+    }
+}
+
+int GSMWT4400::Func_BlerSet() { return 0; }
+
+int GSMWT4400::Func_BlerCnd() { return 0; }
+
+int GSMWT4400::Func_GetBler(float* /*bler*/) { return 0; }

@@ -1,0 +1,12 @@
+// GSMWT4400's reply splitters: thin entries to the library's one tokenizer.
+
+#include <talvane/GSMWT4400.h>
+
+#include "../parse/StringToken.h"
+
+void GSMWT4400::StringToken(CString source, CString delimiter, CStringArray& pieces, int keepEmpty)
+{
+    talvane::StringToken(source, delimiter, pieces, keepEmpty);
+}
+
+void GSMWT4400::GetVal(const char* text, char (*rows)[20]) { talvane::GetVal(text, rows); }
