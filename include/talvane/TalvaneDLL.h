@@ -7,4 +7,5 @@
 #include <talvane/Strings.h>
 #include <talvane/Hooks.h>
 #include <talvane/Flat.h>
+#include <talvane/TalvaneTool.h>
 #include <talvane/GSMWT4400.h>

@@ -1,0 +1,79 @@
+// The tool's command mechanisms over its manager.
+
+#include "ToolCommands.h"
+
+#include "../gpib/GpibManager.h"
+#include "../platform/CLocale.h"
+
+#include <cstdarg>
+
+namespace talvane {
+namespace tool {
+namespace {
+
+bool ComposeV(CTalvaneTool& tool, const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int length = VFormatC(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0 || length >= CTalvaneTool::kCmdBufSize)
+        return false;
+    VFormatC(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
+    return true;
+}
+
+}  // namespace
+
+bool Fail(CTalvaneTool& tool, unsigned int code)
+{
+    tool.m_uiGpibFailCode = code;
+    return false;
+}
+
+bool Compose(CTalvaneTool& tool, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool composed = ComposeV(tool, format, args);
+    va_end(args);
+    return composed;
+}
+
+bool Write(CTalvaneTool& tool, const char* line) { return tool.m_pGpibManager->SysWrite(line); }
+
+bool WriteTested(CTalvaneTool& tool, const char* line)
+{
+    return Write(tool, line) || Fail(tool, kWriteFail);
+}
+
+bool SendTested(CTalvaneTool& tool, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool composed = ComposeV(tool, format, args);
+    va_end(args);
+    return composed ? WriteTested(tool, tool.m_pszCmdBuf) : Fail(tool, kWriteFail);
+}
+
+bool ReadTested(CTalvaneTool& tool, char* buffer, int size)
+{
+    return tool.m_pGpibManager->SysRead(buffer, size) || Fail(tool, kReadFail);
+}
+
+bool ReadIntoCmdBuf(CTalvaneTool& tool) { return ReadTested(tool, tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize); }
+
+bool ToolBand(CTalvaneTool& tool, unsigned int band)
+{
+    constexpr unsigned int kHighestBandCode = 7;
+    if (band < kToolBandCount)
+        return true;
+    return band <= kHighestBandCode ? RefuseUnsupported(tool) : false;
+}
+
+bool AcceptQuietly() { return true; }
+
+bool RefuseUnsupported(CTalvaneTool& tool) { return Fail(tool, kNotSupported); }
+
+}  // namespace tool
+}  // namespace talvane

@@ -1,0 +1,191 @@
+// GSM calibration with the tool: test mode (signalling or generator), band,
+// channel, levels, coupling-loss table, call-system and option checks, and the
+// transmit power and phase error measurements.
+
+#include <talvane/TalvaneTool.h>
+
+#include "ToolCommands.h"
+
+#include "../gpib/ChannelRule.h"
+#include "../gpib/GpibManager.h"
+#include "../platform/CLocale.h"
+#include "../platform/Sleep.h"
+
+#include <cstring>
+
+using namespace talvane::tool;
+
+namespace {
+
+constexpr int kGeneratorMode = 3;
+
+// GSM_SetModeTest, indexed by mode: 0 GSM signalling, 1 the tester as it is,
+// 2 and 3 the generator with GMSK bursts or a continuous wave.
+struct ModeRow {
+    bool generator;  // the tool routes levels and channels to the generator
+    const char* lines[4];
+};
+const ModeRow kModeRows[] = {
+    {false, {":CONF:CSYS NONE", "CONF:CSYS GSM", nullptr, nullptr}},
+    {false, {nullptr, nullptr, nullptr, nullptr}},
+    {true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP BURS"}},
+    {true, {":CONF:CSYS NONE", ":CONF:CSYS GEN;:RFG:STAT ON", ":RFG:MOD GMSK", ":RFG:STYP CWAV"}},
+};
+constexpr unsigned int kHighestSupportedMode = sizeof kModeRows / sizeof kModeRows[0] - 1;
+constexpr unsigned int kHighestKnownMode = 7;
+
+// GSM_BandSet: the tester type of each band and the test mode it stands for.
+struct GsmBandRow {
+    const char* line;
+    int testMode;
+};
+const GsmBandRow kGsmBandRows[kToolBandCount] = {
+    {":CONF:GSM:TYPE GSM9001800", 1},
+    {":CONF:GSM:TYPE GSM9001800", 1},
+    {":CONF:GSM:TYPE GSM9001800", 1},
+    {":CONF:GSM:TYPE GSM9001900", 2},
+};
+
+// A GSM transmit power below this, in dBm, means the tester saw no burst.
+constexpr double kNoBurstBelowDbm = -150.0;
+constexpr unsigned long kPowerSettleMs = 150;
+constexpr unsigned long kOptionSettleMs = 10;
+constexpr int kPhaseReplySize = 10;
+
+const char kCoupLossTable[] = "deruzu.cpl";
+
+}  // namespace
+
+bool CTalvaneTool::GSM_SetModeTest(unsigned int mode)
+{
+    m_bModeTest = mode != 0;
+    if (mode > kHighestKnownMode)
+        return Fail(*this, kModeOutOfRange);
+    if (mode > kHighestSupportedMode)
+        return RefuseUnsupported(*this);
+    const ModeRow& row = kModeRows[mode];
+    if (row.generator)
+        m_nTestMode = kGeneratorMode;
+    // Every line goes out even after one failed, each failure recording code 2;
+    // any code left, from here or earlier, makes the result false.
+    for (const char* line : row.lines)
+        if (line)
+            WriteTested(*this, line);
+    return m_uiGpibFailCode == kPass;
+}
+
+bool CTalvaneTool::GSM_BandSet(unsigned int band)
+{
+    if (!ToolBand(*this, band))
+        return false;
+    Write(*this, kGsmBandRows[band].line);
+    m_uiRfBand = band;
+    m_nTestMode = kGsmBandRows[band].testMode;
+    return true;
+}
+
+bool CTalvaneTool::GSM_SetCellPower(int level)
+{
+    const char* format = m_nTestMode == kGeneratorMode ? ":RFG:LEV %.2f" : ":CONF:GSM:BS:LEVEL %.2f";
+    return Compose(*this, format, static_cast<double>(level)) && Write(*this, m_pszCmdBuf);
+}
+
+bool CTalvaneTool::GSM_SetRfCh(int channel)
+{
+    if (m_nTestMode == kGeneratorMode)
+        return GSM_RfFreq(channel, true, true, false, 0.0f);
+    return SendTested(*this, ":CONF:GSM:BS:TCH:ARFC %d", channel);
+}
+
+bool CTalvaneTool::GSM_RfFreq(int channel, bool generator, bool offset, bool side, float offsetMhz)
+{
+    double mhz = 0.0;
+    if (!talvane::ChannelFrequencyMhz(m_uiRfBand, channel, generator, offset, side, offsetMhz, mhz))
+        return false;
+    if (generator)
+        Write(*this, ":RFG:MOD NO");
+    if (talvane::FormatTuningLine(m_pszCmdBuf, kCmdBufSize, generator, mhz, talvane::TuningPrefix::Colon))
+        Write(*this, m_pszCmdBuf);
+    return true;
+}
+
+bool CTalvaneTool::GSM_RfAnalFreq(int channel) { return GSM_RfFreq(channel, false, false, false, 0.0f); }
+
+bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
+{
+    GSM_SetExpPow(expectedLevel);
+    talvane::Sleep(kPowerSettleMs);
+    if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !SendTested(*this, ":CALC:MAV?") || !ReadIntoCmdBuf(*this))
+        return false;
+    double dbm = talvane::AtofC(m_pszCmdBuf);
+    if (dbm < kNoBurstBelowDbm) {
+        // One more reading, without asking for the average again.
+        if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !ReadIntoCmdBuf(*this))
+            return false;
+        dbm = talvane::AtofC(m_pszCmdBuf);
+        if (dbm < kNoBurstBelowDbm)
+            return Fail(*this, kGsmPowTimeout);
+    }
+    *power = static_cast<float>(dbm);
+    return true;
+}
+
+bool CTalvaneTool::GSM_MeasurePhase(float* phase)
+{
+    if (Compose(*this, ":MEAS:RFTX:PPEA?"))
+        Write(*this, m_pszCmdBuf);
+    // A failed read leaves the reply empty, and 0 is stored.
+    char reply[kPhaseReplySize] = {};
+    m_pGpibManager->SysRead(reply, kPhaseReplySize);
+    *phase = static_cast<float>(talvane::AtofC(reply));
+    return false;
+}
+
+bool CTalvaneTool::GSM_SetExpPow(double /*expectedLevel*/) { return AcceptQuietly(); }
+
+bool CTalvaneTool::GSM_TxPwrSetting() { return AcceptQuietly(); }
+
+bool CTalvaneTool::SYS_Preset() { return AcceptQuietly(); }
+
+bool CTalvaneTool::SYS_Clear() { return WriteTested(*this, "*CLR"); }
+
+bool CTalvaneTool::SYS_RfOffsetSet(bool on, const float* first, const float* second, int count)
+{
+    if (!on)
+        return WriteTested(*this, "CONF:COUP:STAT OFF");
+    // The table line grows by a pair at a time, so it is composed in a string
+    // of its own length rather than in the command buffer.
+    CString table;
+    table.Format("CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", kCoupLossTable, static_cast<double>(first[0]),
+                 static_cast<double>(second[0]));
+    for (int i = 1; i < count; ++i) {
+        CString pair;
+        pair.Format(",%.2f,%.2f ", static_cast<double>(first[i]), static_cast<double>(second[i]));
+        table += pair;
+    }
+    Write(*this, "CONF:COUP:STAT ON");
+    return WriteTested(*this, table);
+}
+
+bool CTalvaneTool::SYS_ChangeAppForm(bool otherSystem)
+{
+    if (otherSystem)
+        return RefuseUnsupported(*this);
+    if (!SendTested(*this, ":CONF:CSYS?") || !ReadIntoCmdBuf(*this))
+        return false;
+    if (std::strstr(m_pszCmdBuf, "GSM"))
+        return true;
+    return SendTested(*this, ":CONF:CSYS NONE;:CONF:CSYS GSM");
+}
+
+bool CTalvaneTool::SYS_CHECK_Firmware(bool check)
+{
+    if (!check)
+        return true;
+    if (!WriteTested(*this, "*OPT?"))
+        return false;
+    talvane::Sleep(kOptionSettleMs);
+    if (!ReadIntoCmdBuf(*this))
+        return false;
+    return std::strstr(m_pszCmdBuf, "EDGE") != nullptr || Fail(*this, kNoEdgeOption);
+}
