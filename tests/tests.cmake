@@ -4,7 +4,6 @@ talvane_add_test(NAME manager_test STATIC SOURCES ManagerTest.cpp)
 talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
-<<<<<<< HEAD
 
 # The driver binding: each scenario in a process of its own.
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
@@ -46,8 +45,6 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check.cmake)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
-=======
->>>>>>> tool
 talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
 talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
@@ -72,18 +69,9 @@ if(TARGET flat_host)
   set_tests_properties(flat_host_example_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
-<<<<<<< HEAD
-
-talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
-talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
-talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
-talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
-
 # The simulated tester.
 talvane_add_test(NAME sim_tester_walk_test SOURCES SimTesterWalkTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
-=======
->>>>>>> tool
