@@ -18,9 +18,17 @@ const char* const kEgprsStatus = ":STAT:OPER:SIGN:EGPR:COND?";
 
 using sim::SplitFields;
 
+// The steps are checked to the millisecond, so messages take no time here.
+sim::Scenario Instant()
+{
+    sim::Scenario scenario;
+    scenario.latency = 0;
+    return scenario;
+}
+
 class SimTesterHandset : public ::testing::Test {
 protected:
-    sim::Scenario scenario;
+    sim::Scenario scenario = Instant();
     const sim::Scenario& s = scenario;
 };
 

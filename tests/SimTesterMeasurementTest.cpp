@@ -212,7 +212,7 @@ TEST(SimTesterMeasurement, MeasurementWithoutConnectionEndsInFetchTimeout)
     probe.Write("CONF:CSYS GSM");
     const unsigned long long before = simbus::Now();
     EXPECT_EQ(probe.Query(":MEAS:ARR:RFTX:ALL? 10"), "210,\"FETCH Timeout\"");
-    EXPECT_EQ(simbus::Now() - before, probe.Model().scenario.fetchWait);
+    EXPECT_EQ(simbus::Now() - before, probe.Model().scenario.latency + probe.Model().scenario.fetchWait);
     EXPECT_EQ(probe.Query(":CALC:MAV?"), sim::kNoReply);
 }
 

@@ -75,3 +75,4 @@ talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK ta
 talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_library_test SOURCES SimTesterLibraryTest.cpp LINK talvane_simtester)

@@ -47,6 +47,8 @@ void ErrorQueue::Push(int code, const std::string& detail)
     if (!detail.empty())
         entry += "; " + detail;
     entry += "\"";
+    if (m_log.size() < 1000)
+        m_log.push_back(entry);
     if (m_entries.size() >= kCapacity)
         m_entries.back() = "-350,\"Queue overflow\"";
     else

@@ -25,9 +25,13 @@ public:
     std::size_t Size() const { return m_entries.size(); }
     // Entries that stay: every read answers with this entry and it never goes.
     void SetStuckEntry(const std::string& entry) { m_stuck = entry; }
+    // Every entry ever queued, also those read or cleared since: what went
+    // wrong in a run, whatever drained the queue.
+    const std::deque<std::string>& Log() const { return m_log; }
 
 private:
     std::deque<std::string> m_entries;
+    std::deque<std::string> m_log;
     std::string m_stuck;
 };
 

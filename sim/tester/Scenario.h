@@ -29,7 +29,7 @@ struct Scenario {
     bool attaches = true;             // attaches to an EGPRS cell on request
     unsigned long campDelay = 1500;   // from the cell coming up to camping
     unsigned long callDelay = 2000;   // from camping (or a release) to the call connected
-    unsigned long loopDelay = 300;    // ":CALL:LOOP ON" to the loop closed
+    unsigned long loopDelay = 20;     // ":CALL:LOOP ON" to the loop closed
     unsigned long attachDelay = 3000; // attach request (once camped) to attached
     unsigned long transferDelay = 1500;
     unsigned long stopDelay = 500;
@@ -41,7 +41,7 @@ struct Scenario {
     bool edgeOption = true;           // "*OPT?" lists EDGE and EGPRS cells are allowed
     bool errorQueueStuck = false;     // ":SYST:ERR?" never answers "No error"
     bool fetchTimeout = false;        // every transmitter measurement ends in "FETCH Timeout"
-    unsigned long latency = 0;        // time each message takes the tester
+    unsigned long latency = 5;        // time each message takes the tester (a GPIB turnaround)
     unsigned long fetchWait = 1000;   // how long a measurement waits for bursts before it gives up
 
     // The station: real cable loss in dB is pathLossBase + pathLossPerGHz x f.
