@@ -1,8 +1,8 @@
 # Runs an example host and checks its exit status and that its output holds a
-# given text: cmake -DPROGRAM=<path> -DEXPECTED_EXIT=<n> -DEXPECTED_OUTPUT=<regex> -P RunExample.cmake
+# given text: cmake -DPROGRAM=<path> [-DARGUMENTS=<args>] -DEXPECTED_EXIT=<n> -DEXPECTED_OUTPUT=<regex> -P RunExample.cmake
 # The environment (the driver library to load) is the caller's.
 
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+execute_process(COMMAND ${PROGRAM} ${ARGUMENTS} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 message("${output}${errors}")
 if(NOT status STREQUAL EXPECTED_EXIT)
   message(FATAL_ERROR "${PROGRAM} exited with ${status}, expected ${EXPECTED_EXIT}")

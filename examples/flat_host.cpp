@@ -9,14 +9,20 @@
 // Exit status: 0 when every call ran and each fixed result was as documented,
 // 1 when one was not, 2 when the tester could not be opened (no GPIB driver or
 // board: set TALVANE_GPIB_LIBRARY to choose a driver library).
+// With --dry-run the library's waits are counted instead of slept, for a quick
+// pass over a simulated bus.
 
 #include <talvane/TalvaneDLL.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 int g_unexpected = 0;
+unsigned long g_waitedMs = 0;
+
+void CountWait(unsigned long milliseconds, int /*alertable*/, void* /*context*/) { g_waitedMs += milliseconds; }
 
 void Show(const char* call, int result) { std::printf("%-36s -> %d\n", call, result); }
 
@@ -33,8 +39,12 @@ void Expect(const char* call, int result, int documented)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool dryRun = argc > 1 && std::strcmp(argv[1], "--dry-run") == 0;
+    if (dryRun)
+        TalvaneSetSleepHook(&CountWait, nullptr);
+
     const bool connected = GpibConnect();
     Show("GpibConnect()", connected);
     if (!connected) {
@@ -70,6 +80,8 @@ int main()
         std::printf("%d call(s) did not give their documented result\n", g_unexpected);
         return 1;
     }
+    if (dryRun)
+        std::printf("the library waited %lu ms\n", g_waitedMs);
     std::printf("every call ran; fixed results as documented\n");
     return 0;
 }

@@ -17,8 +17,10 @@ if(NOT WIN32)
   add_library(talvane_partial_driver SHARED support/PartialDriver.cpp)
   add_library(talvane_partial_driver_no_status SHARED support/PartialDriver.cpp)
   target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
+  # The bus it controls carries the plain status names, so that its globals and
+  # the partial drivers' do not share names in one process.
   talvane_add_test(NAME binding_partial_test STATIC SOURCES BindingTest.cpp
-    DRIVER $<TARGET_FILE:talvane_partial_driver_no_status>)
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_partial_driver_no_status>)
   target_compile_definitions(binding_partial_test PRIVATE TALVANE_BINDING_PARTIAL
     TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>")
   add_dependencies(binding_partial_test talvane_partial_driver talvane_partial_driver_no_status)
@@ -45,20 +47,14 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check.cmake)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
 talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
-talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
-talvane_add_test(NAME tool_gsm_test SOURCES ToolGsmTest.cpp)
-talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
-talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
-talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
-talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
-talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
 # The flat-function example host, against the simulated bus with no tester on
 # it (a separate program cannot plug one in): every call still runs and gives
 # its fixed result. With no driver library at all it cannot open the tester.
 if(TARGET flat_host)
-  add_test(NAME flat_host_example COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host> -DEXPECTED_EXIT=0
+  add_test(NAME flat_host_example COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:flat_host> -DARGUMENTS=--dry-run -DEXPECTED_EXIT=0
     "-DEXPECTED_OUTPUT=every call ran; fixed results as documented"
     -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
   set_tests_properties(flat_host_example PROPERTIES
@@ -69,6 +65,17 @@ if(TARGET flat_host)
   set_tests_properties(flat_host_example_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so" TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+talvane_add_test(NAME gsm_config_test SOURCES GsmConfigTest.cpp)
+talvane_add_test(NAME gsm_call_control_test SOURCES GsmCallControlTest.cpp)
+talvane_add_test(NAME gsm_receiver_test SOURCES GsmReceiverTest.cpp)
+talvane_add_test(NAME gsm_blocking_test SOURCES GsmBlockingTest.cpp)
+
+talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
+talvane_add_test(NAME tool_gsm_test SOURCES ToolGsmTest.cpp)
+talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
+talvane_add_test(NAME gsm_tx_test STATIC SOURCES GsmTxTest.cpp GsmTxFetchTest.cpp GsmTxModulationTest.cpp GsmTxPowerTest.cpp GsmTxRunsTest.cpp GsmTxBlockingTest.cpp)
+
 # The simulated tester.
 talvane_add_test(NAME sim_tester_walk_test SOURCES SimTesterWalkTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK talvane_simtester)
