@@ -9,6 +9,7 @@
 
 #include "BusTest.h"
 
+#include <cmath>
 #include <string>
 
 using talvane_test::BusTest;
@@ -113,6 +114,78 @@ TEST_F(SimTesterLibrary, EgprsAttachTransferHandoverAndDetach)
     EXPECT_EQ(d.gsm.Func_EDGE_Detach(), 1);
     EXPECT_EQ(device->Model().handset.EgprsCondition(), 0);
     EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(SimTesterLibrary, GsmTransmitterMeasurements)
+{
+    Driver d;
+    ASSERT_TRUE(d.Cell(SYST_GSM_9001800, -60.0f));
+    ASSERT_EQ(d.gsm.Func_GSM_Connect(), 1);
+
+    float rms = 0.0f, peak = 0.0f, frequency = 1e6f;
+    EXPECT_EQ(d.gsm.Func_GetPhase_FERQ(&rms, &peak, &frequency), 1);
+    EXPECT_GT(rms, 0.5f);
+    EXPECT_GT(peak, rms);
+    EXPECT_LT(std::abs(frequency), 100.0f);
+    int pvt = -1;
+    EXPECT_EQ(d.gsm.Func_GetGSMTx_All(&pvt, &peak, &rms, &frequency), 1);
+    EXPECT_EQ(pvt, 1);
+    EXPECT_EQ(d.gsm.Func_GetGsmPvt(&pvt), 1);
+    EXPECT_EQ(pvt, 1);
+    float power = 0.0f;
+    EXPECT_EQ(d.gsm.Func_GetGsm_Pvl(&power), 1);
+    EXPECT_NEAR(power, 33.0 - 1.4, 1.5);
+    float switching[4] = {}, modulation[4] = {};
+    EXPECT_EQ(d.gsm.Func_GetOrfs(switching, modulation), 1);
+    EXPECT_NEAR(modulation[0], -65.0, 2.0);
+    double r[18] = {};
+    EXPECT_EQ(d.gsm.Func_RfTxMeasurements(&r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &pvt, &r[6], &r[7], &r[8], &r[9],
+                                          &r[10], &r[11], &r[12], &r[13], &r[14], &r[15], &r[16], &r[17]),
+              1);
+    EXPECT_NEAR(r[3], 33.0 - 1.4, 1.5);  // burst power
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(SimTesterLibrary, EgprsTransmitterMeasurements)
+{
+    Driver d;
+    ASSERT_TRUE(d.Cell(SYST_EGPRS_9001800, -70.0f));
+    ASSERT_EQ(d.gsm.Func_CkAtt(), 1);
+    ASSERT_EQ(d.gsm.Func_MslCfg(2, 2), 1);
+    ASSERT_EQ(d.gsm.Func_EDGE_CkTran(), 1);
+
+    float ema[5] = {};
+    EXPECT_EQ(d.gsm.Func_GetEma(&ema[0], &ema[1], &ema[2], &ema[3], &ema[4]), 1);
+    EXPECT_GT(ema[0], 1.0f);  // EVM in %
+    int pvt = -1;
+    float pvl = 0.0f;
+    EXPECT_EQ(d.gsm.Func_GetEDGE_TxAll(&pvt, &pvl, &ema[0], &ema[1], &ema[2], &ema[3], &ema[4]), 1);
+    EXPECT_EQ(pvt, 1);
+    EXPECT_NEAR(pvl, 27.0 - 1.4, 1.5);
+    EXPECT_EQ(d.gsm.Func_GetPvt(&pvt), 1);
+    EXPECT_EQ(d.gsm.Func_GetPvl(&pvl), 1);
+    float switching[4] = {}, modulation[4] = {};
+    EXPECT_EQ(d.gsm.Func_GetOrfs(switching, modulation), 1);
+    double r[16] = {};
+    EXPECT_EQ(d.gsm.Func_EDGE_RfTxMeasurements(&r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &pvt, &r[8],
+                                               &r[9], &r[10], &r[11], &r[12], &r[13], &r[14], &r[15]),
+              1);
+    EXPECT_EQ(r[15], 1.0);  // the first slot's group
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(SimTesterLibrary, FetchTimeoutGivesTheTimeoutValues)
+{
+    Replug("fetch-timeout");
+    Driver d;
+    ASSERT_TRUE(d.Cell(SYST_EGPRS_9001800, -70.0f));
+    ASSERT_EQ(d.gsm.Func_CkAtt(), 1);
+    ASSERT_EQ(d.gsm.Func_EDGE_CkTran(), 1);
+    int pvt = 0;
+    float values[6] = {};
+    EXPECT_EQ(d.gsm.Func_GetEDGE_TxAll(&pvt, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5]), 0);
+    EXPECT_EQ(pvt, 9999);
+    EXPECT_EQ(values[0], -9999.0f);
 }
 
 TEST_F(SimTesterLibrary, HandsetThatNeverAnswersFailsTheConnect)
