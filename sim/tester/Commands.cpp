@@ -8,7 +8,6 @@
 #include "ScpiNumber.h"
 #include "TesterModel.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace sim {
@@ -62,13 +61,6 @@ const ChoiceSet kSignals = Set(kSignalItems);
 const ChoiceSet kLoops = Set(kLoopItems);
 const ChoiceSet kModes = Set(kModeItems);
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool Spelled(const char* spellings, const std::string& upper)
 {
     const char* start = spellings;
@@ -120,7 +112,7 @@ int ChoiceArgument(const ScpiArgument& argument, const ChoiceSet& choices, long&
 {
     if (argument.quoted)
         return kDataType;
-    const std::string upper = Upper(argument.text);
+    const std::string upper = UpperCase(argument.text);
     for (std::size_t i = 0; i < choices.count; ++i) {
         if (Spelled(choices.items[i].spellings, upper)) {
             value = static_cast<long>(i);
@@ -400,7 +392,7 @@ int CouplingData(Exec& e)
             return code;
         table.emplace_back(frequency, loss);
     }
-    e.model.state.tables[Upper(args[0].text)] = table;
+    e.model.state.tables[UpperCase(args[0].text)] = table;
     return 0;
 }
 

@@ -25,14 +25,6 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first);
 }
 
-std::string Upper(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
 bool IsMnemonic(const std::string& text)
 {
     if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
@@ -92,6 +84,15 @@ int ParseArguments(const std::string& text, std::vector<ScpiArgument>& arguments
 
 }  // namespace
 
+std::string UpperCase(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 std::vector<std::string> SplitUnits(const std::string& message)
 {
     std::vector<std::string> units;
@@ -137,7 +138,7 @@ int ParseUnit(const std::string& unitText, std::vector<std::string>& root, ScpiC
         if (!IsMnemonic(name))
             return kSyntaxError;
         command.common = true;
-        command.path.push_back("*" + Upper(name));
+        command.path.push_back("*" + UpperCase(name));
     } else {
         std::vector<std::string> path;
         std::size_t i = 0;
@@ -151,7 +152,7 @@ int ParseUnit(const std::string& unitText, std::vector<std::string>& root, ScpiC
             const std::string mnemonic = header.substr(i, colon == std::string::npos ? std::string::npos : colon - i);
             if (!IsMnemonic(mnemonic))
                 return kSyntaxError;
-            path.push_back(Upper(mnemonic));
+            path.push_back(UpperCase(mnemonic));
             if (colon == std::string::npos)
                 break;
             i = colon + 1;

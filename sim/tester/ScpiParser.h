@@ -23,6 +23,10 @@ struct ScpiCommand {
     std::vector<ScpiArgument> arguments;
 };
 
+// The text in upper case, letters of the C locale only: headers, choices and
+// table names compare this way.
+std::string UpperCase(const std::string& text);
+
 // The command units of a message, split at ";" outside quoted strings.
 std::vector<std::string> SplitUnits(const std::string& message);
 

@@ -111,10 +111,7 @@ double TesterModel::CouplingLoss(double megahertz) const
 {
     if (!state.couplingState || state.couplingName.empty())
         return 0.0;
-    std::string key = state.couplingName;
-    for (char& c : key)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    const auto found = state.tables.find(key);
+    const auto found = state.tables.find(UpperCase(state.couplingName));
     return found == state.tables.end() ? 0.0 : LossAt(found->second, megahertz);
 }
 
