@@ -75,4 +75,34 @@ talvane_add_test(NAME tool_object_test SOURCES ToolObjectTest.cpp)
 talvane_add_test(NAME tool_gsm_test SOURCES ToolGsmTest.cpp)
 talvane_add_test(NAME tool_egprs_test SOURCES ToolEgprsTest.cpp)
 talvane_add_test(NAME gsm_tx_test STATIC SOURCES GsmTxTest.cpp GsmTxFetchTest.cpp GsmTxModulationTest.cpp GsmTxPowerTest.cpp GsmTxRunsTest.cpp GsmTxBlockingTest.cpp)
+
+# The simulated tester.
+talvane_add_test(NAME sim_tester_walk_test SOURCES SimTesterWalkTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_scpi_test SOURCES SimTesterScpiTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME sim_tester_library_test SOURCES SimTesterLibraryTest.cpp LINK talvane_simtester)
+
+# The talvane program, run as a shell runs it: exit status and standard output.
+if(TARGET talvane)
+  function(talvane_cli_test name exit output)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> "-DARGUMENTS=${ARGN}"
+      -DEXPECTED_EXIT=${exit} "-DEXPECTED_OUTPUT=${output}" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  endfunction()
+  talvane_cli_test(cli_idn 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" --sim idn)
+  talvane_cli_test(cli_query 0 "^0,\"No error\"\n$" --sim query :SYST:ERR?)
+  talvane_cli_test(cli_query_json 0 "\"reply\":\"GSM,GPRS,EDGE\"" --sim --json query *OPT?)
+  talvane_cli_test(cli_scenario 0 "^GSM,GPRS\n$" --sim --scenario no-edge query *OPT?)
+  talvane_cli_test(cli_address 0 "^TALVANE" --sim --address 7 idn)
+  talvane_cli_test(cli_read_nothing 1 "^$" --sim read)
+  talvane_cli_test(cli_unknown_scenario 3 "^$" --sim --scenario no-such idn)
+  talvane_cli_test(cli_scenarios 0 "fetch-timeout" scenarios)
+  talvane_cli_test(cli_help 0 "query" --help)
+  talvane_cli_test(cli_without_driver 2 "^$" idn)
+  set_tests_properties(cli_without_driver PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
+endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)

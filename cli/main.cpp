@@ -1,0 +1,146 @@
+// talvane: talk to the phone tester from a shell through TalvaneDLL.
+//
+//   talvane idn                      the tester's identity
+//   talvane write ":CONF:CSYS GSM"   send one command line
+//   talvane query ":SYST:ERR?"       send one line and print the reply
+//   talvane read                     print the reply the tester holds
+//   talvane scenarios                the simulated station's scenarios
+//
+// --sim runs against the simulated bus and tester instead of a GPIB driver,
+// in virtual time unless --real-time is given. Exit status: 0 done, 1 the
+// write or read failed, 2 the tester could not be opened, 3 the simulation
+// could not start; usage errors as CLI11 gives them.
+
+#include "Session.h"
+#include "Simulation.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+enum Exit { kDone = 0, kFailed = 1, kCannotOpen = 2, kNoSimulation = 3 };
+
+struct Options {
+    int address = 4;
+    bool sim = false;
+    std::string scenario = "normal";
+    unsigned seed = 1;
+    bool realTime = false;
+    bool transcript = false;
+    bool json = false;
+    std::string line;
+};
+
+// One result, as a line of text or as one JSON object.
+void Report(const Options& options, const std::string& command, bool ok, const std::string* reply)
+{
+    if (options.json) {
+        nlohmann::json result = {{"command", command}, {"ok", ok}, {"address", options.address}};
+        if (!options.line.empty())
+            result["line"] = options.line;
+        if (reply)
+            result["reply"] = *reply;
+        if (options.transcript && options.sim)
+            result["transcript"] = talvane_cli::SimulationTranscript();
+        std::cout << result.dump() << "\n";
+        return;
+    }
+    if (reply && ok)
+        std::cout << *reply << "\n";
+    if (!ok)
+        std::cerr << "talvane: " << command << " failed\n";
+    if (options.transcript && options.sim)
+        for (const std::string& entry : talvane_cli::SimulationTranscript())
+            std::cerr << entry << "\n";
+}
+
+int ListScenarios(const Options& options)
+{
+    const auto list = sim::ScenarioList();
+    if (options.json) {
+        nlohmann::json names = nlohmann::json::object();
+        for (const auto& entry : list)
+            names[entry.first] = entry.second;
+        std::cout << names.dump() << "\n";
+    } else {
+        for (const auto& entry : list)
+            std::printf("%-18s %s\n", entry.first.c_str(), entry.second.c_str());
+    }
+    return kDone;
+}
+
+int Run(const Options& options, const std::string& command)
+{
+    if (options.sim) {
+        talvane_cli::SimulationOptions simulation;
+        sim::Scenario& scenario = simulation.scenario;
+        scenario.seed = options.seed;
+        if (!sim::ScenarioByName(options.scenario, scenario)) {
+            std::cerr << "talvane: no scenario \"" << options.scenario << "\" (see: talvane scenarios)\n";
+            return kNoSimulation;
+        }
+        simulation.address = options.address;
+        simulation.realTime = options.realTime;
+        std::string error;
+        if (!talvane_cli::StartSimulation(simulation, error)) {
+            std::cerr << "talvane: " << error << "\n";
+            return kNoSimulation;
+        }
+    }
+    talvane_cli::Session session;
+    if (!session.Open(options.address)) {
+        if (options.json)
+            Report(options, "open", false, nullptr);
+        std::cerr << "talvane: cannot open the tester at GPIB address " << options.address
+                  << " (no GPIB driver or board? TALVANE_GPIB_LIBRARY names the driver library; --sim uses the simulated one)\n";
+        return kCannotOpen;
+    }
+    std::string reply;
+    bool ok = true;
+    if (command == "idn" || command == "write" || command == "query")
+        ok = session.Write(command == "idn" ? "*IDN?" : options.line);
+    const bool reads = command != "write";
+    if (ok && reads)
+        ok = session.Read(reply);
+    Report(options, command, ok, reads ? &reply : nullptr);
+    return ok ? kDone : kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"talvane: talk to the GSM/GPRS/EGPRS phone tester over GPIB through TalvaneDLL"};
+    Options options;
+    app.add_option("--address", options.address, "GPIB primary address of the tester")
+        ->check(CLI::Range(0, 30))
+        ->capture_default_str();
+    app.add_flag("--sim", options.sim, "use the simulated bus and tester instead of a GPIB driver");
+    app.add_option("--scenario", options.scenario, "with --sim: how the simulated station behaves (see: scenarios)")
+        ->capture_default_str();
+    app.add_option("--seed", options.seed, "with --sim: seed of the simulated measurement noise")->capture_default_str();
+    app.add_flag("--real-time", options.realTime, "with --sim: let waits and handset delays take real time");
+    app.add_flag("--transcript", options.transcript, "with --sim: print the bus transcript (to standard error)");
+    app.add_flag("--json", options.json, "print the result as one JSON object");
+
+    app.add_subcommand("idn", "ask the tester's identity (*IDN?)");
+    CLI::App* write = app.add_subcommand("write", "send one command line");
+    write->add_option("LINE", options.line, "the command line, sent as given")->required();
+    CLI::App* query = app.add_subcommand("query", "send one command line and print the reply");
+    query->add_option("LINE", options.line, "the command line, sent as given")->required();
+    app.add_subcommand("read", "read and print the reply the tester holds");
+    app.add_subcommand("scenarios", "list the scenarios of the simulated station");
+    app.require_subcommand(1);
+
+    CLI11_PARSE(app, argc, argv);
+
+    const std::string command = app.get_subcommands().front()->get_name();
+    if (command == "scenarios")
+        return ListScenarios(options);
+    return Run(options, command);
+}

@@ -1,0 +1,32 @@
+// The simulated tester's bus face.
+
+#include "SimTester.h"
+
+namespace sim {
+
+SimTester::SimTester(const Scenario& scenario) : m_model(scenario) {}
+
+void SimTester::Handle(const std::string& message)
+{
+    DropOutput();
+    if (m_model.scenario.latency)
+        simbus::Advance(m_model.scenario.latency);
+    std::string reply;
+    if (m_model.Execute(message, reply))
+        Reply(reply + "\n");
+}
+
+std::shared_ptr<SimTester> AttachTester(const Scenario& scenario, int address)
+{
+    auto tester = std::make_shared<SimTester>(scenario);
+    simbus::Attach(address, tester);
+    for (const BusFault& fault : scenario.busFaults) {
+        if (fault.callNumber > 0)
+            simbus::FailCall(fault.callNumber, fault.error);
+        else
+            simbus::FailNext(fault.function, fault.error);
+    }
+    return tester;
+}
+
+}  // namespace sim

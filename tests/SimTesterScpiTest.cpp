@@ -1,0 +1,194 @@
+// The simulated tester reads its command lines as a SCPI instrument does, and
+// keeps its error queue and output queue by IEEE 488.2.
+
+#include <ErrorQueue.h>
+#include <ScpiNumber.h>
+#include <TesterProbe.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kNoError = "0,\"No error\"";
+
+struct Exchange {
+    const char* message;
+    const char* reply;       // kNoReply when nothing answers
+    const char* firstError;  // the first ":SYST:ERR?" entry afterwards
+};
+
+TEST(SimTesterScpi, ReadsHeadersAndArgumentsAsScpi)
+{
+    const char* const none = sim::kNoReply;
+    const Exchange cases[] = {
+        {"*IDN?", "TALVANE,SIMULATED TESTER,0,1.0", kNoError},
+        {"*idn?", "TALVANE,SIMULATED TESTER,0,1.0", kNoError},
+        {"*IDN?\n", "TALVANE,SIMULATED TESTER,0,1.0", kNoError},
+        {"*IDN?;*OPT?", "TALVANE,SIMULATED TESTER,0,1.0;GSM,GPRS,EDGE", kNoError},
+        {":CONF:CSYS GSM;:CONF:CSYS?", "GSM", kNoError},
+        {"conf:csys gsm;:conf:csys?", "GSM", kNoError},
+        {"CONF:CSYS GSM;CSYS?", "GSM", kNoError},  // after ";" without ":" the path goes on
+        {"CONFIGURE:CSYSTEM EGPRS;:CONFIGURE:CSYS?", "EGPR", kNoError},
+        {"CONF:CSYS NON;CSYS?", "NONE", kNoError},
+        {" STAT:OPER:SIGN:EGPR:COND?", "0", kNoError},
+        {"STATUS:OPERATION:SIGNALLING:EGPRS:CONDITION?", "0", kNoError},
+        {"CONF:GSM:BS:LEV -70.5;LEV?", "-70.50", kNoError},
+        {"CONF:GSM:BS:LEVEL -70.5;:CONF:GSM:BS:LEVEL?", "-70.50", kNoError},
+        {"CONF:GSM:BS:LEV -1e1;LEV?", "-10.00", kNoError},
+        {"CONF:GSM:BS:LEV +-70", none, "-104,\"Data type error\""},
+        {"CONF:GSM:BS:LEV -70,5", none, "-108,\"Parameter not allowed\""},
+        {"CONF:GSM:BS:LEV abc", none, "-104,\"Data type error\""},
+        {"CONF:GSM:BS:LEV inf", none, "-104,\"Data type error\""},
+        {"CONF:GSM:BS:LEV 5", none, "-222,\"Data out of range\""},
+        {"CONF:GSM:BS:LEV", none, "-109,\"Missing parameter\""},
+        {"CONF:GSM:BS:LEV -70.5 dBm", none, "-102,\"Syntax error\""},
+        {"CONF:GSM:BS:LEVE -70", none, "-113,\"Undefined header\""},
+        {"CONF:GSM:BS:TCH:ARFC 1.5", none, "-104,\"Data type error\""},
+        {"CONF:GSM:BS:TCH:ARFC 4294967295", none, "-222,\"Data out of range\""},
+        {"CONF:CSYS WCDMA", none, "-224,\"Illegal parameter value\""},
+        {"CONF:CSYS \"GSM\"", none, "-104,\"Data type error\""},
+        {"CALL:BSR?", none, "-113,\"Undefined header\""},
+        {"CONF:COUP:NAME \"a;b.cpl\";NAME?", "\"a;b.cpl\"", kNoError},
+        {"CONF:COUP:NAME \"open", none, "-151,\"Invalid string data\""},
+        {"CALC:MAV?", none, "-230,\"Data corrupt or stale\""},
+        {"*OPC?", "1", kNoError},
+        {";", none, "-102,\"Syntax error\""},
+        {"", none, kNoError},
+    };
+    for (const Exchange& exchange : cases) {
+        SCOPED_TRACE(exchange.message);
+        sim::TesterProbe probe;
+        EXPECT_EQ(probe.Query(exchange.message), exchange.reply);
+        EXPECT_EQ(probe.NextError(), exchange.firstError);
+    }
+}
+
+struct Refused {
+    const char* message;
+    const char* query;
+    const char* unchanged;
+};
+
+TEST(SimTesterScpi, RefusedCommandChangesNothing)
+{
+    const Refused cases[] = {
+        {"CONF:GSM:BS:LEV 1,5", "CONF:GSM:BS:LEV?", "-60.00"},
+        {"CONF:GSM:BS:LEV -70,5", "CONF:GSM:BS:LEV?", "-60.00"},
+        {"CONF:EGPR:MSTA:PSL 3,3,3,99", "CONF:EGPR:MSTA:PSL?", "5,5,5,5"},
+        {"CONF:GSM:ASSALL 62,x", "CONF:GSM:ASSALL?", "62,5"},
+        {"CONF:FOO 1;:CONF:CSYS GSM", "CONF:CSYS?", "NONE"},  // the rest of the message is discarded
+        {"CONF:CSYS GSM X", "CONF:CSYS?", "NONE"},
+        {"RFG:FREQ 1,5e9", "RFG:FREQ?", "935200000.00"},
+        {"CONF:COUPLOSS:DATA \"t.cpl\",900,1.5,960", "CONF:COUP:NAME?", "\"\""},
+    };
+    for (const Refused& refused : cases) {
+        SCOPED_TRACE(refused.message);
+        sim::TesterProbe probe;
+        probe.Write(refused.message);
+        EXPECT_NE(probe.NextError(), kNoError);
+        EXPECT_EQ(probe.Query(refused.query), refused.unchanged);
+    }
+}
+
+TEST(SimTesterScpi, ErrorQueueAnswersOldestFirstThenNoError)
+{
+    sim::TesterProbe probe;
+    probe.Write("CONF:FOO");
+    probe.Write("CONF:GSM:BS:LEV 5");
+    EXPECT_EQ(probe.NextError(), "-113,\"Undefined header\"");
+    EXPECT_EQ(probe.NextError(), "-222,\"Data out of range\"");
+    EXPECT_EQ(probe.NextError(), kNoError);
+    EXPECT_EQ(probe.NextError(), kNoError);
+}
+
+TEST(SimTesterScpi, ClearStatusEmptiesTheErrorQueue)
+{
+    sim::TesterProbe probe;
+    probe.Write("CONF:FOO");
+    probe.Write("*CLS");
+    EXPECT_EQ(probe.NextError(), kNoError);
+}
+
+TEST(SimTesterScpi, FullErrorQueueEndsInQueueOverflow)
+{
+    sim::TesterProbe probe;
+    for (std::size_t i = 0; i < sim::ErrorQueue::kCapacity + 3; ++i)
+        probe.Write("CONF:FOO");
+    for (std::size_t i = 0; i + 1 < sim::ErrorQueue::kCapacity; ++i)
+        EXPECT_EQ(probe.NextError(), "-113,\"Undefined header\"");
+    EXPECT_EQ(probe.NextError(), "-350,\"Queue overflow\"");
+    EXPECT_EQ(probe.NextError(), kNoError);
+}
+
+TEST(SimTesterScpi, UnreadReplyIsDroppedByTheNextMessage)
+{
+    sim::TesterProbe probe;
+    probe.Write("*IDN?");
+    probe.Write("*OPT?");
+    std::string reply;
+    ASSERT_TRUE(probe.Read(reply));
+    EXPECT_EQ(reply, "GSM,GPRS,EDGE");
+    probe.Write("*IDN?");
+    probe.Write("*CLS");
+    EXPECT_FALSE(probe.Read(reply));
+}
+
+TEST(SimTesterScpi, ReadWithNothingToSendGivesNothing)
+{
+    sim::TesterProbe probe;
+    std::string reply;
+    EXPECT_FALSE(probe.Read(reply));
+    probe.Write("CONF:CSYS GSM");
+    EXPECT_FALSE(probe.Read(reply));
+}
+
+TEST(SimTesterScpi, ReplyEndsWithLineFeedAndIsSentInParts)
+{
+    sim::TesterProbe probe;
+    probe.Write("*OPT?");
+    std::string first;
+    std::string second;
+    bool end = true;
+    ASSERT_TRUE(probe.Tester().Talk(4, first, end));
+    EXPECT_EQ(first, "GSM,");
+    EXPECT_FALSE(end);
+    ASSERT_TRUE(probe.Tester().Talk(100, second, end));
+    EXPECT_EQ(second, "GPRS,EDGE\n");
+    EXPECT_TRUE(end);
+}
+
+struct NumberCase {
+    const char* text;
+    bool valid;
+    double value;
+};
+
+TEST(SimTesterScpi, NumbersAreReadStrictlyInTheCLocale)
+{
+    const NumberCase cases[] = {
+        {"-70.5", true, -70.5}, {"+3", true, 3.0},      {".5", true, 0.5},      {"5.", true, 5.0},
+        {"1e3", true, 1000.0},  {"1.5E-1", true, 0.15}, {"1,5", false, 0},     {"1.5x", false, 0},
+        {"", false, 0},         {"-", false, 0},        {".", false, 0},       {"1e", false, 0},
+        {"inf", false, 0},      {"nan", false, 0},      {" 1", false, 0},      {"0x10", false, 0},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0.0;
+        EXPECT_EQ(sim::ParseReal(c.text, value), c.valid);
+        if (c.valid) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+    long long integer = 0;
+    EXPECT_TRUE(sim::ParseInteger("-12", integer));
+    EXPECT_EQ(integer, -12);
+    EXPECT_FALSE(sim::ParseInteger("12.0", integer));
+    EXPECT_FALSE(sim::ParseInteger("99999999999999999999", integer));
+    EXPECT_EQ(sim::FormatFixed(-70.5, 2), "-70.50");
+    EXPECT_EQ(sim::FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(sim::FormatFixed(942400024.4140625, 2), "942400024.41");
+}
+
+}  // namespace
