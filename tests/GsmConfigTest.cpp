@@ -365,6 +365,8 @@ TEST_F(GsmTest, CouplingLossTableSendsEachLossForTwoPoints)
                                "1710.20,3.00,1784.80,3.00,1850.20,0.25,1909.80,0.25",
                                "CONF:COUPLOSS:NAME \"Deruzu.cpl\"", "CONF:COUP:STAT ON"}));
     EXPECT_THAT(losses, ElementsAre(1.5f, 2.0f, 3.0f, 0.25f));
+    // All three lines go out from the command buffer, so it ends holding the last.
+    EXPECT_STREQ(driver->m_szCmd, "CONF:COUP:STAT ON");
 }
 
 TEST_F(GsmTest, CouplingLossTableStopsAtTheFirstFailedWrite)

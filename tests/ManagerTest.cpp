@@ -6,6 +6,10 @@
 #include "gpib/GpibDevice.h"
 #include "gpib/GpibManager.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 using talvane_test::BusTest;
 using talvane_test::Read;
 using talvane_test::Sent;
@@ -94,6 +98,27 @@ TEST_F(Manager, ClearErrorQueueStopsAfterThreeFailedQueriesInARow)
     EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
                 ElementsAre(Sent("*CLS") + " ERR ENOL", "ibonl 1 0"));
     EXPECT_EQ(simbus::Now() - start, 600u);
+}
+
+TEST_F(Manager, ClearErrorQueueThatLosesTwoRepliesInEveryThreeStopsAtThirtyTwoQueries)
+{
+    OpenAndForget();
+    // Every third query is answered, never with "No error": the unanswered
+    // ones never come three in a row, so only the query count ends the drain.
+    int queries = 0;
+    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>([&](const std::string& message, std::string& reply) {
+        if (message == ":SYST:ERR?" && ++queries % 3 == 0)
+            reply = "-350,\"Queue overflow\"\n";
+        return !reply.empty();
+    }));
+    const auto start = simbus::Now();
+    EXPECT_FALSE(manager.ClearErrorQueue());
+    EXPECT_EQ(queries, 32);
+    const auto lines = Transcript();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ibrd 1 1024 ERR EABO"), 22);
+    EXPECT_EQ(lines.back(), Sent("*CLS"));
+    // 22 time-outs of 3 s and 32 settles of 200 ms: the most the drain blocks.
+    EXPECT_EQ(simbus::Now() - start, 72400u);
 }
 
 TEST_F(Manager, ClearErrorQueueFindsNoErrorAnywhereInTheReplyCaseSensitively)

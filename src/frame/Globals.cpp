@@ -8,6 +8,8 @@
 #include "../gpib/Ni488.h"
 #include "../platform/ExtensionModule.h"
 
+#include <new>
+
 CString g_strCoupLossTable("Deruzu.cpl");
 CGpibManager g_GpibManager;
 
@@ -18,7 +20,9 @@ bool AttachModule()
 {
     if (!talvane::AfxInitExtensionModule(g_extensionModule, talvane::ModuleInstance()))
         return false;
-    new talvane::CDynLinkLibrary(g_extensionModule);  // the framework owns it
+    // The framework owns the link object. Without memory for it the module is
+    // simply not in the search chain; the load still goes ahead.
+    new (std::nothrow) talvane::CDynLinkLibrary(g_extensionModule);
     return true;
 }
 

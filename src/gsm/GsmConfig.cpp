@@ -255,5 +255,6 @@ int GSMWT4400::Func_AmptdOffset(float* losses, const float* frequencies)
         return 0;
     if (!WriteFormatted(*this, "CONF:COUPLOSS:NAME \"%s\"", kCouplingTable))
         return 0;
-    return Write(*this, "CONF:COUP:STAT ON") ? 1 : 0;
+    // Like the two table lines, the switch-on line goes out from m_szCmd.
+    return WriteFormatted(*this, "%s", "CONF:COUP:STAT ON") ? 1 : 0;
 }
