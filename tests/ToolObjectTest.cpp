@@ -34,7 +34,6 @@ protected:
         const bool pass = tool.SYS_Get_m_uiGpibFailCode(text);
         return {text, pass};
     }
-
 };
 
 // --- the object -----------------------------------------------------------
