@@ -5,12 +5,15 @@
 //   talvane query ":SYST:ERR?"       send one line and print the reply
 //   talvane read                     print the reply the tester holds
 //   talvane scenarios                the simulated station's scenarios
+//   talvane demo [--fast]            a production-test plan on the simulated station
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. Exit status: 0 done, 1 the
 // write or read failed, 2 the tester could not be opened, 3 the simulation
-// could not start; usage errors as CLI11 gives them.
+// could not start; usage errors as CLI11 gives them. The demo has its own
+// statuses (Demo.h).
 
+#include "Demo.h"
 #include "Session.h"
 #include "Simulation.h"
 
@@ -20,6 +23,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,7 +66,12 @@ void Report(const Options& options, const std::string& command, bool ok, const s
 
 int ListScenarios(const Options& options)
 {
-    const auto list = sim::ScenarioList();
+    std::vector<std::pair<std::string, std::string>> list;
+    std::string error;
+    if (!talvane_cli::SimulationScenarios(list, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kNoSimulation;
+    }
     if (options.json) {
         nlohmann::json names = nlohmann::json::object();
         for (const auto& entry : list)
@@ -78,12 +88,8 @@ int Run(const Options& options, const std::string& command)
 {
     if (options.sim) {
         talvane_cli::SimulationOptions simulation;
-        sim::Scenario& scenario = simulation.scenario;
-        scenario.seed = options.seed;
-        if (!sim::ScenarioByName(options.scenario, scenario)) {
-            std::cerr << "talvane: no scenario \"" << options.scenario << "\" (see: talvane scenarios)\n";
-            return kNoSimulation;
-        }
+        simulation.scenario = options.scenario;
+        simulation.seed = options.seed;
         simulation.address = options.address;
         simulation.realTime = options.realTime;
         std::string error;
@@ -135,6 +141,20 @@ int main(int argc, char** argv)
     query->add_option("LINE", options.line, "the command line, sent as given")->required();
     app.add_subcommand("read", "read and print the reply the tester holds");
     app.add_subcommand("scenarios", "list the scenarios of the simulated station");
+
+    talvane_cli::DemoOptions demo;
+    CLI::App* demoCommand = app.add_subcommand(
+        "demo",
+        "run a complete production-test plan of a simulated handset on the simulated tester (GPIB address 4): "
+        "connect and identify, non-signalling calibration, a GSM call, an EGPRS packet connection with a "
+        "handover; print the results against the GSM conformance limits. Exit status 0 all passed, 1 a "
+        "measurement failed, 2 the run could not be done");
+    demoCommand->add_flag("--fast", demo.fast, "run in virtual time: the tester's waits take no real time");
+    demoCommand->add_option("--json", demo.jsonFile, "write the results to this file as JSON");
+    demoCommand->add_option("--trace", demo.traceFile, "write the bus transcript to this file");
+    demoCommand->add_option("--scenario", demo.scenario, "how the simulated station behaves (see: scenarios)")
+        ->capture_default_str();
+    demoCommand->add_option("--seed", demo.seed, "seed of the simulated handset and noise")->capture_default_str();
     app.require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
@@ -142,5 +162,7 @@ int main(int argc, char** argv)
     const std::string command = app.get_subcommands().front()->get_name();
     if (command == "scenarios")
         return ListScenarios(options);
+    if (command == "demo")
+        return talvane_cli::RunDemo(demo);
     return Run(options, command);
 }
