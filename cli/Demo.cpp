@@ -56,7 +56,7 @@ int RunDemo(const DemoOptions& options)
     PlanOutcome outcome;
     {
         Progress progress(IsTerminal(stdout));
-        PlanHooks hooks{&SimulationHandsetLevel, &SimulationNow};
+        PlanHooks hooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
         outcome = RunPlan(hooks, progress);
     }
     const unsigned long long busMs = SimulationNow();

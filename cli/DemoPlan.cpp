@@ -26,6 +26,7 @@ constexpr float kPacketCellLevel = -70.0f;
 constexpr int kHandoverChannel = 661;
 constexpr int kHandoverLevel = 3;
 constexpr int kIdentitySize = 1024;
+constexpr unsigned long kCallHoldMs = 5000;  // the call must stay up this long after the measurements
 constexpr unsigned int kToolBandGsm900 = 0;
 constexpr unsigned int kToolGeneratorBursts = 2;
 
@@ -56,7 +57,7 @@ public:
     {
         m_progress.End();
         m_step = name;
-        m_stepStart = m_hooks.now();
+        m_last = m_hooks.now();
         m_progress.Begin(name);
     }
 
@@ -112,13 +113,16 @@ public:
     }
 
 private:
-    Result Start(const std::string& key, const std::string& name) const
+    // Each result takes the bus time since the one before it in the step.
+    Result Start(const std::string& key, const std::string& name)
     {
         Result r;
         r.step = m_step;
         r.key = key;
         r.name = name;
-        r.busMs = m_hooks.now() - m_stepStart;
+        const unsigned long long now = m_hooks.now();
+        r.busMs = now - m_last;
+        m_last = now;
         return r;
     }
 
@@ -126,7 +130,7 @@ private:
     Progress& m_progress;
     std::vector<Result>& m_results;
     std::string m_step;
-    unsigned long long m_stepStart = 0;
+    unsigned long long m_last = 0;
     bool m_live = true;
 };
 
@@ -150,6 +154,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
     rec.Step("Calibration set-up (CTalvaneTool)");
     rec.SetLive(rec.Check("tool_open", "open", tool.SysOpenGpib()));
     rec.Check("edge_option", "EDGE option installed", rec.Live() && tool.SYS_CHECK_Firmware(true));
+    tool.SYS_Set_m_uiGpibFailCode(false);  // each check stands alone: a code left over fails the next set-up
     // The tool defines the table but leaves selecting it to its host.
     rec.Check("coupling_loss_table", "coupling-loss table",
               rec.Live() &&
@@ -185,7 +190,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
     rec.SetLive(true);
 }
 
-void GsmCall(Recorder& rec, GSMWT4400& gsm)
+void GsmCall(Recorder& rec, const PlanHooks& hooks, GSMWT4400& gsm)
 {
     const double uplink = UplinkMHz(Band::Gsm900, kChannel);
     float losses[4];
@@ -233,7 +238,9 @@ void GsmCall(Recorder& rec, GSMWT4400& gsm)
     rec.Value(LimitOf(LimitId::RxLevelError), ok, reportedDbm - gsm.m_dCellLevel);
 
     rec.Step("Call held and released");
-    rec.Check("call_held", "call held to the end", rec.Live() && gsm.Func_CheckConnStatus() == 1);
+    if (rec.Live())
+        hooks.pass(kCallHoldMs);
+    rec.Check("call_held", "call held 5 s more", rec.Live() && gsm.Func_CheckConnStatus() == 1);
     if (rec.Live())
         gsm.Func_RelaseCall();
 }
@@ -303,7 +310,7 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress)
         rec.Step("GSM call set-up (GSMWT4400)");
         const bool open = rec.Check("driver_open", "open", gsm.Func_Connect(0) == 1);
         rec.SetLive(open);
-        GsmCall(rec, gsm);
+        GsmCall(rec, hooks, gsm);
         rec.SetLive(open);
         PacketConnection(rec, gsm);
         if (open)

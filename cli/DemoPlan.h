@@ -19,6 +19,8 @@ struct PlanHooks {
     std::function<void(long)> handsetLevel;
     // Milliseconds of bus time so far.
     std::function<unsigned long long()> now;
+    // Lets time pass with the call up.
+    std::function<void(unsigned long)> pass;
 };
 
 struct PlanOutcome {

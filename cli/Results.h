@@ -23,7 +23,7 @@ struct Result {
     double high = 0.0;
     std::string source;    // where the limit comes from
     State state = State::NotRun;
-    unsigned long long busMs = 0;  // bus time of the step so far
+    unsigned long long busMs = 0;  // bus time the check or measurement took
 };
 
 struct RunSummary {

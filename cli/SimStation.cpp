@@ -8,9 +8,11 @@
 
 #include <talvane/TalvaneDLL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,6 +23,7 @@
 namespace {
 
 std::shared_ptr<sim::SimTester> g_tester;  // lives as long as the program talks to it
+bool g_realTime = false;
 
 void BusSleep(unsigned long milliseconds, int alertable, void* /*context*/)
 {
@@ -79,7 +82,8 @@ TALVANE_SIM_STATION_API int talvane_sim_start(const char* scenarioName, unsigned
         return 0;
     }
     simbus::Reset();
-    simbus::UseRealTime(realTime != 0);
+    g_realTime = realTime != 0;
+    simbus::UseRealTime(g_realTime);
     TalvaneSetSleepHook(realTime ? nullptr : &BusSleep, nullptr);
     g_tester = sim::AttachTester(scenario, address);
     return 1;
@@ -104,3 +108,11 @@ TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
 }
 
 TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus::Now(); }
+
+TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds)
+{
+    if (g_realTime)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    else
+        simbus::Advance(milliseconds);
+}

@@ -22,6 +22,7 @@ typedef void (*TalvaneSimScenarioSink)(const char* name, const char* description
 #define TALVANE_SIM_TRANSCRIPT "talvane_sim_transcript"
 #define TALVANE_SIM_HANDSET_LEVEL "talvane_sim_handset_level"
 #define TALVANE_SIM_NOW "talvane_sim_now"
+#define TALVANE_SIM_PASS "talvane_sim_pass"
 
 // Plugs the tester with the named scenario in at the address and points the
 // library at the simulated bus; virtual time unless realTime. 1 when done,
@@ -35,3 +36,5 @@ typedef void (*TalvaneSimTranscript)(TalvaneSimLineSink sink, void* context);
 typedef void (*TalvaneSimHandsetLevel)(long powerControlLevel);
 // Milliseconds of bus time since the station started.
 typedef unsigned long long (*TalvaneSimNow)(void);
+// Lets that many milliseconds pass: on the bus clock, or for real in real time.
+typedef void (*TalvaneSimPass)(unsigned long milliseconds);

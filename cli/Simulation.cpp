@@ -35,6 +35,7 @@ struct Station {
     TalvaneSimTranscript transcript = nullptr;
     TalvaneSimHandsetLevel handsetLevel = nullptr;
     TalvaneSimNow now = nullptr;
+    TalvaneSimPass pass = nullptr;
     bool started = false;
 };
 
@@ -116,7 +117,7 @@ bool Load()
         !Bind(library, TALVANE_SIM_SCENARIOS, g_station.scenarios) ||
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
-        !Bind(library, TALVANE_SIM_NOW, g_station.now)) {
+        !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass)) {
         g_station.error = "the simulated station library lacks its entry points";
         return false;
     }
@@ -173,5 +174,15 @@ void SimulationHandsetLevel(long powerControlLevel)
 }
 
 unsigned long long SimulationNow() { return g_station.started ? g_station.now() : 0; }
+
+}  // namespace talvane_cli
+
+namespace talvane_cli {
+
+void SimulationPass(unsigned long milliseconds)
+{
+    if (g_station.started)
+        g_station.pass(milliseconds);
+}
 
 }  // namespace talvane_cli

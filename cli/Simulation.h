@@ -29,5 +29,7 @@ std::vector<std::string> SimulationTranscript();
 void SimulationHandsetLevel(long powerControlLevel);
 // Milliseconds of bus time since the start (0 before it).
 unsigned long long SimulationNow();
+// Lets time pass on the station: the bus clock moves on, or real time goes by.
+void SimulationPass(unsigned long milliseconds);
 
 }  // namespace talvane_cli
