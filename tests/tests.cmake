@@ -137,3 +137,8 @@ if(TARGET talvane)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
 endif()
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-installed -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoInstalled.cmake)
+  set_tests_properties(demo_installed PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
