@@ -5,7 +5,7 @@
 #
 #   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> -DSCENARIO=<name> -DEXPECTED_EXIT=<n>
 #         [-DEXPECTED_OUTPUT=<regex>] [-DEXPECTED_FAILED=<n>]
-#         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] -P DemoRun.cmake
+#         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] [-DEMULATOR=<wine>] -P DemoRun.cmake
 #
 # States are those of the JSON: pass, fail, no result, not run (a blank is
 # written as an underscore here).
@@ -28,7 +28,7 @@ set(json_file ${WORK_DIR}/${SCENARIO}.json)
 set(trace_file ${WORK_DIR}/${SCENARIO}.trace)
 file(REMOVE ${json_file} ${trace_file})
 
-execute_process(COMMAND ${PROGRAM} demo --fast --scenario ${SCENARIO} --json ${json_file} --trace ${trace_file}
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} demo --fast --scenario ${SCENARIO} --json ${json_file} --trace ${trace_file}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
 message("${output}${errors}")
 if(NOT status STREQUAL EXPECTED_EXIT)

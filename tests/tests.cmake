@@ -113,7 +113,7 @@ if(TARGET talvane)
   function(talvane_demo_test scenario exit)
     add_test(NAME demo_${scenario} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo -DSCENARIO=${scenario} -DEXPECTED_EXIT=${exit} ${ARGN}
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake)
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test SOURCES DemoLimitsTest.cpp LINK talvane_demo_results)
