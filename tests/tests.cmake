@@ -137,6 +137,10 @@ if(TARGET talvane)
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
+  # A driver and a board but no tester at the address: the line finds no listener.
+  talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
+  set_tests_properties(cli_tester_not_answering PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simgpib>")
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
