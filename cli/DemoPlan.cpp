@@ -6,13 +6,14 @@
 #include "DemoPlan.h"
 
 #include "Limits.h"
+#include "Recorder.h"
 
 #include <talvane/TalvaneDLL.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace talvane_cli {
 namespace {
@@ -42,97 +43,6 @@ const float kDriverCableLossDb[4] = {1.34f, 1.40f, 2.25f, 2.38f};
 // it less 5.
 constexpr double kRxLevelZeroDbm = -110.5;
 constexpr double kDriverRxLevelOffset = 5.0;
-
-class Recorder {
-public:
-    Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Result>& results)
-        : m_hooks(hooks), m_progress(progress), m_results(results)
-    {
-    }
-    ~Recorder() { m_progress.End(); }
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
-
-    void Step(const std::string& name)
-    {
-        m_progress.End();
-        m_step = name;
-        m_last = m_hooks.now();
-        m_progress.Begin(name);
-    }
-
-    bool Live() const { return m_live; }
-    void SetLive(bool live) { m_live = live; }
-
-    // A check without a value: the library call reported success.
-    bool Check(const char* key, const char* name, bool ok)
-    {
-        Result r = Start(key, name);
-        r.state = !m_live ? Result::State::NotRun : ok ? Result::State::Pass : Result::State::Fail;
-        m_results.push_back(r);
-        return m_live && ok;
-    }
-
-    void Value(const Limit& limit, bool ok, double value) { Value(limit, limit.key, limit.name, ok, value); }
-
-    // The limit's bounds and source under a name of the step's own.
-    void Value(const Limit& limit, const std::string& key, const std::string& name, bool ok, double value)
-    {
-        Value(key, name, limit.unit, limit.low, limit.high, limit.source, ok, value);
-    }
-
-    void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
-               const std::string& source, bool ok, double value)
-    {
-        Result r = Start(key, name);
-        r.hasValue = true;
-        r.unit = unit;
-        r.low = low;
-        r.high = high;
-        r.source = source;
-        r.value = value;
-        if (!m_live)
-            r.state = Result::State::NotRun;
-        else if (!ok || std::isnan(value))
-            r.state = Result::State::NoResult;
-        else
-            r.state = value >= low && value <= high ? Result::State::Pass : Result::State::Fail;
-        m_results.push_back(r);
-    }
-
-    void Power(const std::string& key, const std::string& name, const PowerLimit& limit, bool ok, double value)
-    {
-        Value(key, name, "dBm", limit.nominal - limit.tolerance, limit.nominal + limit.tolerance, limit.source, ok,
-              value);
-    }
-
-    // A frequency error in Hz against a limit in ppm of the carrier.
-    void Frequency(const Limit& limit, double megahertz, bool ok, double hertz)
-    {
-        Value(limit.key, limit.name, "Hz", limit.low * megahertz, limit.high * megahertz, limit.source, ok, hertz);
-    }
-
-private:
-    // Each result takes the bus time since the one before it in the step.
-    Result Start(const std::string& key, const std::string& name)
-    {
-        Result r;
-        r.step = m_step;
-        r.key = key;
-        r.name = name;
-        const unsigned long long now = m_hooks.now();
-        r.busMs = now - m_last;
-        m_last = now;
-        return r;
-    }
-
-    const PlanHooks& m_hooks;
-    Progress& m_progress;
-    std::vector<Result>& m_results;
-    std::string m_step;
-    unsigned long long m_last = 0;
-    bool m_live = true;
-};
 
 // Connect and identify through the flat functions over the global manager.
 bool ConnectAndIdentify(Recorder& rec, std::string& identity)
@@ -182,9 +92,11 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
     float phase = NAN;
     if (rec.Live()) {
         hooks.handsetLevel(kFirstLevel);
-        tool.GSM_MeasurePhase(&phase);  // reports false whatever it read: the value is the result
+        // It reports false whatever it read, and 0 when the read failed: a
+        // peak phase error is never exactly 0.
+        tool.GSM_MeasurePhase(&phase);
     }
-    rec.Value(LimitOf(LimitId::PhasePeak), "cal_phase_error_peak", "phase error peak", true, phase);
+    rec.Value(LimitOf(LimitId::PhasePeak), "cal_phase_error_peak", "phase error peak", phase != 0.0f, phase);
     if (rec.Live())
         tool.SysCloseGpib();
     rec.SetLive(true);
@@ -205,7 +117,7 @@ void GsmCall(Recorder& rec, const PlanHooks& hooks, GSMWT4400& gsm)
     bool ok = rec.Live() && gsm.Func_GetPhase_FERQ(&rms, &peak, &hertz) == 1;
     rec.Value(LimitOf(LimitId::PhaseRms), ok, rms);
     rec.Value(LimitOf(LimitId::PhasePeak), ok, peak);
-    rec.Frequency(LimitOf(LimitId::FrequencyErrorPpm), uplink, ok, hertz);
+    rec.Frequency(LimitOf(LimitId::FrequencyErrorPpm), "frequency_error", uplink, ok, hertz);
 
     rec.Step("Power versus time and level");
     int pvt = 0;
@@ -265,9 +177,7 @@ void PacketConnection(Recorder& rec, GSMWT4400& gsm)
     rec.Value(LimitOf(LimitId::EvmPeak), ok, evmPeak);
     rec.Value(LimitOf(LimitId::Evm95), ok, evm95);
     rec.Value(LimitOf(LimitId::OriginOffset), ok, origin);
-    const Limit& frequency = LimitOf(LimitId::EgprsFrequencyErrorPpm);
-    rec.Value("egprs_frequency_error", frequency.name, "Hz", frequency.low * uplink, frequency.high * uplink,
-              frequency.source, ok, hertz);
+    rec.Frequency(LimitOf(LimitId::EgprsFrequencyErrorPpm), "egprs_frequency_error", uplink, ok, hertz);
 
     const auto powerAndTime = [&rec, &gsm](const std::string& tag, Band band, int level) {
         float pvl = NAN;
