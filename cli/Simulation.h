@@ -1,25 +1,35 @@
 #pragma once
-// The talvane program's simulated station: the simulated tester plugged into
-// the simulated bus at an address, the library pointed at that same bus, and
-// its waits run in the bus's virtual time (or in real time when asked).
-
-#include <Scenario.h>
+// The talvane program's simulated station: the plug-in with the simulated
+// tester and bus, found beside the program (the build folder) or where the
+// install puts it, loaded only when the program runs against it.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvane_cli {
 
 struct SimulationOptions {
-    sim::Scenario scenario;
+    std::string scenario = "normal";
+    unsigned seed = 1;
     int address = 4;
     bool realTime = false;
 };
 
-// Plugs the tester in and points the library at the simulated bus. False with
-// the reason when the bus library cannot be named.
+// Loads the plug-in, plugs the tester in and points the library at the
+// simulated bus. False with the reason when it cannot.
 bool StartSimulation(const SimulationOptions& options, std::string& error);
-// The bus transcript so far, one line each.
+// The scenarios by name, each with what it is; false with the reason when the
+// plug-in cannot be loaded.
+bool SimulationScenarios(std::vector<std::pair<std::string, std::string>>& list, std::string& error);
+// The bus transcript so far, one line each (empty before a start).
 std::vector<std::string> SimulationTranscript();
+// Through the simulated handset's own test interface: the power control level
+// it transmits at in non-signalling test mode.
+void SimulationHandsetLevel(long powerControlLevel);
+// Milliseconds of bus time since the start (0 before it).
+unsigned long long SimulationNow();
+// Lets time pass on the station: the bus clock moves on, or real time goes by.
+void SimulationPass(unsigned long milliseconds);
 
 }  // namespace talvane_cli

@@ -5,12 +5,15 @@
 //   talvane query ":SYST:ERR?"       send one line and print the reply
 //   talvane read                     print the reply the tester holds
 //   talvane scenarios                the simulated station's scenarios
+//   talvane demo [--fast]            a production-test plan on the simulated station
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. Exit status: 0 done, 1 the
 // write or read failed, 2 the tester could not be opened, 3 the simulation
-// could not start; usage errors as CLI11 gives them.
+// could not start; usage errors as CLI11 gives them. The demo has its own
+// statuses (Demo.h).
 
+#include "Demo.h"
 #include "Session.h"
 #include "Simulation.h"
 
@@ -20,6 +23,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,8 +41,10 @@ struct Options {
     std::string line;
 };
 
-// One result, as a line of text or as one JSON object.
-void Report(const Options& options, const std::string& command, bool ok, const std::string* reply)
+// One result, as a line of text or as one JSON object; on failure,
+// failure says what went wrong in words for standard error.
+void Report(const Options& options, const std::string& command, bool ok, const std::string* reply,
+            const std::string& failure = std::string())
 {
     if (options.json) {
         nlohmann::json result = {{"command", command}, {"ok", ok}, {"address", options.address}};
@@ -53,7 +60,7 @@ void Report(const Options& options, const std::string& command, bool ok, const s
     if (reply && ok)
         std::cout << *reply << "\n";
     if (!ok)
-        std::cerr << "talvane: " << command << " failed\n";
+        std::cerr << "talvane: " << command << " failed: " << failure << "\n";
     if (options.transcript && options.sim)
         for (const std::string& entry : talvane_cli::SimulationTranscript())
             std::cerr << entry << "\n";
@@ -61,7 +68,12 @@ void Report(const Options& options, const std::string& command, bool ok, const s
 
 int ListScenarios(const Options& options)
 {
-    const auto list = sim::ScenarioList();
+    std::vector<std::pair<std::string, std::string>> list;
+    std::string error;
+    if (!talvane_cli::SimulationScenarios(list, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kNoSimulation;
+    }
     if (options.json) {
         nlohmann::json names = nlohmann::json::object();
         for (const auto& entry : list)
@@ -78,12 +90,8 @@ int Run(const Options& options, const std::string& command)
 {
     if (options.sim) {
         talvane_cli::SimulationOptions simulation;
-        sim::Scenario& scenario = simulation.scenario;
-        scenario.seed = options.seed;
-        if (!sim::ScenarioByName(options.scenario, scenario)) {
-            std::cerr << "talvane: no scenario \"" << options.scenario << "\" (see: talvane scenarios)\n";
-            return kNoSimulation;
-        }
+        simulation.scenario = options.scenario;
+        simulation.seed = options.seed;
         simulation.address = options.address;
         simulation.realTime = options.realTime;
         std::string error;
@@ -100,14 +108,22 @@ int Run(const Options& options, const std::string& command)
                   << " (no GPIB driver or board? TALVANE_GPIB_LIBRARY names the driver library; --sim uses the simulated one)\n";
         return kCannotOpen;
     }
+    const std::string where = "the tester at GPIB address " + std::to_string(options.address);
     std::string reply;
+    std::string failure;
     bool ok = true;
-    if (command == "idn" || command == "write" || command == "query")
+    if (command == "idn" || command == "write" || command == "query") {
         ok = session.Write(command == "idn" ? "*IDN?" : options.line);
+        if (!ok)
+            failure = where + " did not take the line (not listening, or no device there)";
+    }
     const bool reads = command != "write";
-    if (ok && reads)
+    if (ok && reads) {
         ok = session.Read(reply);
-    Report(options, command, ok, reads ? &reply : nullptr);
+        if (!ok)
+            failure = "no reply from " + where + " within the bus time-out";
+    }
+    Report(options, command, ok, reads ? &reply : nullptr, failure);
     return ok ? kDone : kFailed;
 }
 
@@ -135,12 +151,44 @@ int main(int argc, char** argv)
     query->add_option("LINE", options.line, "the command line, sent as given")->required();
     app.add_subcommand("read", "read and print the reply the tester holds");
     app.add_subcommand("scenarios", "list the scenarios of the simulated station");
-    app.require_subcommand(1);
 
-    CLI11_PARSE(app, argc, argv);
+    talvane_cli::DemoOptions demo;
+    CLI::App* demoCommand =
+        app.add_subcommand("demo", "run a production-test plan of a simulated handset and print its results");
+    demoCommand->footer(
+        "On the simulated tester at GPIB address 4, through the flat functions, CTalvaneTool and GSMWT4400:\n"
+        "connect and identify; non-signalling calibration (generator, analyser, coupling-loss table, transmit\n"
+        "power over GSM 900 PCL 5-19, phase error); a GSM call (phase and frequency error, power versus time\n"
+        "and level, ORFS, BER, RX level); an EGPRS packet connection (attach, transfer, EMA, power versus\n"
+        "level and time, handover to PCS 1900); release and disconnect. Each result is checked against the\n"
+        "GSM conformance limit the program states (3GPP TS 45.005 and TS 45.008).\n"
+        "Exit status: 0 all passed, 1 a check or measurement failed, 2 the run could not be done.");
+    demoCommand->add_flag("--fast", demo.fast, "run in virtual time: the tester's waits take no real time");
+    demoCommand->add_option("--json", demo.jsonFile, "write the results to this file as JSON");
+    demoCommand->add_option("--trace", demo.traceFile, "write the bus transcript to this file");
+    demoCommand->add_option("--scenario", demo.scenario, "how the simulated station behaves (see: scenarios)")
+        ->capture_default_str();
+    demoCommand->add_option("--seed", demo.seed, "seed of the simulated handset and noise")->capture_default_str();
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 done, 1 the write or read failed, 2 the tester could not be opened, 3 the simulated\n"
+               "station could not start; usage errors 100 and above. For the demo: talvane demo --help.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        // One line: what was wrong with the command line.
+        std::cerr << "talvane: " << error.what() << " (see: talvane --help)\n";
+        return error.get_exit_code();
+    }
 
     const std::string command = app.get_subcommands().front()->get_name();
     if (command == "scenarios")
         return ListScenarios(options);
+    if (command == "demo")
+        return talvane_cli::RunDemo(demo);
     return Run(options, command);
 }

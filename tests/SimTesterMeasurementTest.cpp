@@ -85,6 +85,25 @@ TEST(SimTesterMeasurement, SpectrumListsHaveTwentyThreeFieldsPerSlot)
     EXPECT_EQ(SplitFields(egprs.Query(":CALC:MAV?")).size(), 69u);
 }
 
+// Switching transients in dBm, the largest of ten bursts, against the GSM 900
+// maxima: a handset of the normal scenario is a sound one.
+TEST(SimTesterMeasurement, SwitchingTransientsOfASoundHandsetStayBelowTheGsm900Maxima)
+{
+    sim::TesterProbe probe;
+    GsmCall(probe);
+    probe.Write(":MEAS:ARR:RFSP:ACPM:TRAN 10");
+    const std::string maximum = probe.Query(":CALC:MMAX?");
+    const struct {
+        std::size_t field;
+        int offsetKHz;
+        double maximumDbm;
+    } kCases[] = {{7, -400, -23.0}, {15, 400, -23.0}, {16, 600, -26.0}, {19, 1200, -32.0}, {22, 1800, -36.0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.offsetKHz);
+        EXPECT_LT(Field(maximum, c.field) + 1.4, c.maximumDbm);  // at the handset: the cable loss added back
+    }
+}
+
 TEST(SimTesterMeasurement, MaximumIsNotBelowTheAverage)
 {
     sim::TesterProbe probe;

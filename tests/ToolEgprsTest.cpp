@@ -4,7 +4,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include "ToolTest.h"
 
 #include <cstring>
 #include <functional>
@@ -21,16 +21,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ToolEgprs : public BusTest {
-protected:
-    void OpenAndForget()
-    {
-        ASSERT_TRUE(tool.SysOpenGpib());
-        Forget();
-    }
-
-    CTalvaneTool tool;
-};
+using ToolEgprs = talvane_test::ToolTest;
 
 // --- band, channels, levels ----------------------------------------------------
 

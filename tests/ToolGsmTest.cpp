@@ -6,7 +6,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include "ToolTest.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,16 +23,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ToolGsm : public BusTest {
-protected:
-    void OpenAndForget()
-    {
-        ASSERT_TRUE(tool.SysOpenGpib());
-        Forget();
-    }
-
-    CTalvaneTool tool;
-};
+using ToolGsm = talvane_test::ToolTest;
 
 Lines SentAll(const std::vector<const char*>& lines)
 {

@@ -5,7 +5,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include "ToolTest.h"
 
 #include <cstring>
 #include <memory>
@@ -24,13 +24,8 @@ using Lines = std::vector<std::string>;
 
 const char kUntouched[] = "untouched";
 
-class Tool : public BusTest {
+class Tool : public talvane_test::ToolTest {
 protected:
-    void OpenAndForget()
-    {
-        ASSERT_TRUE(tool.SysOpenGpib());
-        Forget();
-    }
     // The text and result that SYS_Get_m_uiGpibFailCode gives now.
     std::pair<std::string, bool> FailText()
     {
@@ -39,8 +34,6 @@ protected:
         const bool pass = tool.SYS_Get_m_uiGpibFailCode(text);
         return {text, pass};
     }
-
-    CTalvaneTool tool;
 };
 
 // --- the object -----------------------------------------------------------

@@ -105,4 +105,47 @@ if(TARGET talvane)
   set_tests_properties(cli_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
 endif()
+
+# The talvane demo, the whole plan on each scenario of the simulated station in
+# virtual time. The bounds are those of the README's blocking tables, plus the
+# simulated tester's 5 ms a message; "call held" counts the 5 s the plan holds
+# the call.
+if(TARGET talvane)
+  function(talvane_demo_test scenario exit)
+    add_test(NAME demo_${scenario} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo -DSCENARIO=${scenario} -DEXPECTED_EXIT=${exit} ${ARGN}
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake)
+    set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  endfunction()
+  talvane_add_test(NAME demo_limits_test SOURCES DemoLimitsTest.cpp LINK talvane_demo_results)
+  talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
+  talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
+  talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
+    "-DEXPECT=call_connected=fail;phase_error_rms=not_run;ber_class_ii=not_run;call_held=not_run;attached=pass;handover=pass"
+    "-DBOUNDS=call_connected=5600")
+  talvane_demo_test(no-attach 1
+    "-DEXPECT=attached=fail;transfer=not_run;evm_rms=not_run;handover=not_run;transfer_stopped=not_run;call_held=pass"
+    "-DBOUNDS=attached=395500")
+  talvane_demo_test(call-drop 1 -DEXPECTED_FAILED=1 "-DEXPECT=call_held=fail;ber_class_ii=pass;attached=pass"
+    "-DBOUNDS=call_held=14100")
+  talvane_demo_test(stuck-error-queue 1 -DEXPECTED_FAILED=2 "-DEXPECT=error_queue_empty=fail;call_held=fail"
+    "-DBOUNDS=error_queue_empty=9700;call_held=14100")
+  talvane_demo_test(fetch-timeout 1
+    "-DEXPECT=tx_power_pcl_5=no_result;phase_error_rms=no_result;orfs_switching_400k=no_result;evm_rms=no_result;egprs_power_pcs1900=no_result;call_connected=pass;ber_class_ii=pass;handover=pass")
+  talvane_demo_test(no-edge 1 -DEXPECTED_FAILED=15
+    "-DEXPECT=edge_option=fail;generator_setup=pass;tx_power_pcl_5=pass;call_connected=pass;attached=fail;evm_rms=not_run")
+  talvane_demo_test(no-board 2 "-DEXPECT=connect=fail" "-DEXPECTED_OUTPUT=NOT DONE")
+  talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
+  talvane_cli_test(demo_help 0 "production-test plan" demo --help)
+  talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
+  # A driver and a board but no tester at the address: the line finds no listener.
+  talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
+  set_tests_properties(cli_tester_not_answering PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simgpib>")
+endif()
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-installed -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoInstalled.cmake)
+  set_tests_properties(demo_installed PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)

@@ -45,10 +45,12 @@ struct SpectrumRow {
     double switchingDbc;   // due to switching transients, relative to the carrier
 };
 
+// A sound handset at 33 dBm keeps its switching transients some 3 dB below the
+// GSM 900 maxima (-23 dBm at 400 kHz, -26 at 600, -32 at 1200, -36 at 1800).
 const SpectrumRow kSpectrum[] = {
     {0, 0.0, 0.0},        {100, 0.5, -10.0},    {200, -33.0, -20.0}, {250, -37.0, -24.0},
-    {400, -65.0, -50.0},  {600, -71.0, -55.0},  {800, -72.0, -58.0}, {1000, -73.0, -60.0},
-    {1200, -74.0, -62.0}, {1400, -75.0, -63.0}, {1600, -75.5, -64.0}, {1800, -76.0, -65.0},
+    {400, -65.0, -59.0},  {600, -71.0, -62.0},  {800, -72.0, -64.0}, {1000, -73.0, -66.0},
+    {1200, -74.0, -68.0}, {1400, -75.0, -69.0}, {1600, -75.5, -70.0}, {1800, -76.0, -72.0},
 };
 
 const SpectrumRow& SpectrumAt(int offsetKHz)

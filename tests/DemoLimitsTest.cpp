@@ -1,0 +1,108 @@
+// The demo's conformance limits and its results: the nominal power and the
+// tolerance of each power control level, the carriers that frequency limits in
+// ppm scale with, and the verdicts, table and JSON a run reports.
+
+#include <Limits.h>
+#include <Results.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using talvane_cli::Band;
+
+TEST(DemoLimits, PowerControlLevelsGiveTheirNominalPowerAndTolerance)
+{
+    const struct {
+        Band band;
+        int level;
+        bool psk8;
+        double nominal;
+        double tolerance;
+    } kCases[] = {
+        {Band::Gsm900, 5, false, 33.0, 2.0},  {Band::Gsm900, 6, false, 31.0, 3.0},  {Band::Gsm900, 15, false, 13.0, 3.0},
+        {Band::Gsm900, 16, false, 11.0, 5.0}, {Band::Gsm900, 19, false, 5.0, 5.0},  {Band::Dcs1800, 0, false, 30.0, 2.0},
+        {Band::Dcs1800, 8, false, 14.0, 3.0}, {Band::Dcs1800, 9, false, 12.0, 4.0}, {Band::Dcs1800, 15, false, 0.0, 5.0},
+        {Band::Pcs1900, 3, false, 24.0, 3.0},
+        // 8-PSK, power class E2: the level is capped at 27 dBm (26 dBm in the high bands).
+        {Band::Gsm900, 5, true, 27.0, 3.0},   {Band::Gsm900, 8, true, 27.0, 3.0},   {Band::Gsm900, 10, true, 23.0, 3.0},
+        {Band::Pcs1900, 1, true, 26.0, 3.0},  {Band::Pcs1900, 3, true, 24.0, 3.0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(talvane_cli::BandName(c.band)) + " PCL " + std::to_string(c.level) +
+                     (c.psk8 ? " 8-PSK" : ""));
+        const talvane_cli::PowerLimit limit = talvane_cli::PowerLimitOf(c.band, c.level, c.psk8);
+        EXPECT_DOUBLE_EQ(limit.nominal, c.nominal);
+        EXPECT_DOUBLE_EQ(limit.tolerance, c.tolerance);
+        EXPECT_NE(limit.source.find("3GPP TS 45.005"), std::string::npos);
+    }
+}
+
+TEST(DemoLimits, FrequencyLimitsScaleWithTheUplinkCarrier)
+{
+    EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Gsm900, 62), 902.4, 1e-9);
+    EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Dcs1800, 512), 1710.2, 1e-9);
+    EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Pcs1900, 661), 1880.0, 1e-9);
+    const talvane_cli::Limit& ppm = talvane_cli::LimitOf(talvane_cli::LimitId::FrequencyErrorPpm);
+    EXPECT_EQ(ppm.low, -0.1);
+    EXPECT_EQ(ppm.high, 0.1);
+}
+
+TEST(DemoLimits, EveryLimitNamesItsSource)
+{
+    for (int id = 0; id <= static_cast<int>(talvane_cli::LimitId::EgprsFrequencyErrorPpm); ++id) {
+        const talvane_cli::Limit& limit = talvane_cli::LimitOf(static_cast<talvane_cli::LimitId>(id));
+        SCOPED_TRACE(limit.key);
+        EXPECT_EQ(std::string(limit.source).rfind("3GPP TS 45.00", 0), 0u);
+        EXPECT_LE(limit.low, limit.high);
+    }
+}
+
+talvane_cli::Result Measured(const char* key, double value, double low, double high, talvane_cli::Result::State state)
+{
+    talvane_cli::Result r;
+    r.step = "Step";
+    r.key = key;
+    r.name = key;
+    r.unit = "dB";
+    r.hasValue = true;
+    r.value = value;
+    r.low = low;
+    r.high = high;
+    r.state = state;
+    return r;
+}
+
+TEST(DemoResults, SummaryCountsEveryResultThatDidNotPassAsFailed)
+{
+    using State = talvane_cli::Result::State;
+    const double none = std::numeric_limits<double>::infinity();
+    const std::vector<talvane_cli::Result> results = {
+        Measured("a", 1.0, -none, 5.0, State::Pass), Measured("b", 7.0, -none, 5.0, State::Fail),
+        Measured("c", 0.0, 30.0, none, State::NoResult), Measured("d", 0.0, -1.0, 1.0, State::NotRun)};
+    const talvane_cli::RunSummary summary = talvane_cli::Summarise(results);
+    EXPECT_EQ(summary.passed, 1);
+    EXPECT_EQ(summary.failed, 3);
+    EXPECT_EQ(talvane_cli::FormatSummary(summary, 1500), "FAIL: 1 of 4 passed, 3 failed (1.5 s on the tester)\n");
+
+    const std::string table = talvane_cli::FormatTable(results);
+    EXPECT_NE(table.find("<= 5.00"), std::string::npos);
+    EXPECT_NE(table.find(">= 30.00"), std::string::npos);
+    EXPECT_NE(table.find("-1.00 .. 1.00"), std::string::npos);
+    EXPECT_NE(table.find("FAIL (not run)"), std::string::npos);
+
+    const nlohmann::json json = talvane_cli::ResultsJson(results);
+    ASSERT_EQ(json.size(), 4u);
+    EXPECT_EQ(json[0]["value"], 1.0);
+    EXPECT_TRUE(json[0]["low"].is_null());  // no lower limit
+    EXPECT_EQ(json[1]["result"], "fail");
+    EXPECT_EQ(json[1]["value"], 7.0);       // a failed value is kept
+    EXPECT_TRUE(json[2]["value"].is_null());
+    EXPECT_EQ(json[2]["result"], "no result");
+    EXPECT_EQ(json[3]["result"], "not run");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+# Runs `talvane demo --fast` on one scenario of the simulated station, as a
+# station's script would, and checks what it leaves: the exit status, the
+# summary line, the JSON results (valid, every measurement of the plan, the
+# verdicts and bus times expected) and the bus transcript.
+#
+#   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> -DSCENARIO=<name> -DEXPECTED_EXIT=<n>
+#         [-DEXPECTED_OUTPUT=<regex>] [-DEXPECTED_FAILED=<n>]
+#         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] [-DEMULATOR=<wine>] -P DemoRun.cmake
+#
+# States are those of the JSON: pass, fail, no result, not run (a blank is
+# written as an underscore here).
+
+# Every check and measurement of the plan, in its order.
+set(plan_measurements
+  connect error_queue_empty identify tool_open edge_option coupling_loss_table generator_setup analyser_setup
+  tx_power_pcl_5 tx_power_pcl_6 tx_power_pcl_7 tx_power_pcl_8 tx_power_pcl_9 tx_power_pcl_10 tx_power_pcl_11
+  tx_power_pcl_12 tx_power_pcl_13 tx_power_pcl_14 tx_power_pcl_15 tx_power_pcl_16 tx_power_pcl_17 tx_power_pcl_18
+  tx_power_pcl_19 cal_phase_error_peak driver_open gsm_cell call_connected phase_error_rms phase_error_peak
+  frequency_error power_versus_time power_versus_level orfs_modulation_minus_400k orfs_modulation_plus_400k
+  orfs_modulation_minus_800k orfs_modulation_plus_800k orfs_switching_400k orfs_switching_600k
+  orfs_switching_1200k ber_class_ii rx_level_error call_held egprs_cell attached transfer evm_rms evm_peak
+  evm_95th_percentile origin_offset_suppression egprs_frequency_error egprs_power_gsm900
+  egprs_power_versus_time_gsm900 handover egprs_power_pcs1900 egprs_power_versus_time_pcs1900 transfer_stopped
+  detached)
+
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(json_file ${WORK_DIR}/${SCENARIO}.json)
+set(trace_file ${WORK_DIR}/${SCENARIO}.trace)
+file(REMOVE ${json_file} ${trace_file})
+
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} demo --fast --scenario ${SCENARIO} --json ${json_file} --trace ${trace_file}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
+message("${output}${errors}")
+if(NOT status STREQUAL EXPECTED_EXIT)
+  message(FATAL_ERROR "talvane demo on ${SCENARIO} exited with ${status}, expected ${EXPECTED_EXIT}")
+endif()
+if(DEFINED EXPECTED_OUTPUT AND NOT output MATCHES "${EXPECTED_OUTPUT}")
+  message(FATAL_ERROR "the output does not match: ${EXPECTED_OUTPUT}")
+endif()
+
+file(READ ${trace_file} trace)
+if(NOT trace MATCHES "^ibdev 0 4 0 12 1 0")
+  message(FATAL_ERROR "the bus transcript does not start with the open of address 4")
+endif()
+
+file(READ ${json_file} text)
+string(JSON count ERROR_VARIABLE invalid LENGTH "${text}" results)
+if(invalid)
+  message(FATAL_ERROR "${json_file} is not valid JSON with a results list: ${invalid}")
+endif()
+string(JSON failed GET "${text}" failed)
+if(DEFINED EXPECTED_FAILED AND NOT failed EQUAL EXPECTED_FAILED)
+  message(FATAL_ERROR "${failed} results failed, expected ${EXPECTED_FAILED}")
+endif()
+
+set(seen "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON key GET "${text}" results ${i} measurement)
+    string(JSON state GET "${text}" results ${i} result)
+    string(JSON bus GET "${text}" results ${i} bus_time_ms)
+    string(REPLACE " " "_" state "${state}")
+    set(state_${key} ${state})
+    set(bus_${key} ${bus})
+    list(APPEND seen ${key})
+    # A measured value is a number; one that was not measured is null.
+    string(JSON unit ERROR_VARIABLE no_unit GET "${text}" results ${i} unit)
+    if(NOT no_unit)
+      string(JSON type TYPE "${text}" results ${i} value)
+      if(state MATCHES "^(pass|fail)$" AND NOT type STREQUAL "NUMBER")
+        message(FATAL_ERROR "${key} is ${state} without a number")
+      elseif(NOT state MATCHES "^(pass|fail)$" AND NOT type STREQUAL "NULL")
+        message(FATAL_ERROR "${key} is ${state} but holds a value")
+      endif()
+    endif()
+  endforeach()
+endif()
+
+# A run that reached the tester holds the whole plan, in order.
+if(EXPECTED_EXIT LESS 2 AND NOT seen STREQUAL plan_measurements)
+  message(FATAL_ERROR "the results are not the plan's measurements:\n${seen}")
+endif()
+
+foreach(entry IN LISTS EXPECT)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 key)
+  list(GET pair 1 expected)
+  if(NOT state_${key} STREQUAL expected)
+    message(FATAL_ERROR "${key}: ${state_${key}}, expected ${expected}")
+  endif()
+endforeach()
+foreach(entry IN LISTS BOUNDS)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 key)
+  list(GET pair 1 most)
+  if(NOT DEFINED bus_${key} OR bus_${key} GREATER most)
+    message(FATAL_ERROR "${key} took ${bus_${key}} ms of bus time, more than ${most}")
+  endif()
+endforeach()
