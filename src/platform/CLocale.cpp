@@ -29,43 +29,43 @@ namespace {
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kMax, kSize, kPtrdiff, kLongDouble };
 
 struct Conversion {
-    std::string spec;  // "%" flags width precision length conversion, '*' resolved
+    std::string directive;  // "%" flags width precision length conversion, '*' resolved
     Length length = Length::kNone;
     char letter = 0;
 };
 
 // Appends the text of one conversion with its argument; false on an encoding error.
 template <typename T>
-bool AppendOne(std::string& out, const std::string& spec, T value)
+bool AppendOne(std::string& out, const std::string& directive, T value)
 {
-    const int needed = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int needed = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (needed < 0)
         return false;
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed) + 1);
-    std::snprintf(&out[start], static_cast<std::size_t>(needed) + 1, spec.c_str(), value);
+    std::snprintf(&out[start], static_cast<std::size_t>(needed) + 1, directive.c_str(), value);
     out.resize(start + static_cast<std::size_t>(needed));
     return true;
 }
 
 // Reads flags, width, precision and length at format, which follows the '%'.
 // Returns the position after the conversion letter, or null when the
-// specification is not one the library formats.
+// conversion is not one the library formats.
 const char* ParseConversion(const char* format, va_list& args, Conversion& conversion)
 {
-    std::string& spec = conversion.spec;
-    spec = "%";
+    std::string& directive = conversion.directive;
+    directive = "%";
     const char* p = format;
     for (; *p && std::strchr("-+ #0'", *p); ++p) {
         if (*p != '\'')
-            spec += *p;
+            directive += *p;
     }
     if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        directive += std::to_string(va_arg(args, int));
         ++p;
     } else {
         for (; *p >= '0' && *p <= '9'; ++p)
-            spec += *p;
+            directive += *p;
     }
     if (*p == '.') {
         ++p;
@@ -73,12 +73,12 @@ const char* ParseConversion(const char* format, va_list& args, Conversion& conve
             // A negative precision counts as none.
             const int precision = va_arg(args, int);
             if (precision >= 0)
-                spec += "." + std::to_string(precision);
+                directive += "." + std::to_string(precision);
             ++p;
         } else {
-            spec += '.';
+            directive += '.';
             for (; *p >= '0' && *p <= '9'; ++p)
-                spec += *p;
+                directive += *p;
         }
     }
     struct Modifier {
@@ -94,7 +94,7 @@ const char* ParseConversion(const char* format, va_list& args, Conversion& conve
         const std::size_t size = std::strlen(modifier.text);
         if (std::strncmp(p, modifier.text, size) == 0) {
             conversion.length = modifier.length;
-            spec.append(p, size);
+            directive.append(p, size);
             p += size;
             break;
         }
@@ -102,31 +102,31 @@ const char* ParseConversion(const char* format, va_list& args, Conversion& conve
     if (!*p || !std::strchr("diouxXcspfFeEgGaA", *p))
         return nullptr;  // %n, unknown letters and a format cut short
     conversion.letter = *p;
-    spec += *p;
+    directive += *p;
     return p + 1;
 }
 
 bool AppendSigned(std::string& out, const Conversion& c, va_list& args)
 {
     switch (c.length) {
-    case Length::kLong: return AppendOne(out, c.spec, va_arg(args, long));
-    case Length::kLongLong: return AppendOne(out, c.spec, va_arg(args, long long));
-    case Length::kMax: return AppendOne(out, c.spec, va_arg(args, std::intmax_t));
+    case Length::kLong: return AppendOne(out, c.directive, va_arg(args, long));
+    case Length::kLongLong: return AppendOne(out, c.directive, va_arg(args, long long));
+    case Length::kMax: return AppendOne(out, c.directive, va_arg(args, std::intmax_t));
     case Length::kSize:
-    case Length::kPtrdiff: return AppendOne(out, c.spec, va_arg(args, std::ptrdiff_t));
-    default: return AppendOne(out, c.spec, va_arg(args, int));
+    case Length::kPtrdiff: return AppendOne(out, c.directive, va_arg(args, std::ptrdiff_t));
+    default: return AppendOne(out, c.directive, va_arg(args, int));
     }
 }
 
 bool AppendUnsigned(std::string& out, const Conversion& c, va_list& args)
 {
     switch (c.length) {
-    case Length::kLong: return AppendOne(out, c.spec, va_arg(args, unsigned long));
-    case Length::kLongLong: return AppendOne(out, c.spec, va_arg(args, unsigned long long));
-    case Length::kMax: return AppendOne(out, c.spec, va_arg(args, std::uintmax_t));
+    case Length::kLong: return AppendOne(out, c.directive, va_arg(args, unsigned long));
+    case Length::kLongLong: return AppendOne(out, c.directive, va_arg(args, unsigned long long));
+    case Length::kMax: return AppendOne(out, c.directive, va_arg(args, std::uintmax_t));
     case Length::kSize:
-    case Length::kPtrdiff: return AppendOne(out, c.spec, va_arg(args, std::size_t));
-    default: return AppendOne(out, c.spec, va_arg(args, unsigned int));
+    case Length::kPtrdiff: return AppendOne(out, c.directive, va_arg(args, std::size_t));
+    default: return AppendOne(out, c.directive, va_arg(args, unsigned int));
     }
 }
 
@@ -134,8 +134,8 @@ bool AppendUnsigned(std::string& out, const Conversion& c, va_list& args)
 bool AppendFloating(std::string& out, const Conversion& c, va_list& args)
 {
     const std::size_t start = out.size();
-    const bool ok = c.length == Length::kLongDouble ? AppendOne(out, c.spec, va_arg(args, long double))
-                                                    : AppendOne(out, c.spec, va_arg(args, double));
+    const bool ok = c.length == Length::kLongDouble ? AppendOne(out, c.directive, va_arg(args, long double))
+                                                    : AppendOne(out, c.directive, va_arg(args, double));
     if (!ok)
         return false;
     const char* radix = localeconv()->decimal_point;
@@ -160,12 +160,12 @@ bool AppendConversion(std::string& out, const Conversion& c, va_list& args)
     case 'x':
     case 'X': return AppendUnsigned(out, c, args);
     case 'c':
-        return c.length == Length::kLong ? AppendOne(out, c.spec, va_arg(args, PromotedWint))
-                                         : AppendOne(out, c.spec, va_arg(args, int));
+        return c.length == Length::kLong ? AppendOne(out, c.directive, va_arg(args, PromotedWint))
+                                         : AppendOne(out, c.directive, va_arg(args, int));
     case 's':
-        return c.length == Length::kLong ? AppendOne(out, c.spec, va_arg(args, const wchar_t*))
-                                         : AppendOne(out, c.spec, va_arg(args, const char*));
-    case 'p': return AppendOne(out, c.spec, va_arg(args, void*));
+        return c.length == Length::kLong ? AppendOne(out, c.directive, va_arg(args, const wchar_t*))
+                                         : AppendOne(out, c.directive, va_arg(args, const char*));
+    case 'p': return AppendOne(out, c.directive, va_arg(args, void*));
     default: return AppendFloating(out, c, args);
     }
 }
