@@ -148,6 +148,9 @@ TEST(NumbersOnEveryPlatform, AtofIsStrtodInTheCLocale)
         {"0x", 0.0},         {"-0x.8p1", -1.0},     {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL},
         {"1e-400", 0.0},     {"0.000e999", 0.0},    {"", 0.0},          {"   ", 0.0},
         {"CONF:MEAS", 0.0},  {"-", 0.0},            {".", 0.0},         {"942400024.4140625", 942400024.4140625},
+        // Exponents beyond the range of long: still the largest value or zero.
+        {"9.91E46666666666666666666674", HUGE_VAL}, {"-1E99999999999999999999", -HUGE_VAL},
+        {"0.001E-99999999999999999999", 0.0},       {"12E-99999999999999999999", 0.0},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text);

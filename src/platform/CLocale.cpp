@@ -12,6 +12,7 @@
 #include "CLocale.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -257,7 +258,15 @@ double OutOfRange(const char* first, const char* last, bool hex)
     const char marker = hex ? 'p' : 'e';
     for (; p < last; ++p) {
         if ((*p | 0x20) == marker) {
-            exponent += std::strtol(p + 1, nullptr, 10);
+            // strtol saturates an exponent beyond long; the sum saturates too,
+            // so that its sign still tells too large from too small.
+            const long part = std::strtol(p + 1, nullptr, 10);
+            if (part > 0 && exponent > LONG_MAX - part)
+                exponent = LONG_MAX;
+            else if (part < 0 && exponent < LONG_MIN - part)
+                exponent = LONG_MIN;
+            else
+                exponent += part;
             break;
         }
     }
