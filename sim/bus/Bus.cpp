@@ -96,7 +96,7 @@ void PassTime(Bus& bus, unsigned long milliseconds)
 class Call {
 public:
     Call(Bus& bus, const char* function, const std::string& arguments)
-        : m_bus(bus), m_lock(bus.mutex), m_function(function), m_line(std::string(function) + " " + arguments)
+        : m_bus(bus), m_lock(bus.mutex), m_line(std::string(function) + " " + arguments)
     {
         ++m_bus.calls;
         for (auto fault = m_bus.faults.begin(); fault != m_bus.faults.end(); ++fault) {
@@ -171,7 +171,6 @@ public:
 private:
     Bus& m_bus;
     std::lock_guard<std::recursive_mutex> m_lock;
-    const char* m_function;
     std::string m_line;
     int m_injected = -1;
     int m_status = kCmpl;
