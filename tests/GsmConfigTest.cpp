@@ -396,7 +396,6 @@ TEST_F(GsmTest, DriverWithoutManagerSendsNothingAndFails)
         {"Reset", [](GSMWT4400& g) { return g.Func_Reset(); }},
         {"InitCnd", [](GSMWT4400& g) { return g.Func_InitCnd(); }},
         {"Gsm_InitCnd", [](GSMWT4400& g) { return g.Func_Gsm_InitCnd(); }},
-        {"EDGE_InitCnd", [](GSMWT4400& g) { return g.Func_EDGE_InitCnd(); }},
         {"CLS", [](GSMWT4400& g) { return g.Func_CLS(); }},
         {"Set_Instrument_Sys", [](GSMWT4400& g) { return g.Func_Set_Instrument_Sys(SYST_GSM_9001800, 1, 1.0f); }},
         {"Ptband", [](GSMWT4400& g) { return g.Func_Ptband("PCS"); }},
@@ -469,6 +468,21 @@ TEST_F(GsmTest, DriverWithoutManagerSendsNothingAndFails)
         EXPECT_EQ(d.m_nMultiSlot, 1);
         EXPECT_EQ(d.m_dCellLevel, -60.0);
     }
+}
+
+// A member that would send nothing in the driver's state keeps its result
+// without a manager: it never needed the bus.
+TEST_F(GsmTest, DriverWithoutManagerKeepsResultsThatNeedNoBus)
+{
+    ProtectedDriver d;
+    EXPECT_EQ(d.Func_EDGE_InitCnd(), 1);  // the type is already 6
+    d.m_eSystType = SYST_GSM_9001800;
+    EXPECT_EQ(d.Func_Gsm_InitCnd(), 1);
+    d.m_eSystType = static_cast<instr_SystType_Id>(9);
+    EXPECT_EQ(d.Func_SetCp(-60.0f), 1);  // no cell level line for this type
+    EXPECT_EQ(d.Func_EDGE_InitCnd(), 0);  // this one would have to write
+    EXPECT_EQ(d.m_eSystType, static_cast<instr_SystType_Id>(9));
+    EXPECT_THAT(Transcript(), IsEmpty());
 }
 
 }  // namespace

@@ -52,8 +52,6 @@ const SystemForms* FormsOf(instr_SystType_Id type)
 // already takes it to be there.
 int InitSystem(GSMWT4400& driver, instr_SystType_Id type, const char* line)
 {
-    if (!talvane::gsm::HasManager(driver))
-        return 0;
     if (driver.m_eSystType == type)
         return 1;
     if (!Write(driver, line))
@@ -170,8 +168,6 @@ int GSMWT4400::Func_CellBand(const CString& band) { return Func_Ptband(band); }
 
 int GSMWT4400::Func_SetCp(float level)
 {
-    if (!talvane::gsm::HasManager(*this))
-        return 0;
     const SystemForms* forms = FormsOf(m_eSystType);
     if (!forms)
         return 1;
