@@ -166,7 +166,6 @@ public:
     void Count(long count) { m_count = count; }
     void Append(const std::string& text) { m_line += text; }
     int Status() const { return m_status; }
-    Bus& TheBusOf() { return m_bus; }
 
 private:
     Bus& m_bus;
