@@ -160,6 +160,8 @@ protected:
     // Queries ":SYST:ERR?" into buffer until a reply holds "No error", at most
     // 32 times or until 3 queries fail in a row. readCount 0 reads with
     // SysQuery (up to 400 bytes), else with SysQueryLen and that count. True
-    // when "No error" was seen.
+    // when "No error" was seen. A negative readCount leaves no room for a
+    // reply: the drain ends at once, as at its bound, with nothing sent and
+    // the buffer neither written nor read; the result is false.
     bool DrainErrorQueue(char* buffer, int readCount = 0);
 };
