@@ -4,13 +4,7 @@
 // drain. A size with no room for a reply reads nothing and leaves the reply
 // with the tester; small sizes and exact fits never write past the stated size.
 
-#include <talvane/TalvaneDLL.h>
-
-#include "BusTest.h"
 #include "EdgeTest.h"
-
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
 
 #include <climits>
 #include <functional>
@@ -19,7 +13,6 @@
 #include <vector>
 
 using edge_test::GuardedBuffer;
-using talvane_test::BusTest;
 using talvane_test::Read;
 using talvane_test::Sent;
 using testing::ElementsAre;
@@ -27,30 +20,7 @@ using testing::IsEmpty;
 
 namespace {
 
-class DriverWithDrain : public GSMWT4400 {
-public:
-    explicit DriverWithDrain(CGpibManager* manager) : GSMWT4400(manager) {}
-    using GSMWT4400::DrainErrorQueue;
-};
-
-// Every surface over the one shared descriptor: the objects are made first,
-// then the bus is opened once, so that all of them talk through it.
-class CallerSizes : public BusTest {
-public:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        tester->Answer("*IDN?", "SIM\n");
-        ASSERT_TRUE(manager.OpenGpib());
-        Forget();
-    }
-
-    CGpibDevice& Device() { return *manager.m_pGpibDevice; }
-
-    CTalvaneTool tool;
-    CGpibManager manager;
-    DriverWithDrain driver{&manager};
-};
+using CallerSizes = edge_test::Surfaces;
 
 // A member that reads into a destination of a given size; true for success.
 struct SizedReader {
@@ -83,7 +53,7 @@ TEST_F(CallerSizes, SizeWithNoRoomReadsNothingAndLeavesTheReplyWithTheTester)
             if (size == 0 && reader.zeroIsARead)
                 continue;
             SCOPED_TRACE(std::string(reader.name) + " size " + std::to_string(size));
-            Forget();
+            Begin();
             tester->Push("queued\n");
             // The text a drain looks for, without a NUL: a member that looked
             // into it would read past its end.

@@ -1,7 +1,15 @@
 #pragma once
-// Helpers of the tests of caller input and tester replies at the edges: a
-// caller's buffer with sentinel bytes past its stated size, and the check that
-// every line the tester received is one it can read.
+// Helpers of the tests of caller input and tester replies at the edges: every
+// surface of the library over one opened bus, a caller's buffer with sentinel
+// bytes past its stated size, and the check that every line the tester
+// received is one it can read.
+
+#include <talvane/TalvaneDLL.h>
+
+#include "BusTest.h"
+
+#include "gpib/GpibDevice.h"
+#include "gpib/GpibManager.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,6 +19,52 @@
 #include <vector>
 
 namespace edge_test {
+
+// A signalling driver whose protected drain a test can call, as a host's
+// class derived from it can.
+class DriverWithDrain : public GSMWT4400 {
+public:
+    explicit DriverWithDrain(CGpibManager* manager) : GSMWT4400(manager) {}
+    using GSMWT4400::DrainErrorQueue;
+};
+
+// Every surface over the one shared descriptor: the objects are made first,
+// then the bus is opened once, so that all of them, and the flat functions,
+// talk through it to the scripted tester.
+class Surfaces : public talvane_test::BusTest {
+public:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        tester->Answer("*IDN?", "SIM\n");
+        ASSERT_TRUE(manager.OpenGpib());
+        Begin();
+    }
+
+    // Starts a case: the transcript and the messages received are counted
+    // from here, and the tool holds no fail code.
+    void Begin()
+    {
+        Forget();
+        m_received = tester->Received().size();
+        tool.m_uiGpibFailCode = 0;
+    }
+    // The messages the tester received since Begin().
+    std::vector<std::string> Received() const
+    {
+        const std::vector<std::string>& all = tester->Received();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(m_received), all.end());
+    }
+
+    CGpibDevice& Device() { return *manager.m_pGpibDevice; }
+
+    CTalvaneTool tool;
+    CGpibManager manager;
+    DriverWithDrain driver{&manager};
+
+private:
+    std::size_t m_received = 0;
+};
 
 // A buffer of size bytes that the member may fill, followed by guard bytes
 // that it must never touch; all of it starts out as the fill byte.
