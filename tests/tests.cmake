@@ -149,3 +149,6 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(demo_installed PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
+
+# Caller input and tester replies at the edges, on every surface.
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp)
