@@ -23,12 +23,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count: its allocator stands in for malloc's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -70,7 +72,8 @@ double CpuSeconds()
 
 // What the child reports on its one line of output.
 struct PlanFigures {
-    double waitS = 0;   // library sleeps and the call held
+    double waitS = 0;    // library sleeps and the call held
+    double testerS = 0;  // the same plan in virtual time: the waits and the tester's own time
     double wallS = 0;
     double cpuS = 0;
     long rssKb = 0;
@@ -110,8 +113,8 @@ bool RunChild(PlanFigures& figures, std::string& error)
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf %lf %ld %d %d", &figures.waitS, &figures.wallS, &figures.cpuS,
-                    &figures.rssKb, &figures.passed, &figures.failed) != 6) {
+        std::sscanf(output.c_str(), "%lf %lf %lf %lf %ld %d %d", &figures.waitS, &figures.testerS, &figures.wallS,
+                    &figures.cpuS, &figures.rssKb, &figures.passed, &figures.failed) != 7) {
         error = "the demo plan did not run: " + output;
         return false;
     }
@@ -135,21 +138,25 @@ void DemoPlan(benchmark::State& state)
             break;
         }
         state.SetIterationTime(figures.wallS);
+        state.counters["tester_s"] = figures.testerS;
         state.counters["wait_s"] = figures.waitS;
         state.counters["cpu_s"] = figures.cpuS;
         state.counters["rss_MB"] = static_cast<double>(figures.rssKb) / 1024.0;
-        const double ratio = figures.waitS > 0 ? figures.wallS / figures.waitS : 0;
+        const double ratio = figures.testerS > 0 ? figures.wallS / figures.testerS : 0;
         char ratioText[32];
         std::snprintf(ratioText, sizeof ratioText, "%.4f", ratio);
-        char cpu[96];
-        std::snprintf(cpu, sizeof cpu, "%s (CPU %.3f s, %.1f MB resident, %d of %d passed)",
+        char wall[128];
+        std::snprintf(wall, sizeof wall, "%s wall (CPU %.3f s, %.1f MB resident, %d of %d passed)",
                       Seconds(figures.wallS).c_str(), figures.cpuS, static_cast<double>(figures.rssKb) / 1024.0,
                       figures.passed, figures.passed + figures.failed);
+        char floor[96];
+        std::snprintf(floor, sizeof floor, "%s on the tester (%s of sleeps and the call held)",
+                      Seconds(figures.testerS).c_str(), Seconds(figures.waitS).c_str());
         // In virtual time (the smoke test) the waits take no time: only the
         // verdicts mean something.
         const bool real = !VirtualTime();
-        AddRow({real ? "demo plan, real time" : "demo plan, virtual time", cpu, Seconds(figures.waitS) + " of waits",
-                real ? ratioText : "-", real ? "<= 1.01" : "all passed", figures.failed == 0 && (!real || ratio <= 1.01)});
+        AddRow({real ? "demo plan, real time" : "demo plan, virtual time", wall, floor, real ? ratioText : "-",
+                real ? "<= 1.01" : "all passed", figures.failed == 0 && (!real || ratio <= 1.01)});
     }
 }
 
@@ -199,19 +206,27 @@ void RegisterPlanAndHeap(const std::vector<Pair>& measured)
     benchmark::RegisterBenchmark("heap in use", &Heap, &measured)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 }
 
-int RunDemoPlanChild()
+namespace {
+
+// One run of the demo plan on a fresh simulated station.
+struct PlanRun {
+    double waitS = 0;  // the library's sleeps and the call held
+    double busS = 0;   // the bus clock at the end
+    double wallS = 0;
+    double cpuS = 0;
+    int passed = 0;
+    int failed = 0;  // failed, without a result or not run; 1 more when not done
+};
+
+PlanRun RunPlanOnce(bool real)
 {
-    setenv("TALVANE_GPIB_LIBRARY", TALVANE_SIMBUS_PATH, 1);
-    const bool real = !VirtualTime();
     sim::Scenario scenario;
-    if (!sim::ScenarioByName("normal", scenario))
-        return 2;
+    sim::ScenarioByName("normal", scenario);
     scenario.seed = 1;
     simbus::Reset();
     simbus::UseRealTime(real);
-    TalvaneSetSleepHook(&CountedSleep, nullptr);
     auto tester = sim::AttachTester(scenario, kDemoAddress);
-
+    g_sleptMs = 0;
     unsigned long long heldMs = 0;
     talvane_cli::PlanHooks hooks;
     hooks.handsetLevel = [&tester](long level) { tester->Model().state.gsmPowerLevel = level; };
@@ -222,17 +237,38 @@ int RunDemoPlanChild()
     };
     talvane_cli::Progress progress(false);
 
+    PlanRun run;
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const talvane_cli::PlanOutcome outcome = talvane_cli::RunPlan(hooks, progress);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const double cpu = CpuSeconds() - cpuStart;
+    run.cpuS = CpuSeconds() - cpuStart;
+    run.wallS = wall.count();
+    run.busS = static_cast<double>(simbus::Now()) / 1000.0;
+    run.waitS = static_cast<double>(g_sleptMs + heldMs) / 1000.0;
+    const talvane_cli::RunSummary summary = talvane_cli::Summarise(outcome.results);
+    run.passed = summary.passed;
+    run.failed = summary.failed + (outcome.done ? 0 : 1);
+    simbus::Reset();
+    return run;
+}
+
+}  // namespace
+
+int RunDemoPlanChild()
+{
+    setenv("TALVANE_GPIB_LIBRARY", TALVANE_SIMBUS_PATH, 1);
+    TalvaneSetSleepHook(&CountedSleep, nullptr);
+    // The plan in virtual time gives the tester's time: every wait of the
+    // library and the plan, and what the tester takes over its measurements.
+    PlanRun run = RunPlanOnce(false);
+    const double testerS = run.busS;
+    if (!VirtualTime())
+        run = RunPlanOnce(true);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const talvane_cli::RunSummary summary = talvane_cli::Summarise(outcome.results);
-    std::printf("%.4f %.4f %.4f %ld %d %d\n", static_cast<double>(g_sleptMs + heldMs) / 1000.0, wall.count(), cpu,
-                usage.ru_maxrss, summary.passed, outcome.done ? summary.failed : summary.failed + 1);
-    simbus::Reset();
+    std::printf("%.4f %.4f %.4f %.4f %ld %d %d\n", run.waitS, testerS, run.wallS, run.cpuS, usage.ru_maxrss,
+                run.passed, run.failed);
     return 0;
 }
 
