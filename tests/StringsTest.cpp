@@ -51,7 +51,7 @@ TEST(Strings, FormatEmptyCompareAndCopy)
 TEST(Strings, EveryLengthSurvivesCopyMoveAndAssign)
 {
     const int lengths[] = {0, 1, CString::kSmallLength - 1, CString::kSmallLength, CString::kSmallLength + 1,
-                           2 * CString::kSmallLength, 400};
+                           2 * CString::kSmallLength, 400, 600};
     for (int length : lengths) {
         const std::string text(static_cast<size_t>(length), 'x');
         SCOPED_TRACE("length " + std::to_string(length));
@@ -102,6 +102,8 @@ TEST(Strings, EveryLengthSurvivesCopyMoveAndAssign)
         EXPECT_EQ(std::string(formatted), text);
         formatted.Format("%s%s", formatted.GetString(), "!");  // formatted from its own text
         EXPECT_EQ(std::string(formatted), text + "!");
+        formatted.Format("%s", formatted.GetString() + 1);  // the plain copy, from its own text
+        EXPECT_EQ(std::string(formatted), length > 0 ? text.substr(1) + "!" : std::string());
         EXPECT_EQ(std::string(CString(text.c_str(), length)), text);
         EXPECT_EQ(std::string(CString(text.c_str(), 0)), "");
     }

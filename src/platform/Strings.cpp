@@ -12,6 +12,9 @@
 #include <utility>
 
 namespace {
+// Text that Format makes up to this size needs one formatting pass.
+constexpr int kFormatBufferSize = 512;
+
 int ClampedLength(const char* text)
 {
     return text ? static_cast<int>(std::strlen(text)) : 0;
@@ -149,26 +152,31 @@ void CString::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = talvane::VFormatC(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0) {
+    if (format && std::strcmp(format, "%s") == 0) {
+        // How every reply reaches a CString: the text as it is, with no
+        // formatting pass to measure it and another to write it.
+        const char* text = va_arg(args, const char*);
         va_end(args);
-        Empty();
-        return;
+        if (text) {
+            SetString(text, ClampedLength(text));
+            return;
+        }
+        va_start(args, format);
     }
     // Formatted apart first: an argument may be this string's own text.
-    if (length <= kSmallLength) {
-        char text[kSmallLength + 1];
-        talvane::VFormatC(text, sizeof text, format, args);
-        va_end(args);
+    char text[kFormatBufferSize];
+    va_list again;
+    va_copy(again, args);
+    const int length = talvane::VFormatC(text, sizeof text, format, args);
+    va_end(args);
+    if (length <= 0 || length < static_cast<int>(sizeof text)) {
+        va_end(again);
         SetString(text, length);
         return;
     }
     char* data = new char[static_cast<size_t>(length) + 1];
-    talvane::VFormatC(data, static_cast<size_t>(length) + 1, format, args);
-    va_end(args);
+    talvane::VFormatC(data, static_cast<size_t>(length) + 1, format, again);
+    va_end(again);
     Release();
     m_pchData = data;
     m_nLength = length;
