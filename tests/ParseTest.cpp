@@ -109,6 +109,45 @@ TEST(StringToken, PiecesOfEveryLengthComeOutWhole)
     EXPECT_EQ(Pieces(list), expected);
 }
 
+// Replies longer than the splitter's first look at them: the fields after it
+// may be far shorter or far longer than the ones before, and each still comes
+// out whole and in its place, after what the list held.
+TEST(StringToken, LongRepliesWhoseFieldsChangeLengthKeepEveryField)
+{
+    struct Case {
+        const char* name;
+        int firstCount;
+        int firstLength;
+        int restCount;
+        int restLength;
+    };
+    const Case cases[] = {
+        {"long fields, then many short ones", 300, 30, 3000, 1},
+        {"short fields, then a few long ones", 300, 1, 5, 500},
+        {"short fields, then empty ones", 300, 2, 700, 0},
+        {"exactly one batch and one more", 256, 11, 1, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected = {"held"};
+        std::string reply;
+        for (int i = 0; i < c.firstCount + c.restCount; ++i) {
+            const int length = i < c.firstCount ? c.firstLength : c.restLength;
+            expected.push_back(std::string(static_cast<size_t>(length), static_cast<char>('a' + i % 26)));
+            reply += expected.back() + ",";
+        }
+        CStringArray list;
+        list.Add("held");
+        talvane::StringToken(reply.c_str(), ",", list, 1);
+        EXPECT_EQ(Pieces(list), expected);
+        if (c.restLength == 0) {
+            CStringArray dropped;
+            talvane::StringToken(reply.c_str(), ",", dropped, 0);
+            EXPECT_EQ(dropped.GetSize(), c.firstCount);
+        }
+    }
+}
+
 // As with CString::Find, a delimiter is looked for up to the first NUL only;
 // what follows is part of the last piece.
 TEST(StringToken, TextAfterANulIsNotSearched)

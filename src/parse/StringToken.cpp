@@ -1,7 +1,8 @@
-// The reply splitters. StringToken walks the source twice: once to count the
-// pieces, so that the list grows by one allocation, and once to store each
-// piece straight from its place in the source. A one-character delimiter (the
-// tester's ",") is found with memchr; a longer one with strstr, matched whole.
+// The reply splitters. StringToken walks the source once, noting where each
+// piece starts and ends, and stores the pieces a batch at a time straight from
+// their place in the source; the list is sized once for the pieces that the
+// first batch and the length of the source promise. A one-character delimiter (the tester's ",") is found
+// with memchr; a longer one with strstr, matched whole.
 
 #include "StringToken.h"
 
@@ -34,19 +35,39 @@ private:
     const char* m_searchEnd;
 };
 
-// Calls take(first, length) for every piece that goes into the list, in order.
-template <typename Take>
-void ForEachPiece(const CString& source, const DelimiterSearch& search, int keepEmpty, Take take)
+// The pieces of source that go into the list, in order, found a batch at a
+// time; put(firsts, lengths, count, more) stores each batch. After a full
+// batch, more estimates the pieces still to come from the length left.
+template <typename Put>
+void ForEachBatch(const CString& source, const DelimiterSearch& search, int keepEmpty, Put put)
 {
+    constexpr int kBatch = 256;
+    constexpr long long kMaxEstimate = 1 << 24;
+    const char* firsts[kBatch];
+    int lengths[kBatch];
+    int count = 0;
     const char* start = source.GetString();
     const char* end = start + source.GetLength();
     for (const char* hit = search.Next(start); hit; hit = search.Next(start)) {
-        if (hit > start || keepEmpty)
-            take(start, static_cast<int>(hit - start));
+        if (hit > start || keepEmpty) {
+            firsts[count] = start;
+            lengths[count++] = static_cast<int>(hit - start);
+            if (count == kBatch) {
+                const long long done = start - source.GetString();
+                const long long left = end - start;
+                const long long more = done > 0 ? count * left / done + count / 16 : count;
+                put(firsts, lengths, count, static_cast<int>(more < kMaxEstimate ? more : kMaxEstimate));
+                count = 0;
+            }
+        }
         start = hit + search.Length();
     }
-    if (start < end)
-        take(start, static_cast<int>(end - start));
+    if (start < end) {
+        firsts[count] = start;
+        lengths[count++] = static_cast<int>(end - start);
+    }
+    if (count > 0)
+        put(firsts, lengths, count, 0);
 }
 
 }  // namespace
@@ -60,14 +81,17 @@ void StringToken(const CString& source, const CString& delimiter, CStringArray& 
     const char* searchEnd = nul ? static_cast<const char*>(nul) : text + source.GetLength();
     const DelimiterSearch search(separator, separatorLength, searchEnd);
 
-    int count = 0;
-    ForEachPiece(source, search, keepEmpty, [&count](const char*, int) { ++count; });
-    if (count == 0)
-        return;
-    int index = pieces.GetSize();
-    pieces.SetSize(index + count);
-    ForEachPiece(source, search, keepEmpty,
-                 [&pieces, &index](const char* first, int length) { pieces.ElementAt(index++).SetString(first, length); });
+    // Filled from the first new element on; the list is made long enough for
+    // the pieces expected, then cut to those there were.
+    int filled = pieces.GetSize();
+    ForEachBatch(source, search, keepEmpty,
+                 [&pieces, &filled](const char* const* firsts, const int* lengths, int count, int more) {
+                     if (filled + count > pieces.GetSize())
+                         pieces.SetSize(filled + count + more);
+                     for (int i = 0; i < count; ++i)
+                         pieces.ElementAt(filled++).SetString(firsts[i], lengths[i]);
+                 });
+    pieces.SetSize(filled);
 }
 
 void GetVal(const char* text, char (*rows)[20])
