@@ -1,11 +1,13 @@
 // The fault sweep: every public operation that reaches the bus (the flat
-// functions, the members of CTalvaneTool and of GSMWT4400), each set up on the
-// simulated bus with the simulated tester answering it. Each operation runs
-// first on its happy path, which counts the driver calls it makes; then for
-// each k twice with the k-th of those calls failing (with EABO, then ENOL),
-// once against a tester that has stopped answering (every read times out with
-// EABO after the 3 s bus time-out) and once with no tester at the address
-// (every call finds no listener, ENOL).
+// functions, the members of CTalvaneTool and of GSMWT4400, the protected
+// error-queue drain that a host's derived class reaches, and the release of a
+// manager that a host made), each set up on the simulated bus with the
+// simulated tester answering it. Each operation runs first on its happy path,
+// which counts the driver calls it makes; then for each k twice with the k-th
+// of those calls failing (with EABO, then ENOL), once against a tester that
+// has stopped answering (every read times out with EABO after the 3 s bus
+// time-out) and once with no tester at the address (every call finds no
+// listener, ENOL).
 //
 // A run is judged by the first driver call that failed in it. When that call
 // is a step whose failure ends the operation, the operation must give its
@@ -185,6 +187,51 @@ bool EgprsAttached(Run& run) { return EgprsCell(run) && run.gsm->Func_CkAtt() ==
 
 bool EgprsTransfer(Run& run) { return EgprsAttached(run) && run.gsm->Func_EDGE_CkTran() == 1; }
 
+// The set-up on a station that plays one of the simulated tester's faults.
+SetUp InScenario(const char* name, SetUp then)
+{
+    return [name, then](Run& run) {
+        sim::Scenario scenario;
+        if (!sim::ScenarioByName(name, scenario))
+            return false;
+        scenario.latency = 0;    // answered at once, or left to time out:
+        scenario.fetchWait = 0;  // the bounds count no time on the tester's side
+        run.tester = sim::AttachTester(scenario);
+        return then(run);
+    };
+}
+
+// A GSM call that has fallen back to idle: the error queue reports IDLE mode.
+bool GsmCallDropped(Run& run)
+{
+    if (!GsmCall(run))
+        return false;
+    simbus::Advance(3000);
+    return true;
+}
+
+// A generator on which the first power reading sees no burst, so that the
+// tool reads once more: the average says -200 dBm, the second array 30.5.
+bool ToolNoFirstBurst(Run& run)
+{
+    if (!ToolGenerator(run))
+        return false;
+    int arrays = 0;
+    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+                          [arrays](const std::string& message, std::string& reply) mutable {
+                              if (message == ":CALC:MAV?")
+                                  reply = "-200.00\n";
+                              else if (message == "MEAS:ARR:RFTX:POW? 10" && ++arrays > 1)
+                                  reply = "30.50\n";
+                              else
+                                  return false;
+                              return true;
+                          }));
+    return true;
+}
+
+bool ToolInGsm(Run& run) { return ToolOpen(run) && run.tool->GSM_SetModeTest(0); }
+
 // --- the table ------------------------------------------------------------------
 
 // What a failed step does to the operation.
@@ -195,13 +242,18 @@ enum class After {
 
 // A result that may be either the happy path's or the failure value.
 constexpr long kEither = -999999;
+// A result that the lost reply decides, not the library: any.
+constexpr long kAny = -999998;
 
 // A step whose failure acts otherwise than the row's default: the line it
 // writes (or queries), or the driver function for ibdev, ibtmo and ibonl.
 struct Step {
     const char* command;
     After after;
-    long result;  // kEither, or the operation's result when this step fails
+    long result;  // kEither, kAny, or the operation's result when this step fails
+    // Whether the row's out-parameters stay untouched when the operation then
+    // reports its failure (false: it goes on to results it may write).
+    bool keepsOuts = true;
 };
 
 // Whether the tool records a fail code on failure.
@@ -390,7 +442,9 @@ std::vector<std::string> Judge(const Row& row, const Happy& happy, const Outcome
     long expected = step ? step->result : (after == After::Stops ? row.result : kEither);
     if (row.fixed)
         expected = row.result;
-    if (expected == kEither) {
+    if (expected == kAny) {
+        // judged by what the tester did with the lost reply
+    } else if (expected == kEither) {
         if (outcome.result != happy.result && outcome.result != row.result)
             problems.push_back("result " + std::to_string(outcome.result) + ", neither the happy " +
                                std::to_string(happy.result) + " nor the failure " + std::to_string(row.result));
@@ -404,8 +458,10 @@ std::vector<std::string> Judge(const Row& row, const Happy& happy, const Outcome
                 problems.push_back("sent after the failure that ended it: " + outcome.transcript[n]);
                 break;
             }
-    const bool failed = !row.fixed && outcome.result == row.result && outcome.result != happy.result;
-    if (failed && !outcome.touched.empty())
+    // The operation reported the failure of a step: what a failure keeps must
+    // be as it was.
+    const bool failed = !row.fixed && outcome.result == row.result;
+    if (failed && (!step || step->keepsOuts) && !outcome.touched.empty())
         problems.push_back("out-parameters written on failure:" + outcome.touched);
     if (failed && outcome.stateBefore != outcome.stateAfter)
         problems.push_back("members changed on failure: " + outcome.stateBefore + " -> " + outcome.stateAfter);
@@ -485,6 +541,8 @@ std::vector<Row> Rows()
          noState, 3000},
         {"GpibReset", FlatConnected, [](Run&) { return B(GpibReset()); }, false, 0, GoesOn,
          "further \":SYST:ERR?\" queries, then \"*CLS\"", {}, none, NotTool, noState, 72400},
+        {"GpibReset(stuck queue)", InScenario("stuck-error-queue", FlatConnected), [](Run&) { return B(GpibReset()); },
+         false, 0, GoesOn, "further \":SYST:ERR?\" queries, then \"*CLS\"", {}, none, NotTool, noState, 72400},
         {"GpibBandSet", FlatConnected, [](Run&) { return B(GpibBandSet(1)); }, true, 1, GoesOn,
          "the analyser line after the generator line", {}, none, NotTool, noState, 0},
         {"GpibRfAnalFreq", FlatConnected, [](Run&) { return B(GpibRfAnalFreq(37)); }, true, 1, Stops, "", {}, none,
@@ -509,6 +567,12 @@ std::vector<Row> Rows()
          none, NoCode, noState, 3400},
         {"SysCloseGpib", ToolOpen, [](Run& run) { return B(run.tool->SysCloseGpib()); }, true, 1, GoesOn,
          "the second ibonl", {}, none, NoCode, noState, 200},
+        {"~CTalvaneTool", ToolOpen,
+         [](Run& run) {
+             run.tool.reset();
+             return 0L;
+         },
+         true, 0, GoesOn, "the second ibonl", {}, none, NotTool, noState, 0},
         {"SysClear", ToolOpen, [](Run& run) { return B(run.tool->SysClear()); }, false, 0, Stops, "", {}, none, NoCode,
          noState, 0},
         {"SysWrite", ToolOpen, [](Run& run) { return B(run.tool->SysWrite("*CLS")); }, false, 0, Stops, "", {}, none,
@@ -560,6 +624,9 @@ std::vector<Row> Rows()
          "", {}, none, NoCode, noState, 0},
         {"GSM_TxPwrMeasure", ToolGenerator, [](Run& run) { return B(run.tool->GSM_TxPwrMeasure(33.0f, &run.out.f[0])); },
          false, 0, Stops, "", {}, floats(1), Records, noState, 3150},
+        {"GSM_TxPwrMeasure(no first burst)", ToolNoFirstBurst,
+         [](Run& run) { return B(run.tool->GSM_TxPwrMeasure(33.0f, &run.out.f[0])); }, false, 0, Stops, "", {},
+         floats(1), Records, noState, 3150},
         {"GSM_MeasurePhase", ToolGenerator, [](Run& run) { return B(run.tool->GSM_MeasurePhase(&run.out.f[0])); },
          true, 0, Stops, "", {}, none, NoCode, noState, 3000},
         {"SYS_Clear", ToolOpen, [](Run& run) { return B(run.tool->SYS_Clear()); }, false, 0, Stops, "", {}, none,
@@ -572,8 +639,13 @@ std::vector<Row> Rows()
          "", {}, none, Records, noState, 0},
         {"SYS_ChangeAppForm", ToolOpen, [](Run& run) { return B(run.tool->SYS_ChangeAppForm(false)); }, false, 0, Stops,
          "", {}, none, Records, noState, 3000},
+        {"SYS_ChangeAppForm(GSM already)", ToolInGsm, [](Run& run) { return B(run.tool->SYS_ChangeAppForm(false)); },
+         false, 0, Stops, "", {}, none, Records, noState, 3000},
         {"SYS_CHECK_Firmware", ToolOpen, [](Run& run) { return B(run.tool->SYS_CHECK_Firmware(true)); }, false, 0,
          Stops, "", {}, none, Records, noState, 3010},
+        {"SYS_CHECK_Firmware(no EDGE)", InScenario("no-edge", ToolOpen),
+         [](Run& run) { return B(run.tool->SYS_CHECK_Firmware(true)); }, false, 0, Stops, "", {}, none, Records,
+         noState, 3010},
 
         // --- CTalvaneTool: EGPRS calibration ----------------------------------------------
         {"EGPRS_PdtchBand", ToolOpen, [](Run& run) { return B(run.tool->EGPRS_PdtchBand(3)); }, true, 1, Stops, "", {},
@@ -659,12 +731,30 @@ std::vector<Row> Rows()
          [](Run& run) { return static_cast<long>(run.gsm->Func_AmptdOffset(run.losses, run.points)); }, false, 0,
          Stops, "", {}, none, NotTool, noState, 0},
 
+        {"TalvaneDestroyGpibManager", GsmOpen,
+         [](Run& run) {
+             TalvaneDestroyGpibManager(run.manager);
+             run.manager = nullptr;
+             return 0L;
+         },
+         true, 0, GoesOn, "the second ibonl", {}, none, NotTool, noState, 0},
+
         // --- GSMWT4400: call control ----------------------------------------------------------
         {"DrainErrorQueue", GsmOpen,
          [](Run& run) { return B(run.gsm->DrainErrorQueue(run.out.text)); }, false, 0, GoesOn,
          "further \":SYST:ERR?\" queries", {}, none, NotTool, noState, 9000},
         {"Func_GSM_Connect", GsmCell, [](Run& run) { return static_cast<long>(run.gsm->Func_GSM_Connect()); }, false, 0,
          Stops, "", {}, none, NotTool, noState, 5500},
+        {"DrainErrorQueue(stuck queue)", InScenario("stuck-error-queue", GsmOpen),
+         [](Run& run) { return B(run.gsm->DrainErrorQueue(run.out.text)); }, false, 0, GoesOn,
+         "further \":SYST:ERR?\" queries", {}, none, NotTool, noState, 9000},
+        {"Func_GSM_Connect(no call)", InScenario("no-call", GsmCell),
+         [](Run& run) { return static_cast<long>(run.gsm->Func_GSM_Connect()); }, false, 0, Stops, "", {}, none,
+         NotTool, noState, 5500},
+        {"Func_CkAtt(no attach)", InScenario("no-attach", EgprsCell),
+         [](Run& run) { return static_cast<long>(run.gsm->Func_CkAtt()); }, false, 0, GoesOn,
+         "the attach lines and the drains, whose results are not tested", {{"STAT:OPER:SIGN:EGPRS:COND?", Stops, 0}},
+         none, NotTool, noState, 394900},
         {"Func_CkAtt", EgprsCell, [](Run& run) { return static_cast<long>(run.gsm->Func_CkAtt()); }, false, 0, GoesOn,
          "the attach lines, the drains and the slot set-up, whose results are not tested",
          {{"STAT:OPER:SIGN:EGPRS:COND?", Stops, 0}}, none, NotTool, noState, 394900},
@@ -692,6 +782,14 @@ std::vector<Row> Rows()
          true, 1, GoesOn, "every line of the detach: nothing in it is tested", {}, none, NotTool, noState, 1570000},
         {"Func_CheckConnStatus", GsmCall, [](Run& run) { return static_cast<long>(run.gsm->Func_CheckConnStatus()); },
          false, 0, GoesOn, "further \":SYST:ERR?\" queries", {}, none, NotTool, noState, 9000},
+        // A reply lost on the bus takes its queue entry with it: when the
+        // "IDLE mode" entry is lost, the next query finds the queue empty.
+        {"Func_CheckConnStatus(call dropped)", InScenario("call-drop", GsmCallDropped),
+         [](Run& run) { return static_cast<long>(run.gsm->Func_CheckConnStatus()); }, false, 0, GoesOn,
+         "further \":SYST:ERR?\" queries", {{":SYST:ERR?", GoesOn, kAny}}, none, NotTool, noState, 9000},
+        {"Func_CheckConnStatus(stuck queue)", InScenario("stuck-error-queue", GsmCall),
+         [](Run& run) { return static_cast<long>(run.gsm->Func_CheckConnStatus()); }, false, 0, GoesOn,
+         "further \":SYST:ERR?\" queries", {}, none, NotTool, noState, 9000},
         {"Func_CheckEDGECondition", EgprsTransfer,
          [](Run& run) {
              run.gsm->Func_CheckEDGECondition();
@@ -739,6 +837,23 @@ std::vector<Row> Rows()
          },
          false, 0, Stops, "", {{"*OPC?", GoesOn, kEither}, {":SYST:ERR?", GoesOn, kEither}}, pvtAndSix, NotTool,
          noState, 12200},
+        // After a failed "*OPC?" or drain the measurement still ends in the
+        // time-out values 9999 and -9999.0.
+        {"Func_GetEDGE_TxAll(FETCH Timeout)", InScenario("fetch-timeout", EgprsTransfer),
+         [](Run& run) {
+             float* f = run.out.f;
+             return static_cast<long>(
+                 run.gsm->Func_GetEDGE_TxAll(&run.out.i[0], &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]));
+         },
+         false, 0, Stops, "", {{"*OPC?", GoesOn, kEither, false}, {":SYST:ERR?", GoesOn, kEither, false}}, pvtAndSix,
+         NotTool,
+         noState, 12200},
+        {"Func_GetPhase_FERQ(FETCH Timeout)", InScenario("fetch-timeout", GsmCall),
+         [](Run& run) {
+             float* f = run.out.f;
+             return static_cast<long>(run.gsm->Func_GetPhase_FERQ(&f[0], &f[1], &f[2]));
+         },
+         false, 0, Stops, "", {}, floats(3), NotTool, noState, 3000},
         {"Func_GetPvt", EgprsTransfer, [](Run& run) { return static_cast<long>(run.gsm->Func_GetPvt(&run.out.i[0])); },
          false, 0, Stops, "", {}, oneInt, NotTool, noState, 3000},
         {"Func_GetGsmPvt", GsmCall, [](Run& run) { return static_cast<long>(run.gsm->Func_GetGsmPvt(&run.out.i[0])); },
