@@ -95,11 +95,7 @@ std::string Touched(const Outs& out, const Kept& kept)
 // The surfaces of one run. The flat functions use the library's global
 // manager; a tool and a driver are made fresh for each run.
 struct Run {
-    Run()
-    {
-        std::memcpy(losses, kLosses, sizeof losses);
-        out.Mark();
-    }
+    Run() = default;
     ~Run()
     {
         tool.reset();
@@ -110,20 +106,16 @@ struct Run {
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    static constexpr float kLosses[4] = {-1.5f, 2.0f, -3.0f, 0.25f};
-
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<CTalvaneTool> tool;
     CGpibManager* manager = nullptr;
     std::unique_ptr<ProtectedDriver> gsm;
-    float losses[4];
+    float losses[4] = {-1.5f, 2.0f, -3.0f, 0.25f};  // made positive in place
     const float points[8] = {880.0f, 890.0f, 900.0f, 915.0f, 925.0f, 935.0f, 945.0f, 960.0f};
     const float cableMhz[2] = {900.0f, 1800.0f};
     const float cableDb[2] = {1.5f, 2.0f};
     Outs out;
 };
-
-constexpr float Run::kLosses[4];
 
 // --- set-ups ------------------------------------------------------------------
 
@@ -452,12 +444,24 @@ std::vector<std::string> Judge(const Row& row, const Happy& happy, const Outcome
         problems.push_back("result " + std::to_string(outcome.result) + " after the failed step, documented " +
                            std::to_string(expected));
     }
-    if (after == After::Stops)
-        for (std::size_t n = failure.index + 1; n < outcome.transcript.size(); ++n)
-            if (outcome.transcript[n].rfind("ibwrt ", 0) == 0) {
-                problems.push_back("sent after the failure that ended it: " + outcome.transcript[n]);
-                break;
-            }
+    // After a failure that ends it, nothing; after one it goes on from, only
+    // lines of its own exchange (what the row names), none that its happy path
+    // never sends.
+    const std::vector<std::string> sent = gsm_test::SentLines(
+        std::vector<std::string>(outcome.transcript.begin() + static_cast<long>(failure.index) + 1,
+                                 outcome.transcript.end()));
+    const std::set<std::string> ownLines(happy.sent.begin(), happy.sent.end());
+    for (const std::string& line : sent) {
+        if (after == After::Stops) {
+            problems.push_back("sent after the failure that ended it: " + line);
+            break;
+        }
+        if (ownLines.count(line) == 0) {
+            problems.push_back("sent after the failure a line not of its exchange (" + std::string(row.stillSends) +
+                               "): " + line);
+            break;
+        }
+    }
     // The operation reported the failure of a step: what a failure keeps must
     // be as it was.
     const bool failed = !row.fixed && outcome.result == row.result;
