@@ -204,3 +204,6 @@ if(NOT WIN32)
   set_tests_properties(sim_station_driver_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT
     "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simstation>;TALVANE_SIM_SCENARIO=no-edge;TALVANE_SIM_TIME=virtual;TALVANE_SIM_ADDRESS=4")
 endif()
+# Every public operation that reaches the bus under every bus fault; CI shows
+# its summary line.
+talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_simtester)
