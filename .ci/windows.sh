@@ -57,5 +57,15 @@ timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 
 # Wine itself has been seen to crash (SIGSEGV in its own teardown) once a test
 # program had passed and was exiting; a test that fails that way gets one more
-# run. A test that really fails fails both runs.
-timeout 1200 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2
+# run. A test that really fails fails both runs. The tests that passed only on
+# their second run are listed at the end, so that a retry never goes unseen.
+timeout 1200 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" \
+  --repeat until-pass:2 2>&1 | tee "$build/ctest.log"
+# A failed run shows as "Test  #12: name ....***Failed" (or ***Exception, ***Timeout).
+retried=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*$/\1/p' "$build/ctest.log" | sort -u)
+if [ -n "$retried" ]; then
+  echo "== Windows tests that passed only on their second run:"
+  printf '  %s\n' $retried
+else
+  echo "== no Windows test needed a second run"
+fi

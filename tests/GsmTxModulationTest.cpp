@@ -146,7 +146,7 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         Measures(kEdgeTxAllMeasure, Fields(17));
         tester->AnswerInTurn(":SYST:ERR?", c.errorReplies);
         if (!c.tester)

@@ -3,11 +3,11 @@
 
 #include <talvane/Strings.h>
 
+#include "DecimalCommaLocale.h"
 #include "platform/CLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -63,11 +63,11 @@ TEST(StringArray, SetAtGrowFillsTheGapAndAddAppends)
 // A host that selected a locale with a decimal comma still gets C numbers.
 TEST(Numbers, FormatAndParseIgnoreTheHostLocale)
 {
-    const char* selected = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
-        selected = std::setlocale(LC_ALL, name);
-        if (selected)
-            break;
+    const talvane_test::DecimalCommaLocale locale;
+    if (!locale.Selected()) {
+        ASSERT_FALSE(talvane_test::DecimalCommaLocale::Required())
+            << "TALVANE_REQUIRE_LOCALE is set, and no locale with a decimal comma can be selected";
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
     }
     char line[32];
     ASSERT_TRUE(talvane::FormatLine(line, sizeof line, "RFG:FREQ %.2f", 942400024.4140625));
@@ -76,9 +76,6 @@ TEST(Numbers, FormatAndParseIgnoreTheHostLocale)
     text.Format("%.2f", -1.5);
     EXPECT_STREQ(text, "-1.50");
     EXPECT_DOUBLE_EQ(talvane::AtofC(" 1.5,2"), 1.5);
-    std::setlocale(LC_ALL, "C");
-    if (!selected)
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
 }
 
 TEST(Numbers, FormatLineRefusesWhatDoesNotFitAndLeavesTheBuffer)
