@@ -42,6 +42,8 @@ export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine has German_Germany.1252 built in: the decimal-comma tests must find it.
+export TALVANE_REQUIRE_LOCALE=1
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
