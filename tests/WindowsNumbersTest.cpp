@@ -6,7 +6,7 @@
 
 #include <talvane/Strings.h>
 
-#include "DecimalCommaLocale.h"
+#include "HostLocale.h"
 #include "platform/CLocale.h"
 
 #include <gtest/gtest.h>
@@ -67,11 +67,8 @@ TEST(NumbersOnEveryPlatform, FloatingConversionsRoundAsGlibcInTheCLocale)
 TEST(NumbersOnEveryPlatform, DecimalCommaLocaleChangesNoByteOfALine)
 {
     const talvane_test::DecimalCommaLocale locale;
-    if (!locale.Selected()) {
-        ASSERT_FALSE(talvane_test::DecimalCommaLocale::Required())
-            << "TALVANE_REQUIRE_LOCALE is set, and no locale with a decimal comma can be selected";
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
-    }
+    if (!locale.Selected())
+        return talvane_test::LocaleMissing("locale with a decimal comma");
     char raw[16];
     std::snprintf(raw, sizeof raw, "%.2f", 7.25);
     ASSERT_STREQ(raw, "7,25");  // the C library's own conversions now write the comma
