@@ -36,6 +36,8 @@ void AddLineCommands(CLI::App& app, Program& program);
 void AddScenariosCommand(CLI::App& app, Program& program);
 // demo: the production-test plan on the simulated station.
 void AddDemoCommand(CLI::App& app, Program& program);
+// shell: an interactive session with the tester.
+void AddShellCommand(CLI::App& app, Program& program);
 
 // Starts the simulated station when the options ask for it and opens the
 // tester at their address. kDone when open; otherwise the exit status, with
