@@ -262,7 +262,10 @@ void AddShellCommand(CLI::App& app, Program& program)
                   "failed.");
     const auto options = std::make_shared<ShellOptions>();
     shell->add_option("--history", options->historyFile, "on a terminal: the history file (default ~/.talvane_history)");
-    shell->callback([&program, options] { program.status = RunShell(program.options, *options); });
+    shell->callback([&app, &program, options] {
+        RefuseProgramOptions(app, {"--json"});  // replies are printed as they come
+        program.status = RunShell(program.options, *options);
+    });
 }
 
 }  // namespace talvane_cli

@@ -148,6 +148,11 @@ if(TARGET talvane)
     demo --help)
   # The demo's simulated station takes the program's --scenario, before the subcommand too.
   talvane_cli_test(demo_scenario_before_command 2 "^$" --scenario no-such demo --fast)
+  # The demo's tester is the simulated one at address 4: the options naming another are usage errors, before
+  # the subcommand as after it, not silently ignored.
+  talvane_cli_test(demo_refuses_an_address_before_it 109 "^$" --address 7 demo --fast)
+  talvane_cli_test(demo_refuses_sim_after_it 109 "^$" demo --fast --sim)
+  talvane_cli_test(demo_refuses_the_json_flag 109 "^$" --json demo --fast)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # A driver and a board but no tester at the address: the line finds no listener.
   talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
@@ -179,6 +184,7 @@ if(TARGET talvane)
   talvane_shell_test(shell_exit_ends_the_session "--sim;shell" "exit;*IDN?" 0 "^$")
   talvane_shell_test(shell_takes_the_options_after_it "shell;--sim;--scenario;no-edge" "*OPT?" 0 "^GSM,GPRS\n$")
   talvane_shell_test(shell_without_driver "shell" "*IDN?" 2 "^$")
+  talvane_shell_test(shell_refuses_json "--json;--sim;shell" "*IDN?" 109 "^$")
   set_tests_properties(shell_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
 endif()
