@@ -151,4 +151,4 @@ endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
 
 # Caller input and tester replies at the edges, on every surface.
-talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp)
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp)
