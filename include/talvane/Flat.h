@@ -23,6 +23,8 @@ TALVANE_API bool GpibCellPower(int level);
 TALVANE_API bool GpibClear(void);
 TALVANE_API bool GpibConnect(void);
 TALVANE_API bool GpibDisConnect(void);
+/* At most size - 1 characters of the reply and a NUL; a size of 0 or less
+   reads nothing, leaves the reply with the tester and gives false. */
 TALVANE_API bool GpibRead(char* destination, int size);
 /* Drains the tester's error queue; true once a reply held "No error". */
 TALVANE_API bool GpibReset(void);

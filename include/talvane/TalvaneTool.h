@@ -43,6 +43,7 @@ public:
     bool SysCloseGpib();
     bool SysClear();
     bool SysWrite(const char* command);
+    // At most size - 1 characters and a NUL; size 0 or less reads nothing.
     bool SysRead(char* destination, int size);
     bool SetModeTest();
     // These tune by the manager's own band, not by m_uiRfBand.
