@@ -205,3 +205,20 @@ TEST_F(CallerSizes, DriverCouplingLossTableReadsItsFixedPointsOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// A C host may pass no destination: the plain reads fail and read nothing.
+TEST_F(CallerSizes, NullDestinationReadsNothing)
+{
+    tester->Push("queued\n");
+    EXPECT_FALSE(GpibRead(nullptr, 100));
+    EXPECT_FALSE(tool.SysRead(nullptr, 100));
+    EXPECT_FALSE(manager.SysRead(nullptr, 100));
+    EXPECT_THAT(Transcript(), IsEmpty());
+    char rest[101];
+    EXPECT_TRUE(GpibRead(rest, sizeof rest));
+    EXPECT_STREQ(rest, "queued\n");
+}
+
+}  // namespace

@@ -177,3 +177,19 @@ TEST_F(Surfaces, SplittersTakeTextsAtTheEdges)
 }
 
 }  // namespace
+
+namespace {
+
+// A C host may pass no line at all: the pass-throughs fail and send nothing,
+// and the link stays on line for the next write.
+TEST_F(Surfaces, NullLineSendsNothingAndFails)
+{
+    EXPECT_FALSE(GpibWrite(nullptr));
+    EXPECT_FALSE(tool.SysWrite(nullptr));
+    EXPECT_FALSE(tool.SET_GpibWrite(nullptr));
+    EXPECT_THAT(Transcript(), IsEmpty());
+    EXPECT_TRUE(GpibWrite("*CLS"));
+    EXPECT_THAT(Received(), ElementsAre("*CLS"));
+}
+
+}  // namespace
