@@ -222,3 +222,34 @@ TEST_F(CallerSizes, NullDestinationReadsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The fail text needs no size: every text with its NUL fits the 42 bytes the
+// tool documents, and codes without a text leave the destination untouched.
+TEST_F(CallerSizes, FailTextsFitTheirFortyTwoBytes)
+{
+    std::vector<unsigned int> codes = {241, 243, 0xffffffffu};
+    for (unsigned int code = 0; code <= 20; ++code)
+        codes.push_back(code);
+    for (unsigned int code : codes) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        GuardedBuffer text(42);
+        tool.m_uiGpibFailCode = code;
+        EXPECT_EQ(tool.SYS_Get_m_uiGpibFailCode(text.Data()), code == 0);
+        EXPECT_TRUE(text.GuardIntact());
+        EXPECT_EQ(text.Untouched(), code > 18);
+        EXPECT_EQ(tool.m_uiGpibFailCode, 0u);
+    }
+}
+
+// The APC data entry is not supported: it records 241 and touches none of
+// its three arguments, so it takes null for each.
+TEST_F(CallerSizes, ApcDataTouchesNothing)
+{
+    tool.ExtractApcData(nullptr, nullptr, nullptr);
+    EXPECT_EQ(tool.m_uiGpibFailCode, 241u);
+    EXPECT_THAT(Transcript(), IsEmpty());
+}
+
+}  // namespace
