@@ -208,26 +208,40 @@ bool IsReadFrom(double value, const std::vector<double>& numbers, double shift, 
     return false;
 }
 
+// A tester that answers every query with one reply and keeps what it
+// received. Each case plugs in a fresh one: nothing is left queued from the
+// case before.
+class OneReplyTester {
+public:
+    void Plug(const std::string& reply)
+    {
+        auto received = std::make_shared<std::vector<std::string>>();
+        m_received = received;
+        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+                              [reply, received](const std::string& message, std::string& text) {
+                                  received->push_back(message);
+                                  if (message.find('?') == std::string::npos)
+                                      return false;
+                                  text = message == "*IDN?" ? std::string("SIM\n") : reply;
+                                  return true;
+                              }));
+    }
+    const std::vector<std::string>& Received() const { return *m_received; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_received;
+};
+
 TEST_F(Surfaces, OutParametersAreUntouchedOrReadFromTheReply)
 {
-    std::string reply;
-    std::vector<std::string> received;
-    const auto answer = [&reply, &received](const std::string& message, std::string& text) {
-        received.push_back(message);
-        if (message.find('?') == std::string::npos)
-            return false;
-        text = message == "*IDN?" ? std::string("SIM\n") : reply;
-        return true;
-    };
+    OneReplyTester answering;
     for (const ReplyCase& replyCase : Replies()) {
-        reply = replyCase.bytes;
+        const std::string& reply = replyCase.bytes;
         const std::vector<double> numbers = NumbersIn(reply);
         for (const ReplyMember& member : Members()) {
             SCOPED_TRACE(std::string(member.name) + ", reply " + replyCase.name);
             Begin();
-            // A tester of its own for each case: nothing left queued from the last.
-            simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(answer));
-            received.clear();
+            answering.Plug(reply);
             Outs outs;
             const int result = member.call(*this, outs);
             EXPECT_TRUE(result == 0 || result == 1) << result;
@@ -248,7 +262,7 @@ TEST_F(Surfaces, OutParametersAreUntouchedOrReadFromTheReply)
                 EXPECT_TRUE(mayStore) << "stored " << outs.pvt << " and failed";
                 EXPECT_TRUE(outs.pvt == 0 || outs.pvt == 1) << outs.pvt;
             }
-            EXPECT_EQ(FirstMalformed(received), "");
+            EXPECT_EQ(FirstMalformed(answering.Received()), "");
         }
     }
 }
@@ -271,14 +285,54 @@ TEST_F(Surfaces, ReplyWithANumberInEveryFieldFillsTheOutParameters)
             continue;
         SCOPED_TRACE(member.name);
         Begin();
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>([](const std::string& message, std::string& text) {
-            text = Repeated("1.5", 40) + "\n";
-            return message.find('?') != std::string::npos;
-        }));
+        OneReplyTester answering;
+        answering.Plug(Repeated("1.5", 40) + "\n");
         Outs outs;
         EXPECT_EQ(member.call(*this, outs), 1);
         const bool stored = outs.f[0] != kUntouchedFloat || outs.d[0] != kUntouchedDouble || outs.pvt != kUntouchedInt;
         EXPECT_TRUE(stored);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The call-control members read only a status word or look for a text in the
+// reply: whatever the reply, each ends with its result 0 or 1 and sends only
+// readable lines.
+TEST_F(Surfaces, StatusRepliesAtTheEdgesEndEachWaitWithAResult)
+{
+    const std::vector<std::pair<const char*, std::function<int(Surfaces&)>>> members = {
+        {"Func_GSM_Connect", [](Surfaces& s) { return s.driver.Func_GSM_Connect(); }},
+        {"Func_CkAtt", [](Surfaces& s) { return s.driver.Func_CkAtt(); }},
+        {"Func_CkTran", [](Surfaces& s) { return s.driver.Func_CkTran(); }},
+        {"Func_EDGE_CkTran", [](Surfaces& s) { return s.driver.Func_EDGE_CkTran(); }},
+        {"Func_PdataStop", [](Surfaces& s) { return s.driver.Func_PdataStop(); }},
+        {"Func_EDGE_Detach", [](Surfaces& s) { return s.driver.Func_EDGE_Detach(); }},
+        {"Func_CheckConnStatus", [](Surfaces& s) { return s.driver.Func_CheckConnStatus(); }},
+        {"Func_InitBerMeasure", [](Surfaces& s) { return s.driver.Func_InitBerMeasure(); }},
+        {"Func_CheckEDGECondition",
+         [](Surfaces& s) {
+             s.driver.Func_CheckEDGECondition();
+             return 1;
+         }},
+        {"Func_RelaseCall",
+         [](Surfaces& s) {
+             s.driver.Func_RelaseCall();
+             return 1;
+         }},
+    };
+    OneReplyTester answering;
+    for (const ReplyCase& replyCase : Replies()) {
+        for (const auto& member : members) {
+            SCOPED_TRACE(std::string(member.first) + ", reply " + replyCase.name);
+            Begin();
+            answering.Plug(replyCase.bytes);
+            const int result = member.second(*this);
+            EXPECT_TRUE(result == 0 || result == 1) << result;
+            EXPECT_EQ(FirstMalformed(answering.Received()), "");
+        }
     }
 }
 
