@@ -337,3 +337,51 @@ TEST_F(Surfaces, StatusRepliesAtTheEdgesEndEachWaitWithAResult)
 }
 
 }  // namespace
+
+namespace {
+
+// The transmit power is taken only when it is at least -150 dBm: a reading
+// that is not a number is no burst seen, so the member reads once more and
+// then gives up with fail code 15, as for a reading below -150 dBm.
+TEST_F(Surfaces, PowerReadingThatIsNotANumberIsNoBurst)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool taken;
+        float power;
+    };
+    const Case cases[] = {
+        {"nan\n", "nan\n", false, 1.0f},
+        {"nan\n", "-31.25\n", true, -31.25f},
+        {"-nan\n", "-200\n", false, 1.0f},
+        {"-12.5\n", "", true, -12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        Begin();
+        int measurements = 0;
+        const std::string second = c.second;
+        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+                              [&measurements, first = std::string(c.first), second](const std::string& message,
+                                                                                   std::string& reply) {
+                                  if (message == ":CALC:MAV?") {
+                                      reply = first;
+                                      return true;
+                                  }
+                                  // The retry reads the measurement's own reply.
+                                  if (message == "MEAS:ARR:RFTX:POW? 10" && ++measurements == 2) {
+                                      reply = second;
+                                      return true;
+                                  }
+                                  return false;
+                              }));
+        float power = 1.0f;
+        EXPECT_EQ(tool.GSM_TxPwrMeasure(0.0f, &power), c.taken);
+        EXPECT_EQ(power, c.power);
+        EXPECT_EQ(tool.m_uiGpibFailCode, c.taken ? 0u : 15u);
+        EXPECT_EQ(measurements, c.second[0] ? 2 : 1);
+    }
+}
+
+}  // namespace
