@@ -176,6 +176,34 @@ TEST_F(Surfaces, SplittersTakeTextsAtTheEdges)
     EXPECT_THAT(Transcript(), IsEmpty());
 }
 
+// The delimiter is a text argument too: empty means ",", a long one is matched
+// only whole, a control character splits like any other.
+TEST_F(Surfaces, SplitterDelimitersAtTheEdges)
+{
+    struct Case {
+        const char* name;
+        std::string delimiter;
+        std::string source;
+        std::vector<std::string> pieces;
+    };
+    const std::string wide(65536, ';');
+    const Case cases[] = {
+        {"empty", "", "1,2", {"1", "2"}},
+        {"64 KiB, longer than the source", wide, "1;2", {"1;2"}},
+        {"64 KiB, found whole", wide, "1" + wide + "2", {"1", "2"}},
+        {"line feed", "\n", "1\n2\n", {"1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStringArray pieces;
+        driver.StringToken(CString(c.source.c_str()), CString(c.delimiter.c_str()), pieces, 1);
+        std::vector<std::string> got;
+        for (int i = 0; i < pieces.GetSize(); ++i)
+            got.emplace_back(pieces[i]);
+        EXPECT_EQ(got, c.pieces);
+    }
+}
+
 }  // namespace
 
 namespace {
