@@ -243,12 +243,38 @@ bool FormatAll(std::string& out, const char* format, va_list& args, NonFinite no
     return true;
 }
 
-int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, NonFinite nonFinite)
+// A byte that the tester takes as the end of a message (a line feed) or that
+// has no place in one.
+bool HasControlCharacter(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+// The text of a command line: numbers that are not finite are refused, and so
+// is a line that a text argument has given a control character, which would
+// end the message early at the tester or corrupt it.
+bool FormatCommandLine(std::string& out, const char* format, va_list& args)
+{
+    std::string text;
+    if (!FormatAll(text, format, args, NonFinite::kRefuse) || HasControlCharacter(text))
+        return false;
+    out += text;
+    return true;
+}
+
+// What a text is for: a host's own string, or a line for the tester.
+enum class Purpose { kText, kCommandLine };
+
+int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, Purpose purpose)
 {
     std::string text;
     va_list walk;
     va_copy(walk, args);
-    const bool ok = FormatAll(text, format, walk, nonFinite);
+    const bool ok = purpose == Purpose::kCommandLine ? FormatCommandLine(text, format, walk)
+                                                     : FormatAll(text, format, walk, NonFinite::kPrint);
     va_end(walk);
     if (!ok || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return -1;
@@ -264,14 +290,15 @@ int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args
 
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
 {
-    return VFormatInto(buffer, size, format, args, NonFinite::kPrint);
+    return VFormatInto(buffer, size, format, args, Purpose::kText);
 }
 
 int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args)
 {
     // The tester refuses "nan" and "inf" and keeps its old setting, while the
-    // caller would be told the line went out: such a line is never composed.
-    return VFormatInto(buffer, size, format, args, NonFinite::kRefuse);
+    // caller would be told the line went out: such a line is never composed,
+    // nor one that carries a control character.
+    return VFormatInto(buffer, size, format, args, Purpose::kCommandLine);
 }
 
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
@@ -293,11 +320,8 @@ bool AppendLine(std::string& line, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text;
-    const bool ok = FormatAll(text, format, args, NonFinite::kRefuse);
+    const bool ok = FormatCommandLine(line, format, args);
     va_end(args);
-    if (ok)
-        line += text;
     return ok;
 }
 

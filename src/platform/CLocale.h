@@ -16,17 +16,18 @@ namespace talvane {
 // NaN and infinities are printed as printf prints them.
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
 
-// VFormatC for a command line: a floating argument that is NaN or infinite
-// gives a negative value and nothing written, since the tester cannot read it.
+// VFormatC for a command line: a floating argument that is NaN or infinite,
+// or a text that would put a control character (a line feed ends a message at
+// the tester) into the line, gives a negative value and nothing written.
 int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args);
 
 // Formats a command line into buffer only when the whole line, with its NUL,
-// fits in size bytes and carries no number that is not finite; otherwise the
-// buffer is left as it was and the result is false.
+// fits in size bytes and carries no number that is not finite and no control
+// character; otherwise the buffer is left as it was and the result is false.
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...) TALVANE_PRINTF_FORMAT(3, 4);
 
 // Appends a piece of a command line of any length to line, as FormatLine
-// formats it; false, line unchanged, for a number that is not finite.
+// formats it; false, line unchanged, where FormatLine refuses.
 bool AppendLine(std::string& line, const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 
 // Leading blanks skipped, conversion stops at the first character that cannot
