@@ -109,6 +109,22 @@ TEST(StringToken, PiecesOfEveryLengthComeOutWhole)
     EXPECT_EQ(Pieces(list), expected);
 }
 
+// The library's own calling pattern without the copy into a CString: a reply
+// split at commas, empty fields kept, the list emptied first.
+TEST(SplitReply, GivesWhatStringTokenGivesForTheCopiedReply)
+{
+    const std::string many = std::string(600, '7') + "," + std::string(3000, ',') + "-1.2346E+01\n";
+    for (const char* reply : {"1.5,-2.25,30\n", ",,a,,", "", ",", "no comma", many.c_str()}) {
+        SCOPED_TRACE(std::string(reply).substr(0, 40));
+        CStringArray expected;
+        talvane::StringToken(CString(reply), CString(","), expected, 1);
+        CStringArray list;
+        list.Add("stale");
+        talvane::SplitReply(reply, list);
+        EXPECT_EQ(Pieces(list), Pieces(expected));
+    }
+}
+
 // Replies longer than the splitter's first look at them: the fields after it
 // may be far shorter or far longer than the ones before, and each still comes
 // out whole and in its place, after what the list held.

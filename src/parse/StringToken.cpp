@@ -39,21 +39,20 @@ private:
 // time; put(firsts, lengths, count, more) stores each batch. After a full
 // batch, more estimates the pieces still to come from the length left.
 template <typename Put>
-void ForEachBatch(const CString& source, const DelimiterSearch& search, int keepEmpty, Put put)
+void ForEachBatch(const char* text, const char* end, const DelimiterSearch& search, int keepEmpty, Put put)
 {
     constexpr int kBatch = 256;
     constexpr long long kMaxEstimate = 1 << 24;
     const char* firsts[kBatch];
     int lengths[kBatch];
     int count = 0;
-    const char* start = source.GetString();
-    const char* end = start + source.GetLength();
+    const char* start = text;
     for (const char* hit = search.Next(start); hit; hit = search.Next(start)) {
         if (hit > start || keepEmpty) {
             firsts[count] = start;
             lengths[count++] = static_cast<int>(hit - start);
             if (count == kBatch) {
-                const long long done = start - source.GetString();
+                const long long done = start - text;
                 const long long left = end - start;
                 const long long more = done > 0 ? count * left / done + count / 16 : count;
                 put(firsts, lengths, count, static_cast<int>(more < kMaxEstimate ? more : kMaxEstimate));
@@ -70,21 +69,16 @@ void ForEachBatch(const CString& source, const DelimiterSearch& search, int keep
         put(firsts, lengths, count, 0);
 }
 
-}  // namespace
-
-void StringToken(const CString& source, const CString& delimiter, CStringArray& pieces, int keepEmpty)
+// Appends the pieces of the text from text to end (a NUL at end) to pieces;
+// delimiters are looked for up to searchEnd.
+void Split(const char* text, const char* end, const char* searchEnd, const char* separator, CStringArray& pieces,
+           int keepEmpty)
 {
-    const char* separator = delimiter.IsEmpty() ? "," : delimiter.GetString();
-    const int separatorLength = static_cast<int>(std::strlen(separator));
-    const char* text = source.GetString();
-    const void* nul = std::memchr(text, '\0', static_cast<size_t>(source.GetLength()));
-    const char* searchEnd = nul ? static_cast<const char*>(nul) : text + source.GetLength();
-    const DelimiterSearch search(separator, separatorLength, searchEnd);
-
+    const DelimiterSearch search(separator, static_cast<int>(std::strlen(separator)), searchEnd);
     // Filled from the first new element on; the list is made long enough for
     // the pieces expected, then cut to those there were.
     int filled = pieces.GetSize();
-    ForEachBatch(source, search, keepEmpty,
+    ForEachBatch(text, end, search, keepEmpty,
                  [&pieces, &filled](const char* const* firsts, const int* lengths, int count, int more) {
                      if (filled + count > pieces.GetSize())
                          pieces.SetSize(filled + count + more);
@@ -92,6 +86,24 @@ void StringToken(const CString& source, const CString& delimiter, CStringArray& 
                          pieces.ElementAt(filled++).SetString(firsts[i], lengths[i]);
                  });
     pieces.SetSize(filled);
+}
+
+}  // namespace
+
+void StringToken(const CString& source, const CString& delimiter, CStringArray& pieces, int keepEmpty)
+{
+    const char* text = source.GetString();
+    const char* end = text + source.GetLength();
+    const void* nul = std::memchr(text, '\0', static_cast<size_t>(source.GetLength()));
+    Split(text, end, nul ? static_cast<const char*>(nul) : end, delimiter.IsEmpty() ? "," : delimiter.GetString(),
+          pieces, keepEmpty);
+}
+
+void SplitReply(const char* reply, CStringArray& pieces)
+{
+    pieces.RemoveAll();
+    const char* end = reply + std::strlen(reply);
+    Split(reply, end, end, ",", pieces, 1);
 }
 
 void GetVal(const char* text, char (*rows)[20])
