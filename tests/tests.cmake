@@ -149,3 +149,6 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(demo_installed PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
+
+# What the driver faces share: transcript and trace lines, the replay's matching.
+talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_driver_common)
