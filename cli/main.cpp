@@ -6,6 +6,8 @@
 //   talvane read                     print the reply the tester holds
 //   talvane scenarios                the simulated station's scenarios
 //   talvane demo [--fast]            a production-test plan on the simulated station
+//   talvane trace show FILE          a bus trace of the trace driver as a table
+//   talvane replay FILE              check a recorded trace replays to itself
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. Exit status: 0 done, 1 the
@@ -16,6 +18,7 @@
 #include "Demo.h"
 #include "Session.h"
 #include "Simulation.h"
+#include "TraceCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -169,6 +172,8 @@ int main(int argc, char** argv)
     demoCommand->add_option("--scenario", demo.scenario, "how the simulated station behaves (see: scenarios)")
         ->capture_default_str();
     demoCommand->add_option("--seed", demo.seed, "seed of the simulated handset and noise")->capture_default_str();
+    talvane_cli::TraceShowCommand traceShow(app);
+    talvane_cli::ReplayCommand replay(app);
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 the write or read failed, 2 the tester could not be opened, 3 the simulated\n"
                "station could not start; usage errors 100 and above. For the demo: talvane demo --help.");
@@ -185,6 +190,10 @@ int main(int argc, char** argv)
         return error.get_exit_code();
     }
 
+    if (traceShow.Chosen())
+        return traceShow.Run();
+    if (replay.Chosen())
+        return replay.Run();
     const std::string command = app.get_subcommands().front()->get_name();
     if (command == "scenarios")
         return ListScenarios(options);

@@ -315,7 +315,7 @@ TEST(Replay, ACallPastTheEndOfTheRecordingFailsWithEnol)
     EXPECT_EQ(Play(replayer, DriverCall("ibonl", {0, 0})).error, ENOL);
     EXPECT_EQ(replayer.Report(),
               "replay diverged at call 2\n"
-              "  recorded: (the recording ends after 1 calls)\n"
+              "  recorded: (the recording ends after 1 call)\n"
               "  host:     ibonl 0 0\n");
 }
 

@@ -18,6 +18,8 @@ DriverCall::DriverCall(const char* function, long descriptor, const std::string&
     m_line.bytes = bytes;
 }
 
+DriverCall::DriverCall(const CallLine& request) : m_line(Request(request)) {}
+
 int DriverCall::Fail(int error)
 {
     m_status = kErr | kCmpl;

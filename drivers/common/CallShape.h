@@ -25,6 +25,8 @@ public:
     DriverCall(const char* function, std::initializer_list<long> numbers);
     // A write: the descriptor and the bytes.
     DriverCall(const char* function, long descriptor, const std::string& bytes);
+    // The call a line records, made again.
+    explicit DriverCall(const CallLine& request);
 
     // The call failed with that iberr; ERR and CMPL are set. Returns ibsta.
     int Fail(int error);

@@ -90,7 +90,8 @@ void Replayer::Diverge(const CallLine& host)
         where += m_recording.name.empty() ? ")" : " of " + m_recording.name + ")";
         recorded = Format(m_recording.calls[m_next].call);
     } else {
-        recorded = "(the recording ends after " + std::to_string(m_recording.calls.size()) + " calls)";
+        const std::size_t size = m_recording.calls.size();
+        recorded = "(the recording ends after " + std::to_string(size) + (size == 1 ? " call)" : " calls)");
     }
     m_report = "replay diverged at " + where + "\n";
     m_report += "  recorded: " + recorded + "\n";
