@@ -166,3 +166,27 @@ execute_process(COMMAND ${PROGRAM} trace show ${WORK_DIR}/no-such.trace RESULT_V
 if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot read")
   message(FATAL_ERROR "a missing trace gave exit ${status}: ${errors}")
 endif()
+
+# Four hosts at once appending to one trace: every line whole, none lost.
+set(many "")
+foreach(i RANGE 1 60)
+  list(APPEND many "*IDN?")
+endforeach()
+set(alone ${WORK_DIR}/alone.trace)
+set(shared ${WORK_DIR}/shared.trace)
+set(traced_host ${CMAKE_COMMAND} -E env TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER})
+execute_process(COMMAND ${traced_host} TALVANE_TRACE_FILE=${alone} ${HOST} --station ${many} OUTPUT_QUIET)
+file(STRINGS ${alone} alone_lines)
+list(LENGTH alone_lines per_host)
+# The commands of one execute_process run at the same time (as a pipeline).
+execute_process(
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
+  OUTPUT_QUIET TIMEOUT 120)
+math(EXPR all "4 * ${per_host}")
+execute_process(COMMAND ${PROGRAM} replay ${shared} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT output MATCHES ": ${all} calls,")
+  message(FATAL_ERROR "four hosts appending to one trace, ${per_host} calls each, left (exit ${status}): ${output}${errors}")
+endif()
