@@ -3,11 +3,12 @@
 // get back what was recorded (status words, the bytes a read received, the
 // descriptor of an open); the program then says how many calls it holds.
 
-#include "TraceCommands.h"
+#include "Program.h"
 
 #include <Replayer.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace talvane_cli {
@@ -34,26 +35,13 @@ std::string Difference(const TraceLine& recorded, const talvane_driver::DriverCa
     return std::string();
 }
 
-}  // namespace
-
-ReplayCommand::ReplayCommand(CLI::App& app)
-{
-    m_command = app.add_subcommand("replay", "check that a recorded bus trace replays to its own results");
-    m_command->add_option("FILE", m_file, "the recording (a trace of the trace driver)")->required();
-    m_command->footer(
-        "A host replays it with TALVANE_GPIB_LIBRARY naming the replay driver and TALVANE_REPLAY_FILE this file.\n"
-        "Exit status: 0 it replays to its own results, 1 it does not, 2 it cannot be read or is no trace.");
-}
-
-bool ReplayCommand::Chosen() const { return m_command && m_command->parsed(); }
-
-int ReplayCommand::Run() const
+int CheckRecording(const std::string& file)
 {
     talvane_driver::Recording recording;
     std::string why;
-    if (!talvane_driver::LoadRecording(m_file, recording, why)) {
+    if (!talvane_driver::LoadRecording(file, recording, why)) {
         std::cerr << "talvane: " << why << "\n";
-        return 2;
+        return kReplayUnreadable;
     }
     const std::vector<TraceLine> calls = recording.calls;
     const std::vector<std::size_t> lineNumbers = recording.lineNumbers;
@@ -68,14 +56,27 @@ int ReplayCommand::Run() const
         else
             difference = Difference(calls[i], call, received, descriptor);
         if (!difference.empty()) {
-            std::cerr << "talvane: " << m_file << " does not replay to itself at call " << i + 1 << " (line "
+            std::cerr << "talvane: " << file << " does not replay to itself at call " << i + 1 << " (line "
                       << lineNumbers[i] << "): " << difference << "\n";
-            return 1;
+            return kReplayDiffers;
         }
     }
-    std::cout << m_file << ": " << calls.size() << (calls.size() == 1 ? " call" : " calls")
+    std::cout << file << ": " << calls.size() << (calls.size() == 1 ? " call" : " calls")
               << ", each replays to its recorded result\n";
-    return 0;
+    return kReplayMatches;
+}
+
+}  // namespace
+
+void AddReplayCommand(CLI::App& app, Program& program)
+{
+    auto file = std::make_shared<std::string>();
+    CLI::App* replay = app.add_subcommand("replay", "check that a recorded bus trace replays to its own results");
+    replay->add_option("FILE", *file, "the recording (a trace of the trace driver)")->required();
+    replay->footer(
+        "A host replays it with TALVANE_GPIB_LIBRARY naming the replay driver and TALVANE_REPLAY_FILE this file.\n" +
+        ExitTable(ExitOf::Replay));
+    replay->callback([file, &program] { program.status = CheckRecording(*file); });
 }
 
 }  // namespace talvane_cli

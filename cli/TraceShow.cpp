@@ -3,7 +3,7 @@
 // as CSV or JSON, one row or object a call. --errors keeps the failed calls
 // and the call on each side of them.
 
-#include "TraceCommands.h"
+#include "Program.h"
 
 #include <Replayer.h>
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,38 +176,50 @@ void PrintTable(const std::vector<Row>& rows)
     }
 }
 
-}  // namespace
-
-TraceShowCommand::TraceShowCommand(CLI::App& app)
-{
-    CLI::App* trace = app.add_subcommand("trace", "read a bus trace of the trace driver (see: trace show)");
-    trace->require_subcommand(1);
-    m_command = trace->add_subcommand("show", "print a bus trace as a table, or as CSV or JSON");
-    m_command->add_option("FILE", m_file, "the trace (TALVANE_TRACE_FILE of the traced host)")->required();
-    m_command->add_flag("--errors", m_errors, "only the failed calls and the call before and after each");
-    auto* csv = m_command->add_flag("--csv", m_csv, "one CSV row a call, with a header row");
-    m_command->add_flag("--json", m_json, "a JSON array, one object a call")->excludes(csv);
-    m_command->footer("Failed calls are marked \"!\". Exit status: 0 shown, 1 the file cannot be read or is no trace.");
-}
-
-bool TraceShowCommand::Chosen() const { return m_command && m_command->parsed(); }
-
-int TraceShowCommand::Run() const
+int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json)
 {
     talvane_driver::Recording recording;
     std::string why;
-    if (!talvane_driver::LoadRecording(m_file, recording, why)) {
+    if (!talvane_driver::LoadRecording(file, recording, why)) {
         std::cerr << "talvane: " << why << "\n";
-        return 1;
+        return kTraceUnreadable;
     }
-    const std::vector<Row> rows = Select(recording.calls, m_errors);
-    if (m_csv)
+    if (csv && json) {
+        std::cerr << "talvane: trace show takes --csv or --json, not both\n";
+        return kTraceUnreadable;
+    }
+    const std::vector<Row> rows = Select(recording.calls, errorsOnly);
+    if (csv)
         PrintCsv(rows);
-    else if (m_json)
+    else if (json)
         PrintJson(rows);
     else
         PrintTable(rows);
-    return 0;
+    return kTraceShown;
+}
+
+}  // namespace
+
+void AddTraceShowCommand(CLI::App& app, Program& program)
+{
+    struct Options {
+        std::string file;
+        bool errors = false;
+        bool csv = false;
+        bool json = false;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* trace = app.add_subcommand("trace", "read a bus trace of the trace driver (see: trace show --help)");
+    trace->require_subcommand(1);
+    CLI::App* show = trace->add_subcommand("show", "print a bus trace as a table, or as CSV or JSON");
+    show->add_option("FILE", options->file, "the trace (TALVANE_TRACE_FILE of the traced host)")->required();
+    show->add_flag("--errors", options->errors, "only the failed calls and the call before and after each");
+    show->add_flag("--csv", options->csv, "one CSV row a call, with a header row");
+    show->footer("Failed calls are marked \"!\"; --json gives a JSON array, one object a call.\n" +
+                 ExitTable(ExitOf::TraceShow));
+    show->callback([options, &program] {
+        program.status = ShowTrace(options->file, options->errors, options->csv, program.options.json);
+    });
 }
 
 }  // namespace talvane_cli
