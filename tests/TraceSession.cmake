@@ -11,19 +11,49 @@
 #    --json one object a call.
 #
 #   cmake -DHOST=<station_host> -DPROGRAM=<talvane> -DTRACE_DRIVER=<so> -DREPLAY_DRIVER=<so>
-#         -DBUS_DRIVER=<so> -DWORK_DIR=<dir> -P TraceSession.cmake
+#         -DBUS_DRIVER=<so> -DWORK_DIR=<dir> [-DWINDOWS=ON -DEMULATOR=<wine>] -P TraceSession.cmake
+#
+# For a Windows build the programs run under the emulator and get every path
+# on wine's drive Z: (the root folder); their line ends are read as "\n".
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(trace ${WORK_DIR}/session.trace)
-set(bus ${WORK_DIR}/bus.transcript)
-set(report ${WORK_DIR}/divergence.txt)
+
+# The path as the programs take it.
+function(native path out)
+  if(WINDOWS)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+set(trace_file ${WORK_DIR}/session.trace)
+set(bus_file ${WORK_DIR}/bus.transcript)
+set(report_file ${WORK_DIR}/divergence.txt)
+native(${trace_file} trace)
+native(${bus_file} bus)
+native(${report_file} report)
+native(${TRACE_DRIVER} TRACE_DRIVER)
+native(${REPLAY_DRIVER} REPLAY_DRIVER)
+native(${BUS_DRIVER} BUS_DRIVER)
 # The session ends in a read with nothing to send: a failure in the trace.
 set(session "*IDN?" ":CONF:CSYS GSM" ":SYST:ERR?" read)
 
+# Runs a program with NAME=value settings before it: run(<status> <output> <errors> NAME=value... program args...)
 function(run_host out_status out_output out_errors)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
+  set(settings "")
+  set(command "")
+  foreach(word IN LISTS ARGN)
+    if(command STREQUAL "" AND word MATCHES "^TALVANE_[A-Z_]+=")
+      list(APPEND settings "${word}")
+    else()
+      list(APPEND command "${word}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${settings} ${EMULATOR} ${command}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
+  string(REPLACE "\r\n" "\n" output "${output}")
+  string(REPLACE "\r\n" "\n" errors "${errors}")
   set(${out_status} "${status}" PARENT_SCOPE)
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_errors} "${errors}" PARENT_SCOPE)
@@ -44,8 +74,8 @@ message("traced host, exit ${traced_status}:\n${traced_output}${traced_errors}")
 if(NOT traced_status STREQUAL "1" OR NOT traced_output MATCHES "\\*IDN\\? -> 1 \"TALVANE,SIMULATED TESTER")
   message(FATAL_ERROR "the traced host did not get the tester's identity and the failed read")
 endif()
-file(READ ${trace} trace_text)
-file(READ ${bus} bus_text)
+file(READ ${trace_file} trace_text)
+file(READ ${bus_file} bus_text)
 lines_of("${trace_text}" trace_lines)
 lines_of("${bus_text}" bus_lines)
 set(calls "")
@@ -96,7 +126,7 @@ if(NOT changed_output MATCHES "\\*IDN\\? -> 1 \"TALVANE[^\n]*\n:CONF:CSYS EGPRS 
   message(FATAL_ERROR "the changed line did not fail where it left the recording")
 endif()
 set(expected_report "replay diverged at call ${position} (line ${position} of ${trace})\n  recorded: ibwrt 1 \":CONF:CSYS GSM\"\n  host:     ibwrt 1 \":CONF:CSYS EGPRS\"\n")
-file(READ ${report} report_text)
+file(READ ${report_file} report_text)
 if(NOT report_text STREQUAL expected_report)
   message(FATAL_ERROR "the divergence report is\n${report_text}\nexpected\n${expected_report}")
 endif()
@@ -106,12 +136,12 @@ if(on_stderr LESS 0)
 endif()
 
 # 4. The program's view of the recording.
-execute_process(COMMAND ${PROGRAM} replay ${trace} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+run_host(status output errors ${PROGRAM} replay ${trace})
 if(NOT status EQUAL 0 OR NOT output MATCHES ": ${trace_count} calls, each replays to its recorded result\n$")
   message(FATAL_ERROR "talvane replay (exit ${status}): ${output}${errors}")
 endif()
 
-execute_process(COMMAND ${PROGRAM} trace show ${trace} RESULT_VARIABLE status OUTPUT_VARIABLE table ERROR_VARIABLE errors)
+run_host(status table errors ${PROGRAM} trace show ${trace})
 message("talvane trace show:\n${table}${errors}")
 lines_of("${table}" table_lines)
 list(LENGTH table_lines table_count)
@@ -124,14 +154,14 @@ if(NOT table MATCHES "\n! [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +[0-9]+ us\
   message(FATAL_ERROR "the table does not mark the failed read, or lacks the bytes of a write")
 endif()
 
-execute_process(COMMAND ${PROGRAM} trace show --errors ${trace} RESULT_VARIABLE status OUTPUT_VARIABLE errors_table)
+run_host(status errors_table errors ${PROGRAM} trace show --errors ${trace})
 message("talvane trace show --errors:\n${errors_table}")
 if(NOT errors_table MATCHES "\n  [^\n]*ibrd 1 100 +\"0,[^\n]*\n! [^\n]*ibrd 1 100 +0xc100  EABO[^\n]*\n  [^\n]*ibonl 1 0 +0x0100"
    OR errors_table MATCHES "IDN")
   message(FATAL_ERROR "--errors does not give the failed read between its neighbours alone")
 endif()
 
-execute_process(COMMAND ${PROGRAM} trace show --csv ${trace} RESULT_VARIABLE status OUTPUT_VARIABLE csv)
+run_host(status csv errors ${PROGRAM} trace show --csv ${trace})
 lines_of("${csv}" csv_lines)
 list(LENGTH csv_lines csv_count)
 list(GET csv_lines 0 header)
@@ -143,26 +173,28 @@ if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibrd,1 100,,0xc100,EABO,0,[0-9]+\n")
   message(FATAL_ERROR "--csv lacks the failed read as a row")
 endif()
 
-execute_process(COMMAND ${PROGRAM} trace show --json ${trace} RESULT_VARIABLE status OUTPUT_VARIABLE json)
+run_host(status json errors ${PROGRAM} trace show --json ${trace})
 string(JSON json_count ERROR_VARIABLE invalid LENGTH "${json}")
 if(invalid OR NOT json_count EQUAL trace_count)
   message(FATAL_ERROR "--json is not an array of ${trace_count} calls: ${invalid}")
 endif()
 
 # Failures apart from each other: each with its neighbours, the calls between left out.
-set(apart ${WORK_DIR}/apart.trace)
+set(apart_file ${WORK_DIR}/apart.trace)
+native(${apart_file} apart)
 set(ok "\tibsta 0x2100\tibcntl 5\t10 us\t2026-12-23 19:20:01.000\n")
 set(failed "\tibsta 0x8100\tiberr ENOL\tibcntl 0\t10 us\t2026-12-23 19:20:02.000\n")
-file(WRITE ${apart} "ibwrt 1 \"A\"${ok}ibwrt 1 \"B\"${ok}ibwrt 1 \"C\" ERR ENOL${failed}ibwrt 1 \"D\"${ok}"
+file(WRITE ${apart_file} "ibwrt 1 \"A\"${ok}ibwrt 1 \"B\"${ok}ibwrt 1 \"C\" ERR ENOL${failed}ibwrt 1 \"D\"${ok}"
   "ibwrt 1 \"E\"${ok}ibwrt 1 \"F\"${ok}ibwrt 1 \"G\" ERR ENOL${failed}")
-execute_process(COMMAND ${PROGRAM} trace show --errors ${apart} RESULT_VARIABLE status OUTPUT_VARIABLE apart_table)
+run_host(status apart_table errors ${PROGRAM} trace show --errors ${apart})
 string(REGEX MATCHALL "(\"[A-G]\"|\n  \\.\\.\\.\n)" apart_rows "${apart_table}")
 string(REPLACE "\n" "" apart_rows "${apart_rows}")
 string(REPLACE "\"" "" apart_rows "${apart_rows}")
 if(NOT status EQUAL 0 OR NOT apart_rows STREQUAL "B;C;D;  ...;F;G")
   message(FATAL_ERROR "--errors on failures apart gave:\n${apart_table}")
 endif()
-execute_process(COMMAND ${PROGRAM} trace show ${WORK_DIR}/no-such.trace RESULT_VARIABLE status ERROR_VARIABLE errors)
+native(${WORK_DIR}/no-such.trace missing)
+run_host(status output errors ${PROGRAM} trace show ${missing})
 if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot read")
   message(FATAL_ERROR "a missing trace gave exit ${status}: ${errors}")
 endif()
@@ -172,21 +204,22 @@ set(many "")
 foreach(i RANGE 1 60)
   list(APPEND many "*IDN?")
 endforeach()
-set(alone ${WORK_DIR}/alone.trace)
-set(shared ${WORK_DIR}/shared.trace)
+native(${WORK_DIR}/alone.trace alone)
+native(${WORK_DIR}/shared.trace shared)
 set(traced_host ${CMAKE_COMMAND} -E env TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER})
-execute_process(COMMAND ${traced_host} TALVANE_TRACE_FILE=${alone} ${HOST} --station ${many} OUTPUT_QUIET)
-file(STRINGS ${alone} alone_lines)
+run_host(status output errors TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER}
+  TALVANE_TRACE_FILE=${alone} ${HOST} --station ${many})
+file(STRINGS ${WORK_DIR}/alone.trace alone_lines)
 list(LENGTH alone_lines per_host)
 # The commands of one execute_process run at the same time (as a pipeline).
 execute_process(
-  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
-  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
-  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
-  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
   OUTPUT_QUIET TIMEOUT 120)
 math(EXPR all "4 * ${per_host}")
-execute_process(COMMAND ${PROGRAM} replay ${shared} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+run_host(status output errors ${PROGRAM} replay ${shared})
 if(NOT status EQUAL 0 OR NOT output MATCHES ": ${all} calls,")
   message(FATAL_ERROR "four hosts appending to one trace, ${per_host} calls each, left (exit ${status}): ${output}${errors}")
 endif()

@@ -170,16 +170,23 @@ talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane
 # The trace and replay drivers under a host program: one session traced over the
 # simulated station, replayed, replayed with one changed line, and the trace
 # read back by `talvane trace show` and `talvane replay`.
-if(TARGET talvane AND NOT WIN32)
+if(TARGET talvane)
   add_executable(station_host support/StationHost.cpp)
   target_include_directories(station_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(station_host PRIVATE talvane_simtester talvane_warnings ${CMAKE_DL_LIBS})
-  target_compile_definitions(station_host PRIVATE TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>")
   add_dependencies(station_host TalvaneDLL talvane_trace talvane_replay)
+  if(WIN32)
+    # Under wine TalvaneDLL.dll is found by name beside the program; the
+    # script hands the programs every other path on wine's drive Z:.
+    target_compile_definitions(station_host PRIVATE TALVANE_LIBRARY_PATH="$<TARGET_FILE_NAME:TalvaneDLL>")
+  else()
+    target_compile_definitions(station_host PRIVATE TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>")
+  endif()
   add_test(NAME trace_replay_session COMMAND ${CMAKE_COMMAND}
     -DHOST=$<TARGET_FILE:station_host> -DPROGRAM=$<TARGET_FILE:talvane>
     -DTRACE_DRIVER=$<TARGET_FILE:talvane_trace> -DREPLAY_DRIVER=$<TARGET_FILE:talvane_replay>
-    -DBUS_DRIVER=$<TARGET_FILE:talvane_simgpib> -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-session
+    -DBUS_DRIVER=$<TARGET_FILE:talvane_simgpib> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-session
     -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceSession.cmake)
   set_tests_properties(trace_replay_session PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()

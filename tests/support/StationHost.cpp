@@ -19,7 +19,11 @@
 #include <SimBus.h>
 #include <SimTester.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +33,19 @@
 #include <vector>
 
 namespace {
+
+#if defined(_WIN32)
+void* OpenLibrary(const char* path) { return reinterpret_cast<void*>(LoadLibraryA(path)); }
+void* Symbol(void* library, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+#else
+void* OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void* Symbol(void* library, const char* name) { return dlsym(library, name); }
+void CloseLibrary(void* library) { dlclose(library); }
+#endif
 
 // The flat functions the host calls, looked up in the loaded library.
 struct Library {
@@ -42,13 +59,13 @@ struct Library {
     template <typename Function>
     bool Find(const char* name, Function& function)
     {
-        function = reinterpret_cast<Function>(dlsym(handle, name));
+        function = reinterpret_cast<Function>(Symbol(handle, name));
         return function != nullptr;
     }
 
     bool Load()
     {
-        handle = dlopen(TALVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        handle = OpenLibrary(TALVANE_LIBRARY_PATH);
         return handle && Find("GpibConnect", connect) && Find("GpibWrite", write) && Find("GpibRead", read) &&
                Find("GpibDisConnect", disconnect) && Find("TalvaneSetSleepHook", setSleepHook);
     }
@@ -107,7 +124,7 @@ int main(int argc, char** argv)
         Show(line, ok, reads ? reply : nullptr);
     }
     Show("disconnect", library.disconnect());
-    dlclose(library.handle);  // the library's unload takes the descriptor off line
+    CloseLibrary(library.handle);  // the library's unload takes the descriptor off line
 
     if (!transcript.empty()) {
         std::ofstream file(transcript, std::ios::binary);
