@@ -16,16 +16,9 @@
 # For a Windows build the programs run under the emulator and get every path
 # on wine's drive Z: (the root folder); their line ends are read as "\n".
 
+include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-
-# The path as the programs take it.
-function(native path out)
-  if(WINDOWS)
-    string(REPLACE "/" "\\" path "Z:${path}")
-  endif()
-  set(${out} "${path}" PARENT_SCOPE)
-endfunction()
 
 set(trace_file ${WORK_DIR}/session.trace)
 set(bus_file ${WORK_DIR}/bus.transcript)
@@ -38,33 +31,6 @@ native(${REPLAY_DRIVER} REPLAY_DRIVER)
 native(${BUS_DRIVER} BUS_DRIVER)
 # The session ends in a read with nothing to send: a failure in the trace.
 set(session "*IDN?" ":CONF:CSYS GSM" ":SYST:ERR?" read)
-
-# Runs a program with NAME=value settings before it: run(<status> <output> <errors> NAME=value... program args...)
-function(run_host out_status out_output out_errors)
-  set(settings "")
-  set(command "")
-  foreach(word IN LISTS ARGN)
-    if(command STREQUAL "" AND word MATCHES "^TALVANE_[A-Z_]+=")
-      list(APPEND settings "${word}")
-    else()
-      list(APPEND command "${word}")
-    endif()
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${settings} ${EMULATOR} ${command}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
-  string(REPLACE "\r\n" "\n" output "${output}")
-  string(REPLACE "\r\n" "\n" errors "${errors}")
-  set(${out_status} "${status}" PARENT_SCOPE)
-  set(${out_output} "${output}" PARENT_SCOPE)
-  set(${out_errors} "${errors}" PARENT_SCOPE)
-endfunction()
-
-function(lines_of text out)
-  string(REGEX REPLACE "\n$" "" text "${text}")
-  string(REPLACE ";" "\\;" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
 
 # 1. Traced over the simulated station.
 run_host(traced_status traced_output traced_errors

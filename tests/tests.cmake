@@ -231,3 +231,11 @@ if(TARGET talvane)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceSession.cmake)
   set_tests_properties(trace_replay_session PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# A demo session recorded and replayed; and a replay that diverges.
+if(TARGET talvane)
+  add_test(NAME demo_record_replay COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-replay
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoReplay.cmake)
+  set_tests_properties(demo_record_replay PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
