@@ -239,3 +239,13 @@ if(TARGET talvane)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoReplay.cmake)
   set_tests_properties(demo_record_replay PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# The C host of a station traced over the simulated station driver and replayed.
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME trace_station_host COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:sim_host>
+    -DTRACE_DRIVER=$<TARGET_FILE:talvane_trace> -DREPLAY_DRIVER=$<TARGET_FILE:talvane_replay>
+    -DSTATION_DRIVER=$<TARGET_FILE:talvane_simstation> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-station
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceStation.cmake)
+  set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
