@@ -189,3 +189,20 @@ run_host(status output errors ${PROGRAM} replay ${shared})
 if(NOT status EQUAL 0 OR NOT output MATCHES ": ${all} calls,")
   message(FATAL_ERROR "four hosts appending to one trace, ${per_host} calls each, left (exit ${status}): ${output}${errors}")
 endif()
+
+# A target that cannot be loaded, or the trace driver itself: every call fails
+# as with a missing driver (ERR, EDVR, the system's code in ibcntl), is traced,
+# and standard error says why once.
+foreach(target ${WORK_DIR}/no-such-driver ${TRACE_DRIVER})
+  native(${WORK_DIR}/no-target.trace no_target)
+  file(REMOVE ${WORK_DIR}/no-target.trace)
+  run_host(status output errors TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${target}
+    TALVANE_TRACE_FILE=${no_target} ${HOST} "*IDN?")
+  file(READ ${WORK_DIR}/no-target.trace no_target_text)
+  string(REGEX MATCHALL "talvane trace: " told "${errors}")
+  list(LENGTH told told_count)
+  if(NOT status EQUAL 1 OR NOT output MATCHES "^connect -> 0\n" OR NOT told_count EQUAL 1
+     OR NOT no_target_text MATCHES "^ibdev 0 4 0 12 1 0 ERR EDVR\tibsta 0x8000\tiberr EDVR\tibcntl [0-9]+\tud -1\t")
+    message(FATAL_ERROR "the trace over ${target} (exit ${status}):\n${output}${errors}\n${no_target_text}")
+  endif()
+endforeach()

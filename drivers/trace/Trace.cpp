@@ -171,10 +171,8 @@ public:
     {
         long systemError = 0;
         m_bound = m_tracer.Bind(systemError);
-        if (!m_bound) {
-            m_call.Fail(talvane_driver::EDVR);
-            m_call.Count(systemError);
-        }
+        if (!m_bound)  // the failure results of the library's own binding
+            m_call.Adopt(talvane_driver::kErr, talvane_driver::EDVR, systemError);
     }
 
     ~TracedCall()
