@@ -35,7 +35,7 @@ target_compile_definitions(frame_test PRIVATE
   TALVANE_SIMBUS_PATH="$<TARGET_FILE:talvane_simgpib>")
 add_dependencies(frame_test TalvaneDLL)
 add_test(NAME frame_test COMMAND frame_test)
-set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 
 # A host outside the tree builds against the installed library. Instrumented
 # and cross builds install libraries that a plain host compiler cannot link.
@@ -204,6 +204,9 @@ if(NOT WIN32)
   set_tests_properties(sim_station_driver_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT
     "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simstation>;TALVANE_SIM_SCENARIO=no-edge;TALVANE_SIM_TIME=virtual;TALVANE_SIM_ADDRESS=4")
 endif()
+# Every public operation that reaches the bus under every bus fault; CI shows
+# its summary line.
+talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_simtester)
 
 # What the driver faces share: transcript and trace lines, the replay's matching.
 talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_driver_common)
