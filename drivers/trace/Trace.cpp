@@ -11,6 +11,7 @@
 #include <AppendFile.h>
 #include <CallShape.h>
 #include <FaceExport.h>
+#include <StationDriver.h>
 #include <TraceLine.h>
 #include <WallClock.h>
 
@@ -22,10 +23,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 extern "C" {
 TALVANE_FACE_EXPORT volatile int user_ibsta = 0;
@@ -50,19 +47,6 @@ std::string Setting(const char* name, const std::string& otherwise)
 {
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : otherwise;
-}
-
-std::string DefaultTarget()
-{
-#if defined(_WIN32)
-    // By its full path: by name alone Windows would hand back this very
-    // GPIB-32.dll, which is loaded already.
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        return std::string(folder, length) + "\\" + talvane::DefaultDriverName();
-#endif
-    return talvane::DefaultDriverName();
 }
 
 // The driver the calls go to, and where the lines go.
@@ -105,7 +89,7 @@ struct Tracer {
         std::lock_guard<std::mutex> lock(mutex);
         if (ibrd)
             return true;
-        const std::string target = Setting("TALVANE_TRACE_TARGET", DefaultTarget());
+        const std::string target = Setting("TALVANE_TRACE_TARGET", talvane_driver::StationDriverPath());
         std::string why;
         if (!library)
             library = talvane::LoadDriverLibrary(target.c_str());
