@@ -1,5 +1,7 @@
-// Atomic appends: open(O_APPEND) and one write() on POSIX; CreateFileA with
-// FILE_APPEND_DATA and one WriteFile on Windows.
+// Atomic appends: open(O_APPEND) and one write() on POSIX. On Windows one
+// WriteFile at the end of the file while the process holds an exclusive lock
+// of the whole file: appends through FILE_APPEND_DATA alone are not atomic
+// between processes everywhere (wine tears them).
 
 #include "AppendFile.h"
 
@@ -24,8 +26,9 @@ AppendFile::~AppendFile()
 
 bool AppendFile::Open(const std::string& path, std::string& why)
 {
-    HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_WRITE_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         why = "system error " + std::to_string(GetLastError());
         return false;
@@ -33,17 +36,26 @@ bool AppendFile::Open(const std::string& path, std::string& why)
     m_handle = handle;
     return true;
 }
-
 bool AppendFile::IsOpen() const { return m_handle != nullptr; }
 
 bool AppendFile::Append(const std::string& text)
 {
+    if (!m_handle)
+        return false;
+    HANDLE handle = static_cast<HANDLE>(m_handle);
+    // The whole file locked, so that the end found is still the end when the
+    // bytes land there, whichever process appends next.
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+        return false;
+    LARGE_INTEGER none{};
     DWORD written = 0;
-    return m_handle &&
-           WriteFile(static_cast<HANDLE>(m_handle), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+    const bool done = SetFilePointerEx(handle, none, nullptr, FILE_END) &&
+                      WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                      written == text.size();
+    UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
+    return done;
 }
-
 #else
 
 AppendFile::~AppendFile()

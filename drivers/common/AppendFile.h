@@ -2,7 +2,7 @@
 // A file that lines are appended to, each with one system call and no buffer
 // of ours: a host that crashes leaves every line written so far, and several
 // processes appending to one file never tear each other's lines (O_APPEND on
-// POSIX, FILE_APPEND_DATA on Windows).
+// POSIX; on Windows the write at the end of the file under a lock of it).
 
 #include <string>
 
