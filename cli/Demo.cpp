@@ -123,7 +123,10 @@ void AddDemoCommand(CLI::App& app, Program& program)
     demo->add_option("--replay", options->replayFile,
                      "play a recording back through the replay driver in place of the simulated station")
         ->excludes(record);
-    demo->callback([&program, options] {
+    // The demo's tester is the simulated one at address 4, in virtual time with
+    // --fast; its results go to the --json file.
+    demo->callback([&app, &program, options] {
+        RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;
         program.status = RunDemo(*options);

@@ -76,7 +76,10 @@ void AddReplayCommand(CLI::App& app, Program& program)
     replay->footer(
         "A host replays it with TALVANE_GPIB_LIBRARY naming the replay driver and TALVANE_REPLAY_FILE this file.\n" +
         ExitTable(ExitOf::Replay));
-    replay->callback([file, &program] { program.status = CheckRecording(*file); });
+    replay->callback([&app, file, &program] {
+        RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript", "--json"});
+        program.status = CheckRecording(*file);
+    });
 }
 
 }  // namespace talvane_cli

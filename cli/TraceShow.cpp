@@ -217,7 +217,9 @@ void AddTraceShowCommand(CLI::App& app, Program& program)
     show->add_flag("--csv", options->csv, "one CSV row a call, with a header row");
     show->footer("Failed calls are marked \"!\"; --json gives a JSON array, one object a call.\n" +
                  ExitTable(ExitOf::TraceShow));
-    show->callback([options, &program] {
+    // A trace file is all it reads: the options that choose a tester are refused.
+    show->callback([&app, options, &program] {
+        RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript"});
         program.status = ShowTrace(options->file, options->errors, options->csv, program.options.json);
     });
 }

@@ -6,6 +6,7 @@
 //   talvane read                     print the reply the tester holds
 //   talvane scenarios                the simulated station's scenarios
 //   talvane demo [--fast]            a production-test plan on the simulated station
+//   talvane shell                    an interactive session with the tester
 //   talvane trace show FILE          a bus trace of the trace driver as a table
 //   talvane replay FILE              check that a recorded trace replays to itself
 //
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     AddLineCommands(app, program);
     AddScenariosCommand(app, program);
     AddDemoCommand(app, program);
+    AddShellCommand(app, program);
     AddTraceShowCommand(app, program);
     AddReplayCommand(app, program);
     app.require_subcommand(1);
