@@ -41,9 +41,15 @@ struct Conversion {
 template <typename T>
 bool AppendOne(std::string& out, const std::string& directive, T value)
 {
-    const int needed = std::snprintf(nullptr, 0, directive.c_str(), value);
+    // Most conversions are a few characters: one pass into a local buffer.
+    char text[64];
+    const int needed = std::snprintf(text, sizeof text, directive.c_str(), value);
     if (needed < 0)
         return false;
+    if (static_cast<std::size_t>(needed) < sizeof text) {
+        out.append(text, static_cast<std::size_t>(needed));
+        return true;
+    }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed) + 1);
     std::snprintf(&out[start], static_cast<std::size_t>(needed) + 1, directive.c_str(), value);
