@@ -5,12 +5,13 @@
 
 #include "Globals.h"
 
+#include "../gpib/CouplingLoss.h"
 #include "../gpib/Ni488.h"
 #include "../platform/ExtensionModule.h"
 
 #include <new>
 
-CString g_strCoupLossTable("Deruzu.cpl");
+CString g_strCoupLossTable(talvane::kCoupLossTable);
 CGpibManager g_GpibManager;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "GpibManager.h"
 
 #include "ChannelRule.h"
+#include "CouplingLoss.h"
 #include "GpibDevice.h"
 
 #include "../frame/Globals.h"
@@ -39,7 +40,6 @@ const char kPowerArrayLine[] = "MEAS:ARR:RFTX:FPOW 10";
 const char kAverageQuery[] = "CALC:MAV?";
 const char kFrequencyQuery[] = ":MEAS:RFTX:FREQ?";
 static_assert(sizeof kFrequencyQuery <= CGpibManager::kCmdBufSize, "query must fit the command buffer");
-const char kCoupLossNameLine[] = "CONF:COUP:NAME \"Deruzu.cpl\" ";
 const char kCoupLossOnLine[] = "CONF:COUP:STAT ON";
 
 unsigned char Flag(bool value) { return value ? 1 : 0; }
@@ -99,7 +99,9 @@ bool CGpibManager::SetRfOffset(float frequency1, float loss1, float frequency2, 
                              static_cast<double>(std::fabs(loss2))))
         return false;
     m_pGpibDevice->Write(m_pszCmdBuf);
-    m_pGpibDevice->Write(kCoupLossNameLine);
+    // The line that names the table; it ends in a blank.
+    if (talvane::FormatLine(m_pszCmdBuf, kCmdBufSize, "CONF:COUP:NAME \"%s\" ", g_strCoupLossTable.GetString()))
+        m_pGpibDevice->Write(m_pszCmdBuf);
     return m_pGpibDevice->Write(kCoupLossOnLine);
 }
 

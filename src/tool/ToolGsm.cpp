@@ -7,6 +7,7 @@
 #include "ToolCommands.h"
 
 #include "../gpib/ChannelRule.h"
+#include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
@@ -51,8 +52,6 @@ constexpr double kNoBurstBelowDbm = -150.0;
 constexpr unsigned long kPowerSettleMs = 150;
 constexpr unsigned long kOptionSettleMs = 10;
 constexpr int kPhaseReplySize = 10;
-
-const char kCoupLossTable[] = "deruzu.cpl";
 
 }  // namespace
 
@@ -156,7 +155,7 @@ bool CTalvaneTool::SYS_RfOffsetSet(bool on, const float* first, const float* sec
     // The table line grows by a pair at a time, so it is composed in a string
     // of its own length rather than in the command buffer.
     CString table;
-    table.Format("CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", kCoupLossTable, static_cast<double>(first[0]),
+    table.Format("CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", talvane::kToolCoupLossTable, static_cast<double>(first[0]),
                  static_cast<double>(second[0]));
     for (int i = 1; i < count; ++i) {
         CString pair;
