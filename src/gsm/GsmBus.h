@@ -38,6 +38,10 @@ bool Write(GSMWT4400& driver, const char* line);
 // bytes), any other count with SysQueryLen and that count.
 bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount = 0);
 
+// The GSM signalling condition: bit value 4 a call connected, 8 the test loop
+// closed. Call control and the bit error test both ask it.
+constexpr char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
+
 // The signalling condition word at the start of a status reply.
 int StatusValue(const char* reply);
 

@@ -13,6 +13,7 @@
 namespace {
 
 using talvane::gsm::HasManager;
+using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
 using talvane::gsm::PollStatus;
 using talvane::gsm::StatusPoll;
@@ -26,7 +27,6 @@ const char kEgprsCondition[] = ":STAT:OPER:SIGN:EGPR:COND?";
 const char kEgprsConditionTransfer[] = "STAT:OPER:SIGN:EGPR:COND?";
 const char kEgprsConditionAttach[] = "STAT:OPER:SIGN:EGPRS:COND?";
 const char kEgprsConditionRunning[] = " STAT:OPER:SIGN:EGPR:COND?";
-const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
 bool CallConnected(int status) { return (status & 4) != 0; }
 bool TransferOrAttached(int status) { return (status & 5) != 0; }

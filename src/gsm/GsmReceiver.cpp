@@ -13,6 +13,7 @@
 namespace {
 
 using talvane::gsm::HasManager;
+using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
 using talvane::gsm::PollStatus;
 using talvane::gsm::Query;
@@ -28,8 +29,6 @@ constexpr int kMaxBerSetupRounds = 5;
 constexpr int kRxLevelReadings = 6;
 constexpr double kRxLevelOffset = 5.0;
 constexpr double kRxLevelSettled = 2.0;
-
-const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
 // The kind of bit error measurement and the loop it needs, by m_nBerType.
 struct BerKind {
