@@ -48,6 +48,10 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+# The library's folders include one another downward only.
+add_test(NAME layers_check COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/Layers.cmake)
+
 talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
 # The flat-function example host, against the simulated bus with no tester on

@@ -5,7 +5,6 @@
 
 #include "Globals.h"
 
-#include "../gpib/CouplingLoss.h"
 #include "../gpib/Ni488.h"
 #include "../platform/ExtensionModule.h"
 

@@ -14,3 +14,8 @@ constexpr char kCoupLossTable[] = "Deruzu.cpl";
 constexpr char kToolCoupLossTable[] = "deruzu.cpl";
 
 }  // namespace talvane
+
+// The manager's table name as the process holds it, for SetRfOffset: made from
+// kCoupLossTable when the library loads, before the flat functions' manager
+// (frame/Globals.cpp), and never changed.
+extern CString g_strCoupLossTable;

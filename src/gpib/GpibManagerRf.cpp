@@ -9,7 +9,6 @@
 #include "CouplingLoss.h"
 #include "GpibDevice.h"
 
-#include "../frame/Globals.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
 
