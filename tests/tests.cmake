@@ -48,6 +48,13 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+# The shared library exports its contract and nothing else.
+if(NOT WIN32 AND NOT APPLE)
+  add_test(NAME exported_symbols_check COMMAND ${CMAKE_COMMAND} -DFORMAT=elf -DNM=${CMAKE_NM}
+    -DLIBRARY=$<TARGET_FILE:TalvaneDLL> -DINCLUDE_DIR=${PROJECT_SOURCE_DIR}/include/talvane
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/ExportedSymbols.cmake)
+endif()
+
 # The library's folders include one another downward only.
 add_test(NAME layers_check COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
   -P ${CMAKE_CURRENT_SOURCE_DIR}/Layers.cmake)
