@@ -3,6 +3,7 @@
 #include "Demo.h"
 
 #include "DemoPlan.h"
+#include "Program.h"
 #include "Progress.h"
 #include "Results.h"
 #include "Simulation.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 namespace talvane_cli {
 namespace {
@@ -94,6 +96,30 @@ int RunDemo(const DemoOptions& options)
     if (!outcome.done || !written)
         return kDemoNotDone;
     return summary.failed == 0 ? kDemoPassed : kDemoFailed;
+}
+
+void AddDemoCommand(CLI::App& app, Program& program)
+{
+    CLI::App* demo =
+        app.add_subcommand("demo", "run a production-test plan of a simulated handset and print its results");
+    demo->footer(
+        "On the simulated tester at GPIB address 4, through the flat functions, CTalvaneTool and GSMWT4400:\n"
+        "connect and identify; non-signalling calibration (generator, analyser, coupling-loss table, transmit\n"
+        "power over GSM 900 PCL 5-19, phase error); a GSM call (phase and frequency error, power versus time\n"
+        "and level, ORFS, BER, RX level); an EGPRS packet connection (attach, transfer, EMA, power versus\n"
+        "level and time, handover to PCS 1900); release and disconnect. Each result is checked against the\n"
+        "GSM conformance limit the program states (3GPP TS 45.005 and TS 45.008). The simulated station\n"
+        "takes the program's --scenario and --seed.\n" +
+        ExitTable(ExitOf::Demo));
+    const auto options = std::make_shared<DemoOptions>();
+    demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
+    demo->add_option("--json", options->jsonFile, "write the results to this file as JSON");
+    demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
+    demo->callback([&program, options] {
+        options->scenario = program.options.scenario;
+        options->seed = program.options.seed;
+        program.status = RunDemo(*options);
+    });
 }
 
 }  // namespace talvane_cli

@@ -2,10 +2,13 @@
 // `talvane demo`: the production-test plan on the simulated station, its
 // results table and summary, the JSON results and the bus transcript.
 
+#include "ExitCodes.h"
+
 #include <string>
 
 namespace talvane_cli {
 
+// The scenario and the seed are the program's own options.
 struct DemoOptions {
     std::string scenario = "normal";
     unsigned seed = 1;
@@ -14,11 +17,7 @@ struct DemoOptions {
     std::string traceFile;   // the bus transcript
 };
 
-// Exit status: 0 every check and measurement passed, 1 one failed, 2 the run
-// could not be done (no simulated station, the tester did not answer the
-// connection, a file could not be written).
-enum DemoExit { kDemoPassed = 0, kDemoFailed = 1, kDemoNotDone = 2 };
-
+// One of the DemoExit statuses.
 int RunDemo(const DemoOptions& options);
 
 }  // namespace talvane_cli

@@ -100,7 +100,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
         // peak phase error is never exactly 0.
         tool.GSM_MeasurePhase(&phase);
     }
-    rec.Value(LimitOf(LimitId::PhasePeak), "cal_phase_error_peak", "phase error peak", phase != 0.0f, phase);
+    rec.Value("cal_phase_error_peak", "phase error peak", LimitOf(LimitId::PhasePeak), phase != 0.0f, phase);
     if (rec.Live())
         tool.SysCloseGpib();
     rec.SetLive(true);
@@ -119,14 +119,14 @@ void GsmCall(Recorder& rec, const PlanHooks& hooks, GSMWT4400& gsm)
     rec.Step("Phase and frequency error");
     float rms = NAN, peak = NAN, hertz = NAN;
     bool ok = rec.Live() && gsm.Func_GetPhase_FERQ(&rms, &peak, &hertz) == 1;
-    rec.Value(LimitOf(LimitId::PhaseRms), ok, rms);
-    rec.Value(LimitOf(LimitId::PhasePeak), ok, peak);
-    rec.Frequency(LimitOf(LimitId::FrequencyErrorPpm), "frequency_error", uplink, ok, hertz);
+    rec.Value("phase_error_rms", "phase error RMS", LimitOf(LimitId::PhaseRms), ok, rms);
+    rec.Value("phase_error_peak", "phase error peak", LimitOf(LimitId::PhasePeak), ok, peak);
+    rec.Frequency("frequency_error", "frequency error", LimitOf(LimitId::FrequencyErrorPpm), uplink, ok, hertz);
 
     rec.Step("Power versus time and level");
     int pvt = 0;
     ok = rec.Live() && gsm.Func_GetGsmPvt(&pvt) == 1;
-    rec.Value(LimitOf(LimitId::PowerVersusTime), ok, pvt);
+    rec.Value("power_versus_time", "power versus time", LimitOf(LimitId::PowerVersusTime), ok, pvt);
     float power = NAN;
     ok = rec.Live() && gsm.Func_GetGsm_Pvl(&power) == 1;
     rec.Power("power_versus_level", "power PCL 5", PowerLimitOf(Band::Gsm900, kFirstLevel, false), ok, power);
@@ -136,22 +136,24 @@ void GsmCall(Recorder& rec, const PlanHooks& hooks, GSMWT4400& gsm)
     ok = rec.Live() && gsm.Func_GetOrfs(switching, modulation) == 1;
     const Limit& mod400 = LimitOf(LimitId::ModulationSpectrum400);
     const Limit& mod800 = LimitOf(LimitId::ModulationSpectrum800);
-    rec.Value(mod400, "orfs_modulation_minus_400k", "ORFS modulation -400 kHz", ok, modulation[0]);
-    rec.Value(mod400, "orfs_modulation_plus_400k", "ORFS modulation +400 kHz", ok, modulation[1]);
-    rec.Value(mod800, "orfs_modulation_minus_800k", "ORFS modulation -800 kHz", ok, modulation[2]);
-    rec.Value(mod800, "orfs_modulation_plus_800k", "ORFS modulation +800 kHz", ok, modulation[3]);
-    rec.Value(LimitOf(LimitId::Switching400), ok, switching[3]);
-    rec.Value(LimitOf(LimitId::Switching600), ok, switching[0]);
-    rec.Value(LimitOf(LimitId::Switching1200), ok, switching[2]);
+    rec.Value("orfs_modulation_minus_400k", "ORFS modulation -400 kHz", mod400, ok, modulation[0]);
+    rec.Value("orfs_modulation_plus_400k", "ORFS modulation +400 kHz", mod400, ok, modulation[1]);
+    rec.Value("orfs_modulation_minus_800k", "ORFS modulation -800 kHz", mod800, ok, modulation[2]);
+    rec.Value("orfs_modulation_plus_800k", "ORFS modulation +800 kHz", mod800, ok, modulation[3]);
+    rec.Value("orfs_switching_400k", "ORFS switching -400 kHz", LimitOf(LimitId::Switching400), ok, switching[3]);
+    rec.Value("orfs_switching_600k", "ORFS switching +600 kHz", LimitOf(LimitId::Switching600), ok, switching[0]);
+    rec.Value("orfs_switching_1200k", "ORFS switching +1200 kHz", LimitOf(LimitId::Switching1200), ok,
+              switching[2]);
 
     rec.Step("Receiver: BER and RX level");
     float ber = NAN;
     ok = rec.Live() && gsm.Func_GetGsmBer(&ber) == 1;
-    rec.Value(LimitOf(LimitId::BerClassII), ok, ber);
+    rec.Value("ber_class_ii", "RBER class II", LimitOf(LimitId::BerClassII), ok, ber);
     float level = NAN;
     ok = rec.Live() && gsm.Func_GetGsmRxReport(&level) == 1;
     const double reportedDbm = level + kDriverRxLevelOffset + kRxLevelZeroDbm;
-    rec.Value(LimitOf(LimitId::RxLevelError), ok, reportedDbm - gsm.m_dCellLevel);
+    rec.Value("rx_level_error", "RX level report error", LimitOf(LimitId::RxLevelError), ok,
+              reportedDbm - gsm.m_dCellLevel);
 
     rec.Step("Call held and released");
     if (rec.Live())
@@ -177,11 +179,12 @@ void PacketConnection(Recorder& rec, GSMWT4400& gsm)
     rec.Step("8-PSK modulation (EMA)");
     float evm = NAN, evmPeak = NAN, evm95 = NAN, hertz = NAN, origin = NAN;
     bool ok = rec.Live() && gsm.Func_GetEma(&evm, &evmPeak, &evm95, &hertz, &origin) == 1;
-    rec.Value(LimitOf(LimitId::EvmRms), ok, evm);
-    rec.Value(LimitOf(LimitId::EvmPeak), ok, evmPeak);
-    rec.Value(LimitOf(LimitId::Evm95), ok, evm95);
-    rec.Value(LimitOf(LimitId::OriginOffset), ok, origin);
-    rec.Frequency(LimitOf(LimitId::EgprsFrequencyErrorPpm), "egprs_frequency_error", uplink, ok, hertz);
+    rec.Value("evm_rms", "EVM RMS", LimitOf(LimitId::EvmRms), ok, evm);
+    rec.Value("evm_peak", "EVM peak", LimitOf(LimitId::EvmPeak), ok, evmPeak);
+    rec.Value("evm_95th_percentile", "EVM 95th percentile", LimitOf(LimitId::Evm95), ok, evm95);
+    rec.Value("origin_offset_suppression", "origin offset suppression", LimitOf(LimitId::OriginOffset), ok, origin);
+    rec.Frequency("egprs_frequency_error", "frequency error", LimitOf(LimitId::EgprsFrequencyErrorPpm), uplink, ok,
+                  hertz);
 
     const auto powerAndTime = [&rec, &gsm](const std::string& tag, Band band, int level) {
         float pvl = NAN;
@@ -190,7 +193,7 @@ void PacketConnection(Recorder& rec, GSMWT4400& gsm)
                   measured, pvl);
         int pvt = 0;
         measured = rec.Live() && gsm.Func_GetPvt(&pvt) == 1;
-        rec.Value(LimitOf(LimitId::PowerVersusTime), "egprs_power_versus_time_" + tag, "power versus time", measured,
+        rec.Value("egprs_power_versus_time_" + tag, "power versus time", LimitOf(LimitId::PowerVersusTime), measured,
                   pvt);
     };
     rec.Step("EGPRS power versus level, time");

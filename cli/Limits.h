@@ -8,10 +8,9 @@
 
 namespace talvane_cli {
 
-// A measured value passes when low <= value <= high.
+// A measured value passes when low <= value <= high. The results that a limit
+// applies to are named by the plan.
 struct Limit {
-    const char* key;     // the measurement's name in the JSON results
-    const char* name;    // as the results table shows it
     const char* unit;
     double low;
     double high;
@@ -29,7 +28,9 @@ const Limit& LimitOf(LimitId id);
 enum class Band { Gsm900, Dcs1800, Pcs1900 };
 
 // The nominal output power of a power control level and its tolerance, for
-// GMSK or for 8-PSK (power class E2, which caps the level).
+// GMSK or for 8-PSK (power class E2, which caps the level). A level beyond the
+// band's first or last one gives the power of that one, as the handset's power
+// class does.
 struct PowerLimit {
     double nominal = 0.0;
     double tolerance = 0.0;
@@ -38,7 +39,8 @@ struct PowerLimit {
 PowerLimit PowerLimitOf(Band band, int powerControlLevel, bool psk8);
 const char* BandName(Band band);
 
-// The uplink carrier frequency of a channel in MHz, for limits in ppm.
+// The uplink carrier frequency of a channel in MHz on its channel raster, for
+// limits in ppm; NaN (no value passes) when the band has no such channel.
 double UplinkMHz(Band band, int channel);
 
 }  // namespace talvane_cli

@@ -29,9 +29,7 @@ bool Recorder::Check(const char* key, const char* name, bool ok)
     return m_live && ok;
 }
 
-void Recorder::Value(const Limit& limit, bool ok, double value) { Value(limit, limit.key, limit.name, ok, value); }
-
-void Recorder::Value(const Limit& limit, const std::string& key, const std::string& name, bool ok, double value)
+void Recorder::Value(const std::string& key, const std::string& name, const Limit& limit, bool ok, double value)
 {
     Value(key, name, limit.unit, limit.low, limit.high, limit.source, ok, value);
 }
@@ -60,9 +58,10 @@ void Recorder::Power(const std::string& key, const std::string& name, const Powe
     Value(key, name, "dBm", limit.nominal - limit.tolerance, limit.nominal + limit.tolerance, limit.source, ok, value);
 }
 
-void Recorder::Frequency(const Limit& limit, const std::string& key, double megahertz, bool ok, double hertz)
+void Recorder::Frequency(const std::string& key, const std::string& name, const Limit& limit, double megahertz, bool ok,
+                         double hertz)
 {
-    Value(key, limit.name, "Hz", limit.low * megahertz, limit.high * megahertz, limit.source, ok, hertz);
+    Value(key, name, "Hz", limit.low * megahertz, limit.high * megahertz, limit.source, ok, hertz);
 }
 
 // Each result takes the bus time since the one before it in the step.

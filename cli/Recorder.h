@@ -34,16 +34,15 @@ public:
 
     // A value against a limit: ok false means the library call failed, so
     // there is no result; a NaN value is none either.
-    void Value(const Limit& limit, bool ok, double value);
-    // The limit's bounds and source under a name of the step's own.
-    void Value(const Limit& limit, const std::string& key, const std::string& name, bool ok, double value);
-    void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
-               const std::string& source, bool ok, double value);
+    void Value(const std::string& key, const std::string& name, const Limit& limit, bool ok, double value);
     void Power(const std::string& key, const std::string& name, const PowerLimit& limit, bool ok, double value);
     // A frequency error in Hz against a limit in ppm of the carrier.
-    void Frequency(const Limit& limit, const std::string& key, double megahertz, bool ok, double hertz);
+    void Frequency(const std::string& key, const std::string& name, const Limit& limit, double megahertz, bool ok,
+                   double hertz);
 
 private:
+    void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
+               const std::string& source, bool ok, double value);
     Result Start(const std::string& key, const std::string& name);
 
     const PlanHooks& m_hooks;

@@ -55,7 +55,7 @@ TEST(DemoLimits, EveryLimitNamesItsSource)
 {
     for (int id = 0; id <= static_cast<int>(talvane_cli::LimitId::EgprsFrequencyErrorPpm); ++id) {
         const talvane_cli::Limit& limit = talvane_cli::LimitOf(static_cast<talvane_cli::LimitId>(id));
-        SCOPED_TRACE(limit.key);
+        SCOPED_TRACE("limit " + std::to_string(id));
         EXPECT_EQ(std::string(limit.source).rfind("3GPP TS 45.00", 0), 0u);
         EXPECT_LE(limit.low, limit.high);
     }

@@ -105,15 +105,19 @@ TEST_F(DeviceLink, ReadIntoSmallDestinationIsCutToFitAndWritesNothingPastIt)
     }
 }
 
-TEST_F(DeviceLink, ReadWithSizeZeroOrLessWritesNothing)
+TEST_F(DeviceLink, ReadWithSizeZeroOrLessWritesNothingAndLeavesTheReplyQueued)
 {
     OpenAndForget();
+    tester->Push("x\n");
     for (int size : {0, -1}) {
-        tester->Push("x\n");
         char reply[4] = {'#', '#', '#', '#'};
-        EXPECT_TRUE(device.Read(reply, size));
+        EXPECT_FALSE(device.Read(reply, size));
         EXPECT_EQ(reply[0], '#');
     }
+    EXPECT_THAT(Transcript(), testing::IsEmpty());
+    char reply[4];
+    EXPECT_TRUE(device.Read(reply, sizeof reply));
+    EXPECT_STREQ(reply, "x\n");
 }
 
 TEST_F(DeviceLink, FailedReadLeavesDestinationAndTakesDescriptorOffLine)
@@ -149,15 +153,14 @@ TEST_F(DeviceLink, QueryFillingTheCountExactlyLosesItsLastCharacter)
     EXPECT_STREQ(rest, "678");
 }
 
-TEST_F(DeviceLink, QueryThatReceivesNoByteGivesTheEmptyReply)
+TEST_F(DeviceLink, QueryWithNoRoomForAReplyAsksNothing)
 {
     OpenAndForget();
     char reply[4] = {'#', '#', '#', '#'};
-    char before = '#';
-    (void)before;
-    EXPECT_EQ(device.QueryLen("Q?", reply + 1, 0), 1);
+    EXPECT_EQ(device.QueryLen("Q?", reply + 1, 0), 0);
     EXPECT_EQ(reply[0], '#');  // nothing before the buffer
     EXPECT_EQ(reply[1], '#');  // and nothing in a buffer of count 0
+    EXPECT_THAT(Transcript(), testing::IsEmpty());
 }
 
 TEST_F(DeviceLink, FailedQueryWriteLeavesReplyAndKeepsDescriptorOnLine)

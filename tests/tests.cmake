@@ -112,6 +112,12 @@ if(TARGET talvane)
   talvane_cli_test(cli_unknown_scenario 3 "^$" --sim --scenario no-such idn)
   talvane_cli_test(cli_scenarios 0 "fetch-timeout" scenarios)
   talvane_cli_test(cli_help 0 "query" --help)
+  # The program's options stand before or after the subcommand.
+  talvane_cli_test(cli_options_after_command 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" idn --sim)
+  talvane_cli_test(cli_options_after_line 0 "^GSM,GPRS\n$" query *OPT? --scenario no-edge --sim)
+  talvane_cli_test(cli_help_exit_codes 0
+    "Exit status:\n  0 +done\n  1 +the write or read failed\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
+    --help)
   talvane_cli_test(cli_without_driver 2 "^$" idn)
   set_tests_properties(cli_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
@@ -148,6 +154,11 @@ if(TARGET talvane)
   talvane_demo_test(no-board 2 "-DEXPECT=connect=fail" "-DEXPECTED_OUTPUT=NOT DONE")
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
+  talvane_cli_test(demo_help_exit_codes 0
+    "Exit status:\n  0 +every check and measurement passed\n  1 +a check or measurement failed\n  2 +the run could not be done"
+    demo --help)
+  # The demo's simulated station takes the program's --scenario, before the subcommand too.
+  talvane_cli_test(demo_scenario_before_command 2 "^$" --scenario no-such demo --fast)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # A driver and a board but no tester at the address: the line finds no listener.
   talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
@@ -160,3 +171,6 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(demo_installed PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
+
+# Caller input and tester replies at the edges, on every surface.
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp)

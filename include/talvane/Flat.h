@@ -5,7 +5,8 @@
 // exactly 0 or 1. Several results are fixed whatever the tester answered:
 // GpibCellPower, GpibRxSetting and GpibTxPhaseMeasure always give false,
 // GpibDisConnect, GpibSetAddress, GpibTchSetting, GpibTestMode and
-// GpibTxPwrSetting always true, GpibTxPwrMeasure always 0.
+// GpibTxPwrSetting always true, GpibTxPwrMeasure always 0. GpibRfOffset with
+// a value that is not finite sends nothing and gives false.
 
 #include <talvane/Export.h>
 

@@ -3,7 +3,9 @@
 // and calls its Func_ members to configure a GSM, GPRS or EGPRS cell on the
 // tester, to bring up, hand over and release calls and packet transfer, and to
 // measure the mobile's receiver and transmitter. Members return 1 for success
-// and 0 for failure unless their comment says otherwise. The data members are
+// and 0 for failure unless their comment says otherwise. A line that would
+// carry a number that is not finite (NaN, an infinity) is never sent: the
+// tester could not read it, and the member fails. The data members are
 // public: hosts read and set them (m_nMeasSlot, or m_eSystType to resume a
 // tester that is already configured).
 
@@ -48,7 +50,8 @@ public:
     int Func_CLS();
 
     // --- system, band, cell level, channels --------------------------------
-    // 1 for types 1, 2, 6 and 7 whatever the tester answered; 0 for others.
+    // 1 for types 1, 2, 6 and 7 whatever the tester answered; 0 for others,
+    // and 0 with nothing sent for a level that is not finite.
     int Func_Set_Instrument_Sys(instr_SystType_Id type, int channel, float level);
     // "PCS" selects GSM9001900, any other text GSM9001800, both as EGPRS.
     int Func_Ptband(const CString& band);
@@ -160,6 +163,8 @@ protected:
     // Queries ":SYST:ERR?" into buffer until a reply holds "No error", at most
     // 32 times or until 3 queries fail in a row. readCount 0 reads with
     // SysQuery (up to 400 bytes), else with SysQueryLen and that count. True
-    // when "No error" was seen.
+    // when "No error" was seen. A negative readCount leaves no room for a
+    // reply: the drain ends at once, as at its bound, with nothing sent and
+    // the buffer neither written nor read; the result is false.
     bool DrainErrorQueue(char* buffer, int readCount = 0);
 };

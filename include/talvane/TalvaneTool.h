@@ -5,7 +5,9 @@
 // (a CGpibManager) and keeps a GSMWT4400 built over that layer alive with it.
 // Members return true for success; a member that fails records a fail code in
 // m_uiGpibFailCode, which SYS_Get_m_uiGpibFailCode turns into a fixed text and
-// resets. Copies of a tool talk through the same manager, command buffer and
+// resets. A line that would carry a number that is not finite (NaN, an
+// infinity) is never sent; the member fails, recording fail code 2 where it
+// records codes. Copies of a tool talk through the same manager, command buffer and
 // driver object as their source; the last tool holding them releases them.
 // The data members are public: hosts read and set them.
 
@@ -70,7 +72,8 @@ public:
     bool GSM_SetRfCh(int channel);
     // Tunes by m_uiRfBand: the generator to the downlink, shifted by offsetMhz
     // (down when side is true) when offset is true, or the analyser to the
-    // uplink. False, nothing sent, for a channel outside the band.
+    // uplink. False, nothing sent, for a channel outside the band, and with
+    // fail code 2 for a shifted frequency that is not finite.
     bool GSM_RfFreq(int channel, bool generator, bool offset, bool side, float offsetMhz);
     bool GSM_RfAnalFreq(int channel);
     // The mobile's power in dBm, read once more when the first reading is
@@ -83,7 +86,9 @@ public:
     bool SYS_Preset();                         // writes nothing; true
     bool SYS_Clear();
     // Fills the coupling-loss table "deruzu.cpl" with count pairs and switches
-    // coupling on, or only switches it off.
+    // coupling on, or only switches it off. The first pair is always sent, so
+    // both arrays hold at least one entry whatever the count. A value that is
+    // not finite sends nothing and records fail code 2.
     bool SYS_RfOffsetSet(bool on, const float* first, const float* second, int count);
     // Makes sure the tester's call system is GSM; other systems are refused.
     bool SYS_ChangeAppForm(bool otherSystem);

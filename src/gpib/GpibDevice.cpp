@@ -71,18 +71,20 @@ bool CGpibDevice::Write(const char* command)
 
 bool CGpibDevice::Read(char* destination, int size)
 {
+    // No room for even the NUL: the reply is left with the tester rather than
+    // taken and lost. The driver is not called, so the link stays on line.
+    if (size <= 0)
+        return false;
     ni::ibrd(g_nGpibDevice, m_szReadBuf, kReadSize);
     if (ErrSet()) {
         TakeOffLine();
         return false;
     }
     m_szReadBuf[ReceivedCount(kReadSize)] = '\0';
-    if (size > 0) {
-        const size_t room = static_cast<size_t>(size);
-        std::memset(destination, 0, room);
-        const size_t length = std::strlen(m_szReadBuf);
-        std::memcpy(destination, m_szReadBuf, length < room ? length : room - 1);
-    }
+    const size_t room = static_cast<size_t>(size);
+    std::memset(destination, 0, room);
+    const size_t length = std::strlen(m_szReadBuf);
+    std::memcpy(destination, m_szReadBuf, length < room ? length : room - 1);
     return true;
 }
 
@@ -109,16 +111,22 @@ int CGpibDevice::Query(const char* command, char* reply) { return QueryLen(comma
 
 int CGpibDevice::QueryLen(const char* command, char* reply, int count)
 {
+    // A count of 0 or less leaves no room for a reply: the driver takes the
+    // count as unsigned, so a negative one would let it write far past the
+    // buffer, and a question asked without reading its answer would leave that
+    // answer queued for the next read. Nothing is sent and the reply is left
+    // as it was.
+    if (count <= 0)
+        return 0;
     ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
     if (ErrSet())
         return 0;
     ni::ibwait(g_nGpibDevice, 0);  // mask 0: only refreshes the status
-    if (count > 0)
-        reply[0] = '\0';
+    reply[0] = '\0';
     ni::ibrd(g_nGpibDevice, reply, count);
     if (ErrSet())
         return 0;
-    const long received = count > 0 ? ReceivedCount(count) : 0;
+    const long received = ReceivedCount(count);
     if (received > 0)
         reply[received - 1] = '\0';  // the tester's line terminator
     return 1;

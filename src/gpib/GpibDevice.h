@@ -28,12 +28,14 @@ public:
     // One ibwrt of the string's characters, no terminator added.
     bool Write(const char* command);
     // Up to 100 bytes, the tester's terminator kept. At most size - 1
-    // characters and a NUL reach destination; size 0 or less writes nothing.
+    // characters and a NUL reach destination. Size 0 or less: false, no read,
+    // destination untouched.
     bool Read(char* destination, int size);
     int SetAddress(int address);
     int SetTimeout();
     // Write, then read up to count bytes into reply and drop the last byte
     // received (the terminator). 1 on success, 0 when either step failed.
+    // A count of 0 or less gives 0 with nothing sent and reply untouched.
     int Query(const char* command, char* reply);
     int QueryLen(const char* command, char* reply, int count);
 

@@ -75,6 +75,10 @@ PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
 
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks)
 {
+    // A negative count leaves no room for a reply: no query can be made, so
+    // the scan ends at once, as at its bound, without a look at the buffer.
+    if (readCount < 0)
+        return -1;
     int failedInARow = 0;
     for (int query = 0; query < kMaxErrorQueries && failedInARow < kMaxFailedInARow; ++query) {
         if (!Query(driver, ":SYST:ERR?", buffer, readCount)) {

@@ -35,7 +35,8 @@ bool WriteFormatted(GSMWT4400& driver, const char* format, Args... args)
 bool Write(GSMWT4400& driver, const char* line);
 
 // Query through the manager: readCount 0 reads with SysQuery (at most 400
-// bytes), any other count with SysQueryLen and that count.
+// bytes), any other count with SysQueryLen and that count (a negative one
+// fails with nothing sent).
 bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount = 0);
 
 // The GSM signalling condition: bit value 4 a call connected, 8 the test loop
@@ -79,6 +80,7 @@ PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
 // Reads ":SYST:ERR?" into buffer until a reply holds one of the marks, at most
 // 32 queries or until 3 fail in a row. The index of the mark found first in
 // the order given, or -1 at the bound. A failed query's buffer is not looked at.
+// readCount is as for Query; a negative one gives -1 at once, nothing sent.
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks);
 
 // Whole-text byte comparison.

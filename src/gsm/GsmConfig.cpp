@@ -142,6 +142,11 @@ int GSMWT4400::Func_Set_Instrument_Sys(instr_SystType_Id type, int channel, floa
     const SystemForms* forms = FormsOf(type);
     if (!talvane::gsm::HasManager(*this) || !forms || !forms->selectLine)
         return 0;
+    // The level line could not carry a level that is not finite, and the
+    // member's fixed result would hide that: the whole set-up is refused
+    // before anything goes out.
+    if (!std::isfinite(level))
+        return 0;
     // The tester is taken to follow: the results of these lines are not used.
     Write(*this, forms->selectLine);
     if (forms->channelsAlways) {

@@ -131,12 +131,22 @@ bool AppendUnsigned(std::string& out, const Conversion& c, va_list& args)
     }
 }
 
+// What a floating conversion does with an argument that is not finite.
+enum class NonFinite { kPrint, kRefuse };
+
 // A floating conversion, with the locale's radix point turned back into '.'.
-bool AppendFloating(std::string& out, const Conversion& c, va_list& args)
+// A NaN or an infinity is printed as printf prints it, or refused.
+bool AppendFloating(std::string& out, const Conversion& c, va_list& args, NonFinite nonFinite)
 {
     const std::size_t start = out.size();
-    const bool ok = c.length == Length::kLongDouble ? AppendOne(out, c.directive, va_arg(args, long double))
-                                                    : AppendOne(out, c.directive, va_arg(args, double));
+    bool ok;
+    if (c.length == Length::kLongDouble) {
+        const long double value = va_arg(args, long double);
+        ok = (nonFinite == NonFinite::kPrint || std::isfinite(value)) && AppendOne(out, c.directive, value);
+    } else {
+        const double value = va_arg(args, double);
+        ok = (nonFinite == NonFinite::kPrint || std::isfinite(value)) && AppendOne(out, c.directive, value);
+    }
     if (!ok)
         return false;
     const char* radix = localeconv()->decimal_point;
@@ -151,7 +161,7 @@ bool AppendFloating(std::string& out, const Conversion& c, va_list& args)
 // wint_t as it travels through "...": a narrow one (Windows) arrives as int.
 using PromotedWint = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
 
-bool AppendConversion(std::string& out, const Conversion& c, va_list& args)
+bool AppendConversion(std::string& out, const Conversion& c, va_list& args, NonFinite nonFinite)
 {
     switch (c.letter) {
     case 'd':
@@ -167,12 +177,13 @@ bool AppendConversion(std::string& out, const Conversion& c, va_list& args)
         return c.length == Length::kLong ? AppendOne(out, c.directive, va_arg(args, const wchar_t*))
                                          : AppendOne(out, c.directive, va_arg(args, const char*));
     case 'p': return AppendOne(out, c.directive, va_arg(args, void*));
-    default: return AppendFloating(out, c, args);
+    default: return AppendFloating(out, c, args, nonFinite);
     }
 }
 
-// The whole text of format with its arguments, or false on an encoding error.
-bool FormatAll(std::string& out, const char* format, va_list& args)
+// The whole text of format with its arguments, or false on an encoding error
+// (or a number that is not finite, when those are refused).
+bool FormatAll(std::string& out, const char* format, va_list& args, NonFinite nonFinite)
 {
     if (!format)
         return false;
@@ -190,20 +201,18 @@ bool FormatAll(std::string& out, const char* format, va_list& args)
             continue;
         }
         p = ParseConversion(percent + 1, args, conversion);
-        if (!p || !AppendConversion(out, conversion, args))
+        if (!p || !AppendConversion(out, conversion, args, nonFinite))
             return false;
     }
     return true;
 }
 
-}  // namespace
-
-int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
+int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, NonFinite nonFinite)
 {
     std::string text;
     va_list walk;
     va_copy(walk, args);
-    const bool ok = FormatAll(text, format, walk);
+    const bool ok = FormatAll(text, format, walk, nonFinite);
     va_end(walk);
     if (!ok || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return -1;
@@ -215,19 +224,45 @@ int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
     return static_cast<int>(text.size());
 }
 
+}  // namespace
+
+int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
+{
+    return VFormatInto(buffer, size, format, args, NonFinite::kPrint);
+}
+
+int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args)
+{
+    // The tester refuses "nan" and "inf" and keeps its old setting, while the
+    // caller would be told the line went out: such a line is never composed.
+    return VFormatInto(buffer, size, format, args, NonFinite::kRefuse);
+}
+
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     va_list measure;
     va_copy(measure, args);
-    const int length = VFormatC(nullptr, 0, format, measure);
+    const int length = VFormatLine(nullptr, 0, format, measure);
     va_end(measure);
     const bool fits = length >= 0 && static_cast<std::size_t>(length) < size;
     if (fits)
-        VFormatC(buffer, size, format, args);
+        VFormatLine(buffer, size, format, args);
     va_end(args);
     return fits;
+}
+
+bool AppendLine(std::string& line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text;
+    const bool ok = FormatAll(text, format, args, NonFinite::kRefuse);
+    va_end(args);
+    if (ok)
+        line += text;
+    return ok;
 }
 
 namespace {

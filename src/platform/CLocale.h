@@ -7,16 +7,27 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 namespace talvane {
 
 // vsnprintf in the C locale: the length that the full text needs, or a negative
 // value on an encoding error. With size 0 (buffer may be null) it only measures.
+// NaN and infinities are printed as printf prints them.
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
 
-// Formats into buffer only when the whole line, with its NUL, fits in size
-// bytes; otherwise the buffer is left as it was and the result is false.
+// VFormatC for a command line: a floating argument that is NaN or infinite
+// gives a negative value and nothing written, since the tester cannot read it.
+int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args);
+
+// Formats a command line into buffer only when the whole line, with its NUL,
+// fits in size bytes and carries no number that is not finite; otherwise the
+// buffer is left as it was and the result is false.
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...) TALVANE_PRINTF_FORMAT(3, 4);
+
+// Appends a piece of a command line of any length to line, as FormatLine
+// formats it; false, line unchanged, for a number that is not finite.
+bool AppendLine(std::string& line, const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 
 // Leading blanks skipped, conversion stops at the first character that cannot
 // continue the number, 0 when there is none.

@@ -15,11 +15,11 @@ bool ComposeV(CTalvaneTool& tool, const char* format, va_list args)
 {
     va_list measure;
     va_copy(measure, args);
-    const int length = VFormatC(nullptr, 0, format, measure);
+    const int length = VFormatLine(nullptr, 0, format, measure);
     va_end(measure);
     if (length < 0 || length >= CTalvaneTool::kCmdBufSize)
         return false;
-    VFormatC(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
+    VFormatLine(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
     return true;
 }
 

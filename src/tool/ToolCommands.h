@@ -25,7 +25,8 @@ enum FailCode : unsigned int {
 bool Fail(CTalvaneTool& tool, unsigned int code);
 
 // printf-style into the command buffer, numbers in the C locale. False, buffer
-// unchanged, when the line and its NUL do not fit in 100 bytes.
+// unchanged, when the line and its NUL do not fit in 100 bytes or a number in
+// it is not finite.
 bool Compose(CTalvaneTool& tool, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

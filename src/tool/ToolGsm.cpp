@@ -13,6 +13,7 @@
 #include "../platform/Sleep.h"
 
 #include <cstring>
+#include <string>
 
 using namespace talvane::tool;
 
@@ -101,10 +102,13 @@ bool CTalvaneTool::GSM_RfFreq(int channel, bool generator, bool offset, bool sid
     double mhz = 0.0;
     if (!talvane::ChannelFrequencyMhz(m_uiRfBand, channel, generator, offset, side, offsetMhz, mhz))
         return false;
+    // The tuning line is composed before anything goes out: a frequency that
+    // is not finite (an offset that is not) sends nothing at all.
+    if (!talvane::FormatTuningLine(m_pszCmdBuf, kCmdBufSize, generator, mhz, talvane::TuningPrefix::Colon))
+        return Fail(*this, kWriteFail);
     if (generator)
         Write(*this, ":RFG:MOD NO");
-    if (talvane::FormatTuningLine(m_pszCmdBuf, kCmdBufSize, generator, mhz, talvane::TuningPrefix::Colon))
-        Write(*this, m_pszCmdBuf);
+    Write(*this, m_pszCmdBuf);
     return true;
 }
 
@@ -153,17 +157,17 @@ bool CTalvaneTool::SYS_RfOffsetSet(bool on, const float* first, const float* sec
     if (!on)
         return WriteTested(*this, "CONF:COUP:STAT OFF");
     // The table line grows by a pair at a time, so it is composed in a string
-    // of its own length rather than in the command buffer.
-    CString table;
-    table.Format("CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", talvane::kToolCoupLossTable, static_cast<double>(first[0]),
-                 static_cast<double>(second[0]));
-    for (int i = 1; i < count; ++i) {
-        CString pair;
-        pair.Format(",%.2f,%.2f ", static_cast<double>(first[i]), static_cast<double>(second[i]));
-        table += pair;
-    }
+    // of its own length rather than in the command buffer. A value that is not
+    // finite refuses the whole table before anything goes out.
+    std::string table;
+    if (!talvane::AppendLine(table, "CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", talvane::kToolCoupLossTable,
+                             static_cast<double>(first[0]), static_cast<double>(second[0])))
+        return Fail(*this, kWriteFail);
+    for (int i = 1; i < count; ++i)
+        if (!talvane::AppendLine(table, ",%.2f,%.2f ", static_cast<double>(first[i]), static_cast<double>(second[i])))
+            return Fail(*this, kWriteFail);
     Write(*this, "CONF:COUP:STAT ON");
-    return WriteTested(*this, table);
+    return WriteTested(*this, table.c_str());
 }
 
 bool CTalvaneTool::SYS_ChangeAppForm(bool otherSystem)

@@ -1,0 +1,48 @@
+// The exit status table and its help text.
+
+#include "ExitCodes.h"
+
+#include <cstdio>
+
+namespace talvane_cli {
+namespace {
+
+struct ExitRow {
+    ExitOf of;
+    int code;
+    const char* meaning;
+};
+
+const ExitRow kExitRows[] = {
+    {ExitOf::Commands, kDone, "done"},
+    {ExitOf::Commands, kFailed, "the write or read failed"},
+    {ExitOf::Commands, kCannotOpen, "the tester could not be opened"},
+    {ExitOf::Commands, kNoSimulation, "the simulated station could not start"},
+    {ExitOf::Demo, kDemoPassed, "every check and measurement passed"},
+    {ExitOf::Demo, kDemoFailed, "a check or measurement failed"},
+    {ExitOf::Demo, kDemoNotDone,
+     "the run could not be done (no simulated station, the tester did not answer the connection, a file could not be "
+     "written)"},
+};
+
+// CLI11 gives its usage errors codes from 100 up (104 a value that is not a
+// number, 105 one out of range, 106 a required argument missing, 109 an
+// argument it does not know).
+constexpr const char* kUsageRow = "  100 and up  the command line was not understood (one line on standard error says why)\n";
+
+}  // namespace
+
+std::string ExitTable(ExitOf of)
+{
+    std::string text = "Exit status:\n";
+    for (const ExitRow& row : kExitRows) {
+        if (row.of != of)
+            continue;
+        char line[200];
+        std::snprintf(line, sizeof line, "  %-11d %s\n", row.code, row.meaning);
+        text += line;
+    }
+    return text + kUsageRow;
+}
+
+}  // namespace talvane_cli

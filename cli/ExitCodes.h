@@ -1,0 +1,23 @@
+#pragma once
+// The talvane program's exit statuses, in one table: the commands that talk to
+// the tester, the demo, and the usage errors CLI11 gives. --help prints the
+// table as it stands here, so a station's script and the help never disagree.
+
+#include <string>
+
+namespace talvane_cli {
+
+// The commands that talk to the tester (idn, write, query, read, scenarios, shell).
+enum Exit { kDone = 0, kFailed = 1, kCannotOpen = 2, kNoSimulation = 3 };
+
+// The demo.
+enum DemoExit { kDemoPassed = 0, kDemoFailed = 1, kDemoNotDone = 2 };
+
+// Who gives a status.
+enum class ExitOf { Commands, Demo };
+
+// The table as text for a help footer: every row of the commands and the usage
+// errors, or the demo's rows.
+std::string ExitTable(ExitOf of);
+
+}  // namespace talvane_cli

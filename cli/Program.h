@@ -1,0 +1,45 @@
+#pragma once
+// The talvane program's options and its subcommands. The options stand on the
+// program once and are taken before or after the subcommand (`talvane --sim
+// idn` and `talvane idn --sim` are the same); each subcommand is one Add
+// function that registers it with its own options and a callback, which leaves
+// its exit status in the Program.
+
+#include "ExitCodes.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace talvane_cli {
+
+class Session;
+
+struct ProgramOptions {
+    int address = 4;
+    bool sim = false;
+    std::string scenario = "normal";
+    unsigned seed = 1;
+    bool realTime = false;
+    bool transcript = false;
+    bool json = false;
+};
+
+struct Program {
+    ProgramOptions options;
+    int status = kDone;
+};
+
+// idn, write, query and read: one line to the tester, its reply printed.
+void AddLineCommands(CLI::App& app, Program& program);
+// scenarios: the simulated station's scenarios.
+void AddScenariosCommand(CLI::App& app, Program& program);
+// demo: the production-test plan on the simulated station.
+void AddDemoCommand(CLI::App& app, Program& program);
+
+// Starts the simulated station when the options ask for it and opens the
+// tester at their address. kDone when open; otherwise the exit status, with
+// the reason on standard error.
+int OpenTester(const ProgramOptions& options, Session& session);
+
+}  // namespace talvane_cli
