@@ -13,14 +13,7 @@ namespace {
 
 bool ComposeV(CTalvaneTool& tool, const char* format, va_list args)
 {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = VFormatLine(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0 || length >= CTalvaneTool::kCmdBufSize)
-        return false;
-    VFormatLine(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
-    return true;
+    return VFormatLine(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
 }
 
 }  // namespace

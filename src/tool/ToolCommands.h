@@ -4,6 +4,7 @@
 // recording fail code 2, read a reply recording fail code 3, and the fail codes
 // the tool records itself.
 
+#include <talvane/Export.h>
 #include <talvane/TalvaneTool.h>
 
 namespace talvane {
@@ -27,11 +28,7 @@ bool Fail(CTalvaneTool& tool, unsigned int code);
 // printf-style into the command buffer, numbers in the C locale. False, buffer
 // unchanged, when the line and its NUL do not fit in 100 bytes or a number in
 // it is not finite.
-bool Compose(CTalvaneTool& tool, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+bool Compose(CTalvaneTool& tool, const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 
 // A write whose result the caller goes on without.
 bool Write(CTalvaneTool& tool, const char* line);
@@ -39,11 +36,7 @@ bool Write(CTalvaneTool& tool, const char* line);
 bool WriteTested(CTalvaneTool& tool, const char* line);
 // Composes the line in the command buffer and writes it; records fail code 2
 // when the line could not be composed or written.
-bool SendTested(CTalvaneTool& tool, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+bool SendTested(CTalvaneTool& tool, const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 // Reads a reply cut to size - 1 characters and a NUL; a failed read records
 // fail code 3 and leaves the buffer as it was.
 bool ReadTested(CTalvaneTool& tool, char* buffer, int size);
