@@ -1,6 +1,7 @@
 # Checks that the library's folders include one another downward only:
-# platform at the bottom, the reply parser and the bus layer over it, the tool
-# and the signalling driver over those, the module frame on top. A header that
+# platform at the bottom, the reply parser over it, the exchanges with the
+# tester over those, the bus layer over them, the tool and the signalling
+# driver over the bus layer, the module frame on top. A header that
 # a lower folder needs of a higher one's state belongs in the lower folder.
 #   cmake -DSOURCE_DIR=<src> -P Layers.cmake
 
@@ -8,13 +9,14 @@ cmake_minimum_required(VERSION 3.16)
 
 set(below_platform "")
 set(below_parse platform)
-set(below_gpib platform)
-set(below_tool platform parse gpib)
-set(below_gsm platform parse gpib)
-set(below_frame platform parse gpib tool gsm)
+set(below_exchange platform parse)
+set(below_gpib platform parse exchange)
+set(below_tool platform parse exchange gpib)
+set(below_gsm platform parse exchange gpib)
+set(below_frame platform parse exchange gpib tool gsm)
 
 set(failures "")
-foreach(layer platform parse gpib tool gsm frame)
+foreach(layer platform parse exchange gpib tool gsm frame)
   file(GLOB files ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   list(LENGTH files count)
   if(count EQUAL 0)

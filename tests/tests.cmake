@@ -4,6 +4,7 @@ talvane_add_test(NAME manager_test STATIC SOURCES ManagerTest.cpp)
 talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
+talvane_add_test(NAME exchange_test STATIC SOURCES ExchangeTest.cpp)
 
 # The driver binding: each scenario in a process of its own.
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp

@@ -6,12 +6,13 @@
 
 #include "GsmBus.h"
 
-#include "../parse/StringToken.h"
+#include "../exchange/ReplyFields.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
 
 namespace {
 
+using talvane::exchange::ReplyFields;
 using talvane::gsm::HasManager;
 using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
@@ -47,18 +48,6 @@ const BerKind& BerKindOf(int berType) { return berType == 0 || berType == 1 ? kB
 bool LoopClosed(int status) { return (status & 8) != 0; }
 bool ExactlyLoopClosed(int status) { return status == 8; }
 
-// Field index of a comma-separated reply as a number; false when the reply
-// has no such field.
-bool ReadField(const char* reply, int index, float* value)
-{
-    CStringArray fields;
-    talvane::StringToken(CString(reply), CString(","), fields, 1);
-    if (fields.GetSize() <= index)
-        return false;
-    *value = static_cast<float>(talvane::AtofC(fields[index]));
-    return true;
-}
-
 }  // namespace
 
 int GSMWT4400::Func_GetGsmBer(float* ber)
@@ -87,7 +76,7 @@ int GSMWT4400::Func_GetGsmBer(float* ber)
     if (!talvane::FormatLine(m_szCmd, sizeof m_szCmd, ":FETCH:RFRX:%s?", kind.kind) ||
         !Query(*this, m_szCmd, reply, kReplySize))
         return 0;
-    return ReadField(reply, 1, ber) ? 1 : 0;
+    return ReplyFields(reply).Number(1, *ber) ? 1 : 0;
 }
 
 int GSMWT4400::Func_InitBerMeasure()
@@ -118,7 +107,7 @@ int GSMWT4400::Func_FetchBerValue(float* ber)
         return 0;
     char reply[kReplySize + 1] = {};
     Query(*this, ":FETCH:RFRX:BER:ALL?", reply, kReplySize);
-    const bool read = ReadField(reply, 0, ber);
+    const bool read = ReplyFields(reply).Number(0, *ber);
     DrainErrorQueue(reply, kReplySize);
     return read ? 1 : 0;
 }

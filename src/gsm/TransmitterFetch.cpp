@@ -5,7 +5,6 @@
 
 #include "GsmBus.h"
 
-#include "../parse/StringToken.h"
 #include "../platform/CLocale.h"
 
 #include <cmath>
@@ -70,12 +69,6 @@ bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how
     return ReadStatistic(driver, statistic, reply, text);
 }
 
-void SplitFields(const CString& text, CStringArray& fields)
-{
-    fields.RemoveAll();
-    StringToken(text, ",", fields, 1);
-}
-
 long long GroupBase(int slot, int groupSize) { return (static_cast<long long>(slot) - 1) * groupSize; }
 
 long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout)
@@ -83,10 +76,10 @@ long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout)
     return static_cast<long long>(driver.m_nMultiSlot) * layout.groupSize;
 }
 
-bool StoreFields(const CStringArray& fields, long long minimum, long long base, const FieldMap& map,
+bool StoreFields(const exchange::ReplyFields& fields, long long minimum, long long base, const FieldMap& map,
                  Outs outs)
 {
-    const long long size = fields.GetSize();
+    const long long size = fields.Count();
     if (base < 0 || size < minimum || size < base + map.extent)
         return false;
     for (std::size_t i = 0; i < map.count; ++i) {
@@ -97,8 +90,9 @@ bool StoreFields(const CStringArray& fields, long long minimum, long long base, 
     }
     for (std::size_t i = 0; i < map.count; ++i) {
         const Field& field = map.fields[i];
-        const CString& text = fields[static_cast<int>(base + field.position)];
-        outs.begin()[field.out].Store(Convert(AtofC(text), field.conversion));
+        double number = 0.0;
+        fields.Number(base + field.position, number);  // within the group checked above
+        outs.begin()[field.out].Store(Convert(number, field.conversion));
     }
     return true;
 }
@@ -109,8 +103,7 @@ int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& 
     CString text;
     if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Query, kAverage, text, checkConnection))
         return 0;
-    CStringArray fields;
-    SplitFields(text, fields);
+    const exchange::ReplyFields fields(text);
     return StoreFields(fields, LayoutMinimum(driver, layout), GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
 }
 
@@ -118,14 +111,14 @@ int RunUntilComplete(GSMWT4400& driver, const ArrayLayout& layout, const FieldMa
 {
     const long long minimum = LayoutMinimum(driver, layout);
     CString text;
-    CStringArray fields;
+    exchange::ReplyFields fields;
     // A counter that is not positive allows no further attempt, so a negative
     // retry count cannot keep the tester measuring without end.
     for (int further = driver.m_nRetryCount;; --further) {
         text.Empty();
         if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Write, kAverage, text))
             return 0;
-        SplitFields(text, fields);
+        fields.Split(text);
         if (StoreFields(fields, minimum, 0, map, outs))
             return 1;
         if (further <= 0)

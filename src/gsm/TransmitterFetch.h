@@ -12,6 +12,8 @@
 #include <talvane/GSMWT4400.h>
 #include <talvane/Strings.h>
 
+#include "../exchange/ReplyFields.h"
+
 #include <cstddef>
 #include <initializer_list>
 
@@ -127,17 +129,13 @@ bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& t
 bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
                       CString& text, bool checkConnection = false);
 
-// Splits a reply at commas into fields (emptied first), empty fields kept in
-// their places.
-void SplitFields(const CString& text, CStringArray& fields);
-
 // The first field of the group of a 1-based slot.
 long long GroupBase(int slot, int groupSize);
 
 // Writes the out-parameters of map from the group that starts at field base,
 // when the reply holds at least minimum fields and every field of the group
 // (base up to base + extent); otherwise writes nothing and returns false.
-bool StoreFields(const CStringArray& fields, long long minimum, long long base, const FieldMap& map,
+bool StoreFields(const exchange::ReplyFields& fields, long long minimum, long long base, const FieldMap& map,
                  Outs outs);
 
 // The fields a reply of the layout must hold for the configured uplink slots.

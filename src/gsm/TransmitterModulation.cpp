@@ -77,8 +77,7 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
     CString text;
     if (!tx::ReadStatistic(*this, ":CALC:MAV?", reply, text) || !DrainErrorQueue(reply))
         return 0;
-    CStringArray fields;
-    tx::SplitFields(text, fields);
+    const talvane::exchange::ReplyFields fields(text);
     return tx::StoreFields(fields, tx::LayoutMinimum(*this, tx::kEgprsTxLayout),
                            tx::GroupBase(m_nMeasSlot, tx::kEgprsTxLayout.groupSize), tx::kEdgeTxAllMap,
                            {pvt, pvl, ema1, ema2, ema3, ema4, ema5})

@@ -88,15 +88,15 @@ int GSMWT4400::Func_GetOrfs(float* switching, float* modulation)
     const bool egprs = m_eSystType == SYST_EGPRS_9001800 || m_eSystType == SYST_EGPRS_9001900;
     const tx::OrfsForm& form = egprs ? tx::kOrfsEgprs : tx::kOrfsGsm;
     CString text;
-    CStringArray modulationFields;
-    CStringArray switchingFields;
+    talvane::exchange::ReplyFields modulationFields;
+    talvane::exchange::ReplyFields switchingFields;
     if (!tx::MeasureStatistic(*this, form.modulationFormat, m_nOrfsModCount, tx::Send::Write, ":CALC:MAV?", text))
         return 0;
-    tx::SplitFields(text, modulationFields);
+    modulationFields.Split(text);
     text.Empty();
     if (!tx::MeasureStatistic(*this, form.switchingFormat, m_nOrfsTranCount, tx::Send::Write, ":CALC:MMAX?", text))
         return 0;
-    tx::SplitFields(text, switchingFields);
+    switchingFields.Split(text);
 
     const long long base = tx::GroupBase(m_nMeasSlot, form.groupSize);
     if (!tx::StoreFields(modulationFields, 0, base, form.modulation,

@@ -7,7 +7,7 @@
 
 #include "ToolCommands.h"
 
-#include "../platform/CLocale.h"
+#include "../exchange/ReplyFields.h"
 #include "../platform/Sleep.h"
 
 using namespace talvane::tool;
@@ -117,18 +117,11 @@ bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
     char reply[kArrayReplySize] = {};
     if (!ReadTested(*this, reply, kArrayReplySize))
         return false;
-    CString text;
-    text.Format("%s", reply);
-    CStringArray fields;
-    StringToken(text, ",", fields, 1);
-    if (fields.GetSize() < m_nMSlotConfig)
+    const talvane::exchange::ReplyFields fields(reply);
+    if (!fields.Holds(m_nMSlotConfig))
         return false;
     // A burst whose field the reply does not carry gives no value.
-    const long long field = m_nMeasBurst + kFirstBurstField;
-    if (field < 0 || field >= fields.GetSize())
-        return false;
-    *power = static_cast<float>(talvane::AtofC(fields[static_cast<int>(field)]));
-    return true;
+    return fields.Number(m_nMeasBurst + kFirstBurstField, *power);
 }
 
 bool CTalvaneTool::EGPRS_InitEtxp() { return AcceptQuietly(); }
