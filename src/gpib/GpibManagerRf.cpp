@@ -7,10 +7,11 @@
 
 #include "ChannelRule.h"
 #include "CouplingLoss.h"
+#include "DeviceLink.h"
 #include "GpibDevice.h"
 
+#include "../exchange/ArrayFetch.h"
 #include "../platform/CLocale.h"
-#include "../platform/Sleep.h"
 
 #include <cmath>
 #include <cstring>
@@ -113,11 +114,19 @@ int CGpibManager::MeasureTxPwr(int expectedLevel, float* result)
         level = kMinExpectedLevel;
     if (talvane::FormatLine(m_pszCmdBuf, kCmdBufSize, "CONF:MEAS:LEV:EXP %d", level))
         m_pGpibDevice->Write(m_pszCmdBuf);
-    MeasTxPwrArray();
-    m_pGpibDevice->Write(kAverageQuery);
-    talvane::Sleep(kBeforeReadMs);
+    // The power array, then its average read into the command buffer. Every
+    // line goes out whatever the one before did: the result is fixed.
+    talvane::exchange::ArrayFetch fetch;
+    fetch.measurement = kPowerArrayLine;
+    fetch.statistic = kAverageQuery;
+    fetch.statisticSend = talvane::exchange::Send::Write;
+    fetch.pauseMs = kBeforeReadMs;
+    fetch.reply = m_pszCmdBuf;
+    fetch.replyCount = kCmdBufSize;
+    fetch.goesOnAfterFailure = true;
+    talvane::DeviceLink link(*m_pGpibDevice);
+    talvane::exchange::FetchStatistic(link, fetch);
     // A failed read leaves the level line in the buffer, which reads as 0.
-    m_pGpibDevice->Read(m_pszCmdBuf, kCmdBufSize);
     *result = static_cast<float>(talvane::AtofC(m_pszCmdBuf));
     return 0;
 }

@@ -44,6 +44,15 @@ bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount)
     return driver.m_pGpibManager->SysQueryLen(line, reply, readCount);
 }
 
+bool DriverLink::Write(const char* line) { return gsm::Write(m_driver, line); }
+
+bool DriverLink::Read(char* reply, int size)
+{
+    return HasManager(m_driver) && m_driver.m_pGpibManager->SysRead(reply, size);
+}
+
+bool DriverLink::Query(const char* line, char* reply, int count) { return gsm::Query(m_driver, line, reply, count); }
+
 int StatusValue(const char* reply) { return AtoiC(reply); }
 
 PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,

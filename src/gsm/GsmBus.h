@@ -8,6 +8,7 @@
 
 #include <talvane/GSMWT4400.h>
 
+#include "../exchange/Link.h"
 #include "../platform/CLocale.h"
 
 #include <functional>
@@ -38,6 +39,21 @@ bool Write(GSMWT4400& driver, const char* line);
 // bytes), any other count with SysQueryLen and that count (a negative one
 // fails with nothing sent).
 bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount = 0);
+
+// The driver's link for the exchanges with the tester: writes, reads and
+// queries through its manager, each failing with nothing sent when the driver
+// has none; a query's count is as for Query.
+class DriverLink {
+public:
+    explicit DriverLink(GSMWT4400& driver) : m_driver(driver) {}
+
+    bool Write(const char* line);
+    bool Read(char* reply, int size);
+    bool Query(const char* line, char* reply, int count);
+
+private:
+    GSMWT4400& m_driver;
+};
 
 // The GSM signalling condition: bit value 4 a call connected, 8 the test loop
 // closed. Call control and the bit error test both ask it.

@@ -12,6 +12,7 @@
 #include <talvane/GSMWT4400.h>
 #include <talvane/Strings.h>
 
+#include "../exchange/ArrayFetch.h"
 #include "../exchange/ReplyFields.h"
 
 #include <cstddef>
@@ -110,33 +111,22 @@ struct OrfsForm {
 extern const OrfsForm kOrfsGsm;
 extern const OrfsForm kOrfsEgprs;
 
-enum class Send { Query, Write };
+// Formats the measurement line with its count into m_szCmd. False without a
+// manager or when the line does not fit m_szCmd.
+bool ComposeMeasurement(GSMWT4400& driver, const char* format, int count);
 
-// Formats the measurement line with its count into m_szCmd and sends it: as a
-// query whose reply is read into reply (size bytes) and not looked at, or as
-// a plain write. False without a manager, when the line does not fit m_szCmd
-// or when the bus operation fails.
-bool SendMeasurement(GSMWT4400& driver, const char* format, int count, Send how, char* reply, int size);
-
-// Queries a statistic of the last array measurement into reply (kReplySize
-// bytes) and copies the reply text into text.
-bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& text);
-
-// The two steps above with a local reply buffer: the measurement line, then
-// the statistic, whose reply text goes to text. With checkConnection the
-// connection check runs between the two, and a call gone idle ends the
-// exchange before the statistic is asked for.
-bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
-                      CString& text, bool checkConnection = false);
+// The driver's averaged-array fetch: the line that m_szCmd holds, sent as how
+// says (a query's reply read into reply and not looked at), then the
+// statistic asked as a query whose reply lands in reply (kReplySize bytes).
+exchange::ArrayFetch DriverFetch(GSMWT4400& driver, exchange::Send how, const char* statistic, char* reply);
 
 // The first field of the group of a 1-based slot.
 long long GroupBase(int slot, int groupSize);
 
 // Writes the out-parameters of map from the group that starts at field base,
-// when the reply holds at least minimum fields and every field of the group
-// (base up to base + extent); otherwise writes nothing and returns false.
-bool StoreFields(const exchange::ReplyFields& fields, long long minimum, long long base, const FieldMap& map,
-                 Outs outs);
+// when the reply holds every field of the group (base up to base + extent);
+// otherwise writes nothing and returns false.
+bool StoreFields(const exchange::ReplyFields& fields, long long base, const FieldMap& map, Outs outs);
 
 // The fields a reply of the layout must hold for the configured uplink slots.
 long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout);

@@ -3,6 +3,7 @@
 
 #include <talvane/GSMWT4400.h>
 
+#include "GsmBus.h"
 #include "TransmitterFetch.h"
 
 #include "../platform/CLocale.h"
@@ -72,11 +73,14 @@ int GSMWT4400::Func_GetPvl(float* pvl)
 // The averaged power is the number at the start of the reply.
 int GSMWT4400::Func_GetGsm_Pvl(float* power)
 {
-    CString text;
-    if (!talvane::tx::MeasureStatistic(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount, talvane::tx::Send::Write,
-                                       ":CALC:MAV?", text))
+    namespace tx = talvane::tx;
+    char reply[tx::kReplySize + 1] = {};
+    talvane::gsm::DriverLink link(*this);
+    if (!tx::ComposeMeasurement(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount) ||
+        !talvane::exchange::FetchStatistic(link, tx::DriverFetch(*this, talvane::exchange::Send::Write,
+                                                                 ":CALC:MAV?", reply)))
         return 0;
-    *power = static_cast<float>(talvane::AtofC(text));
+    *power = static_cast<float>(talvane::AtofC(reply));
     return 1;
 }
 
@@ -87,22 +91,28 @@ int GSMWT4400::Func_GetOrfs(float* switching, float* modulation)
     namespace tx = talvane::tx;
     const bool egprs = m_eSystType == SYST_EGPRS_9001800 || m_eSystType == SYST_EGPRS_9001900;
     const tx::OrfsForm& form = egprs ? tx::kOrfsEgprs : tx::kOrfsGsm;
-    CString text;
+    using talvane::exchange::FetchFields;
+    using talvane::exchange::FetchOutcome;
+    using talvane::exchange::Send;
+    talvane::gsm::DriverLink link(*this);
+    char reply[tx::kReplySize + 1] = {};
     talvane::exchange::ReplyFields modulationFields;
+    if (!tx::ComposeMeasurement(*this, form.modulationFormat, m_nOrfsModCount) ||
+        FetchFields(link, tx::DriverFetch(*this, Send::Write, ":CALC:MAV?", reply), 0, modulationFields) !=
+            FetchOutcome::Complete)
+        return 0;
+    char switchingReply[tx::kReplySize + 1] = {};
     talvane::exchange::ReplyFields switchingFields;
-    if (!tx::MeasureStatistic(*this, form.modulationFormat, m_nOrfsModCount, tx::Send::Write, ":CALC:MAV?", text))
+    if (!tx::ComposeMeasurement(*this, form.switchingFormat, m_nOrfsTranCount) ||
+        FetchFields(link, tx::DriverFetch(*this, Send::Write, ":CALC:MMAX?", switchingReply), 0, switchingFields) !=
+            FetchOutcome::Complete)
         return 0;
-    modulationFields.Split(text);
-    text.Empty();
-    if (!tx::MeasureStatistic(*this, form.switchingFormat, m_nOrfsTranCount, tx::Send::Write, ":CALC:MMAX?", text))
-        return 0;
-    switchingFields.Split(text);
 
     const long long base = tx::GroupBase(m_nMeasSlot, form.groupSize);
-    if (!tx::StoreFields(modulationFields, 0, base, form.modulation,
+    if (!tx::StoreFields(modulationFields, base, form.modulation,
                          {&modulation[0], &modulation[1], &modulation[2], &modulation[3]}))
         return 0;
-    return tx::StoreFields(switchingFields, 0, base, form.switching,
+    return tx::StoreFields(switchingFields, base, form.switching,
                            {&switching[0], &switching[1], &switching[2], &switching[3]})
                ? 1
                : 0;

@@ -56,6 +56,16 @@ bool ReadTested(CTalvaneTool& tool, char* buffer, int size)
 
 bool ReadIntoCmdBuf(CTalvaneTool& tool) { return ReadTested(tool, tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize); }
 
+bool ToolLink::Write(const char* line)
+{
+    return m_lines == Lines::ThroughCmdBuf ? SendTested(m_tool, "%s", line) : WriteTested(m_tool, line);
+}
+
+bool ToolLink::Query(const char* line, char* reply, int count)
+{
+    return m_tool.m_pGpibManager->SysQueryLen(line, reply, count) || Fail(m_tool, kReadFail);
+}
+
 bool ToolBand(CTalvaneTool& tool, unsigned int band)
 {
     constexpr unsigned int kHighestBandCode = 7;

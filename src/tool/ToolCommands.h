@@ -7,6 +7,8 @@
 #include <talvane/Export.h>
 #include <talvane/TalvaneTool.h>
 
+#include "../exchange/Link.h"
+
 namespace talvane {
 namespace tool {
 
@@ -42,6 +44,23 @@ bool SendTested(CTalvaneTool& tool, const char* format, ...) TALVANE_PRINTF_FORM
 bool ReadTested(CTalvaneTool& tool, char* buffer, int size);
 // Reads the reply into the command buffer, as ReadTested.
 bool ReadIntoCmdBuf(CTalvaneTool& tool);
+
+// The tool's link for the exchanges with the tester: writes as WriteTested
+// (or, for lines the tool composes, as SendTested, through the command
+// buffer), plain reads as ReadTested, queries recording fail code 3.
+class ToolLink {
+public:
+    enum class Lines { AsGiven, ThroughCmdBuf };
+    ToolLink(CTalvaneTool& tool, Lines lines) : m_tool(tool), m_lines(lines) {}
+
+    bool Write(const char* line);
+    bool Read(char* reply, int size) { return ReadTested(m_tool, reply, size); }
+    bool Query(const char* line, char* reply, int count);
+
+private:
+    CTalvaneTool& m_tool;
+    Lines m_lines;
+};
 
 // The tool works with band codes 0 to 3 (E-GSM 900, DCS 1800, GSM 850,
 // PCS 1900) of the channel rule.

@@ -8,6 +8,7 @@
 
 #include "../gpib/ChannelRule.h"
 #include "../gpib/CouplingLoss.h"
+#include "../exchange/ArrayFetch.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
@@ -53,6 +54,7 @@ constexpr double kNoBurstBelowDbm = -150.0;
 constexpr unsigned long kPowerSettleMs = 150;
 constexpr unsigned long kOptionSettleMs = 10;
 constexpr int kPhaseReplySize = 10;
+const char kPowerArrayQuery[] = "MEAS:ARR:RFTX:POW? 10";
 
 }  // namespace
 
@@ -118,12 +120,25 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
 {
     GSM_SetExpPow(expectedLevel);
     talvane::Sleep(kPowerSettleMs);
-    if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !SendTested(*this, ":CALC:MAV?") || !ReadIntoCmdBuf(*this))
+    // The power array and its average, read into the command buffer; both
+    // lines go out through it, as the tool's composed commands do.
+    ToolLink link(*this, ToolLink::Lines::ThroughCmdBuf);
+    talvane::exchange::ArrayFetch average;
+    average.measurement = kPowerArrayQuery;
+    average.statistic = ":CALC:MAV?";
+    average.statisticSend = talvane::exchange::Send::Write;
+    average.reply = m_pszCmdBuf;
+    average.replyCount = kCmdBufSize;
+    if (!talvane::exchange::FetchStatistic(link, average))
         return false;
     double dbm = talvane::AtofC(m_pszCmdBuf);
     if (dbm < kNoBurstBelowDbm) {
-        // One more reading, without asking for the average again.
-        if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !ReadIntoCmdBuf(*this))
+        // One more reading, without asking for the average again: the array
+        // query's own reply is read.
+        talvane::exchange::ArrayFetch again = average;
+        again.measurement = nullptr;
+        again.statistic = kPowerArrayQuery;
+        if (!talvane::exchange::FetchStatistic(link, again))
             return false;
         dbm = talvane::AtofC(m_pszCmdBuf);
         if (dbm < kNoBurstBelowDbm)
