@@ -3,6 +3,7 @@
 
 #include "GsmBus.h"
 
+#include "../exchange/ErrorQueue.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
@@ -12,11 +13,6 @@
 namespace talvane {
 namespace gsm {
 namespace {
-// An error queue that never reports what the caller waits for, or a bus that
-// stopped answering, ends the scan here instead of holding the caller forever.
-constexpr int kMaxErrorQueries = 32;
-constexpr int kMaxFailedInARow = 3;
-
 StatusReading ReadStatus(GSMWT4400& driver, const StatusPoll& poll)
 {
     char* reply = poll.buffer ? poll.buffer : driver.m_szCmd;
@@ -84,25 +80,10 @@ PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
 
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks)
 {
-    // A negative count leaves no room for a reply: no query can be made, so
-    // the scan ends at once, as at its bound, without a look at the buffer.
-    if (readCount < 0)
-        return -1;
-    int failedInARow = 0;
-    for (int query = 0; query < kMaxErrorQueries && failedInARow < kMaxFailedInARow; ++query) {
-        if (!Query(driver, ":SYST:ERR?", buffer, readCount)) {
-            ++failedInARow;
-            continue;
-        }
-        failedInARow = 0;
-        int index = 0;
-        for (const char* mark : marks) {
-            if (std::strstr(buffer, mark))
-                return index;
-            ++index;
-        }
-    }
-    return -1;
+    exchange::DrainPolicy policy;
+    policy.readCount = readCount;
+    DriverLink link(driver);
+    return exchange::DrainErrorQueue(link, policy, buffer, marks);
 }
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }

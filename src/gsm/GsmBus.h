@@ -93,10 +93,10 @@ enum class PollOutcome { Accepted, Exhausted, QueryFailed };
 PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
                        const std::function<void(int pass, int status)>& beforeCheck = {});
 
-// Reads ":SYST:ERR?" into buffer until a reply holds one of the marks, at most
-// 32 queries or until 3 fail in a row. The index of the mark found first in
-// the order given, or -1 at the bound. A failed query's buffer is not looked at.
-// readCount is as for Query; a negative one gives -1 at once, nothing sent.
+// The driver's drain of the error queue into buffer, with readCount as for
+// Query: no pause, the buffer searched only after an answered query, nothing
+// after it. The index of the mark found first, or -1 at the bound (at once,
+// nothing sent, for a negative readCount).
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks);
 
 // Whole-text byte comparison.
