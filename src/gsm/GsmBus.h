@@ -2,13 +2,14 @@
 // How the members of GSMWT4400 reach the tester: command lines formatted into
 // the driver's 400-character buffer (refused when they would not fit), writes
 // and status queries through its manager (failing, with nothing sent, when the
-// driver has none), the signalling-condition poll that call control and the
-// bit error test share, the scan of the tester's error queue, and the band
+// driver has none), the driver's link for the exchanges with the tester, the
+// status poll and the error-queue drain over that link, and the band
 // selection that set-up and handover share.
 
 #include <talvane/GSMWT4400.h>
 
 #include "../exchange/Link.h"
+#include "../exchange/StatusPoll.h"
 #include "../platform/CLocale.h"
 
 #include <functional>
@@ -59,39 +60,16 @@ private:
 // closed. Call control and the bit error test both ask it.
 constexpr char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
-// The signalling condition word at the start of a status reply.
-int StatusValue(const char* reply);
+using exchange::PollOutcome;
+using exchange::StatusPoll;
 
-// A status query into m_szCmd (or the plan's buffer) and its value.
-struct StatusReading {
-    bool answered;
-    int status;
-};
-
-// One status poll: a first query, then passes that each examine the last
-// status and, unless it is accepted, pause and query again.
-struct StatusPoll {
-    const char* query;
-    bool (*accepts)(int status);
-    int passes;
-    // The last pass still pauses and queries; that reply is not examined.
-    bool trailingQuery;
-    // A failed query ends the poll; otherwise it counts as a status that is
-    // not accepted and the passes go on.
-    bool failedQueryEnds;
-    unsigned long pauseMs;  // 0: no pause
-    bool alertable;         // SleepEx(pauseMs, true) rather than Sleep(pauseMs)
-    char* buffer;           // null: m_szCmd
-    int readCount;          // as for Query
-};
-
-enum class PollOutcome { Accepted, Exhausted, QueryFailed };
-
-// Runs the poll. beforeCheck, when given, runs at the start of every pass
-// with the pass number (from 1) and the status it examines (-1 when the last
-// query failed).
+// Runs the poll through the driver's manager, each reply read into m_szCmd
+// with SysQuery; beforeCheck as for exchange::PollStatus.
 PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
                        const std::function<void(int pass, int status)>& beforeCheck = {});
+// The same with the replies read into buffer, readCount as for Query.
+PollOutcome PollStatusInto(GSMWT4400& driver, const StatusPoll& poll, char* buffer, int readCount,
+                           const std::function<void(int pass, int status)>& beforeCheck = {});
 
 // The driver's drain of the error queue into buffer, with readCount as for
 // Query: no pause, the buffer searched only after an answered query, nothing

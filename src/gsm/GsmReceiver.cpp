@@ -17,6 +17,7 @@ using talvane::gsm::HasManager;
 using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
 using talvane::gsm::PollStatus;
+using talvane::gsm::PollStatusInto;
 using talvane::gsm::Query;
 using talvane::gsm::StatusPoll;
 using talvane::gsm::Write;
@@ -48,6 +49,12 @@ const BerKind& BerKindOf(int berType) { return berType == 0 || berType == 1 ? kB
 bool LoopClosed(int status) { return (status & 8) != 0; }
 bool ExactlyLoopClosed(int status) { return status == 8; }
 
+// The test loop closing: for Func_GetGsmBer, and for each set-up round of
+// Func_InitBerMeasure, where a failed query is a status not accepted.
+constexpr StatusPoll kLoopClosedPoll =
+    StatusPoll::Until(kGsmCondition, LoopClosed).Passes(100).Pausing(100).EndingOnFailedQuery();
+constexpr StatusPoll kLoopSetUpPoll = StatusPoll::Until(kGsmCondition, ExactlyLoopClosed).Passes(10);
+
 }  // namespace
 
 int GSMWT4400::Func_GetGsmBer(float* ber)
@@ -62,12 +69,11 @@ int GSMWT4400::Func_GetGsmBer(float* ber)
     }
     if (!Query(*this, kGsmCondition, m_szCmd))
         return 0;
-    if (!LoopClosed(talvane::gsm::StatusValue(m_szCmd))) {
+    if (!LoopClosed(talvane::exchange::StatusValue(m_szCmd))) {
         if (!Write(*this, kind.loopLine) || !WriteFormatted(*this, "CONF:GSM:BER:COUNT %d", m_nBerCount) ||
             !Write(*this, ":CALL:LOOP ON"))
             return 0;
-        const StatusPoll poll{kGsmCondition, LoopClosed, 100, false, true, 100, false, nullptr, 0};
-        if (PollStatus(*this, poll) != PollOutcome::Accepted)
+        if (PollStatus(*this, kLoopClosedPoll) != PollOutcome::Accepted)
             return 0;
     }
     if (!WriteFormatted(*this, ":MEAS:RFRX:%s", kind.kind))
@@ -84,14 +90,13 @@ int GSMWT4400::Func_InitBerMeasure()
     if (!HasManager(*this))
         return 0;
     char reply[kBerStatusSize + 1] = {};
-    const StatusPoll poll{kGsmCondition, ExactlyLoopClosed, 10, false, false, 0, false, reply, kBerStatusSize};
     bool closed = false;
     for (int round = 0; round < kMaxBerSetupRounds && !closed; ++round) {
         // The tester is taken to follow: these results are not used.
         Write(*this, "CONFIGURE:GSM:BER:LOOP NONR");
         Write(*this, "CONF:GSM:BER:COUNT 10000");
         Write(*this, ":CALL:LOOP ON");
-        closed = PollStatus(*this, poll) == PollOutcome::Accepted;
+        closed = PollStatusInto(*this, kLoopSetUpPoll, reply, kBerStatusSize) == PollOutcome::Accepted;
     }
     if (!closed)
         return 0;
