@@ -2,12 +2,14 @@
 // The transmitter array fetches of GSMWT4400 and the layouts of their replies.
 // Every transmitter member asks the tester for an array measurement, asks for
 // a statistic of that array (":CALC:MAV?" or ":CALC:MMAX?"), splits the reply
-// at commas and copies chosen fields into the caller's variables. Here are
-// the steps of that exchange and the two whole sequences made of them, the
-// averaged fetch and the combined run that measures again while the reply is
-// short. The members differ in the field map they read through, which is
-// data: which field goes to which out-parameter, converted how, and how many
-// fields the slot group must hold.
+// at commas and copies chosen fields into the caller's variables, through the
+// averaged-array fetch of the exchange layer (exchange/ArrayFetch.h). Here is
+// the driver's side of it: the measurement line composed into m_szCmd, the
+// fetch as the driver sends it, and the two whole sequences, the averaged
+// fetch and the combined run that measures again while the reply is short.
+// The members differ in the field map they read through, which is data:
+// which field goes to which out-parameter, converted how, and how many fields
+// the slot group must hold.
 
 #include <talvane/GSMWT4400.h>
 #include <talvane/Strings.h>
