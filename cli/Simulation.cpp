@@ -1,24 +1,31 @@
-// Finding and loading the simulated station plug-in. The program looks beside
-// itself first (the build folder), then in the folder the install gives the
-// plug-in, relative to the program: on Windows with the simulated GPIB-32.dll
-// beside it, so that the plug-in's own folder is searched for it first.
+// The talvane program's way to the simulated station: the station driver of
+// drivers/simstation, selected the way any host selects it. The program sets
+// the TALVANE_SIM_* variables from its options, points TALVANE_GPIB_LIBRARY at
+// the driver for the library, and loads the same driver for the transcript,
+// the clock and the handset. It looks for the driver in the folder the install
+// gives it, relative to the program, and on Linux beside the program as well
+// (the build folder); on Windows the GPIB-32.dll beside a program is never
+// taken, as it may be the station's own driver.
 
 #include "Simulation.h"
 
 #include "SimStationApi.h"
 
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <stdlib.h>
 #else
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 #endif
 
 #ifndef TALVANE_SIM_STATION_FILE
-#error TALVANE_SIM_STATION_FILE names the plug-in file
+#error TALVANE_SIM_STATION_FILE names the station driver file
 #endif
 #ifndef TALVANE_SIM_STATION_DIR
 #define TALVANE_SIM_STATION_DIR "../lib"
@@ -30,6 +37,7 @@ namespace {
 struct Station {
     bool loaded = false;
     std::string error;
+    std::string path;  // the driver file, as the system names the loaded library
     TalvaneSimStart start = nullptr;
     TalvaneSimScenarios scenarios = nullptr;
     TalvaneSimTranscript transcript = nullptr;
@@ -74,7 +82,7 @@ void* OpenLibrary(const std::string& path)
 #if defined(_WIN32)
     return reinterpret_cast<void*>(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 #else
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
 }
 
@@ -84,6 +92,35 @@ void* Symbol(void* library, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
 #else
     return dlsym(library, name);
+#endif
+}
+
+// The file the library was loaded from, so that TalvaneDLL binds this very
+// driver, not a second copy of it.
+bool LoadedPath(void* library, std::string& path)
+{
+#if defined(_WIN32)
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(library), buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    path.assign(buffer, length);
+    return true;
+#else
+    Dl_info info{};
+    if (!dladdr(Symbol(library, TALVANE_SIM_START), &info) || !info.dli_fname)
+        return false;
+    path = info.dli_fname;
+    return true;
+#endif
+}
+
+bool SetVariable(const char* name, const std::string& value)
+{
+#if defined(_WIN32)
+    return _putenv_s(name, value.c_str()) == 0;
+#else
+    return setenv(name, value.c_str(), 1) == 0;
 #endif
 }
 
@@ -103,14 +140,16 @@ bool Load()
     for (char& c : relative)
         if (c == '/')
             c = kSeparator;
-    const std::string candidates[] = {folder + TALVANE_SIM_STATION_FILE,
-                                      folder + relative + kSeparator + TALVANE_SIM_STATION_FILE};
+    std::vector<std::string> candidates{folder + relative + kSeparator + TALVANE_SIM_STATION_FILE};
+#if !defined(_WIN32)
+    candidates.push_back(folder + TALVANE_SIM_STATION_FILE);
+#endif
     void* library = nullptr;
     for (const std::string& candidate : candidates)
         if (!folder.empty() && (library = OpenLibrary(candidate)) != nullptr)
             break;
     if (!library) {
-        g_station.error = "cannot load the simulated station " + candidates[1];
+        g_station.error = "cannot load the simulated station driver " + candidates.front();
         return false;
     }
     if (!Bind(library, TALVANE_SIM_START, g_station.start) ||
@@ -118,7 +157,11 @@ bool Load()
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
         !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass)) {
-        g_station.error = "the simulated station library lacks its entry points";
+        g_station.error = "the simulated station driver lacks its entry points";
+        return false;
+    }
+    if (!LoadedPath(library, g_station.path)) {
+        g_station.error = "cannot name the simulated station driver for the driver binding";
         return false;
     }
     g_station.loaded = true;  // stays loaded to the end of the program
@@ -126,8 +169,6 @@ bool Load()
 }
 
 void AppendLine(const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); }
-
-void SetText(const char* text, void* context) { *static_cast<std::string*>(context) = text; }
 
 void AppendScenario(const char* name, const char* description, void* context)
 {
@@ -142,9 +183,19 @@ bool StartSimulation(const SimulationOptions& options, std::string& error)
         error = g_station.error;
         return false;
     }
-    if (!g_station.start(options.scenario.c_str(), options.seed, options.address, options.realTime ? 1 : 0, &SetText,
-                         &error))
+    if (!SetVariable("TALVANE_SIM_ADDRESS", std::to_string(options.address)) ||
+        !SetVariable("TALVANE_SIM_SCENARIO", options.scenario) ||
+        !SetVariable("TALVANE_SIM_SEED", std::to_string(options.seed)) ||
+        !SetVariable("TALVANE_SIM_TIME", options.realTime ? "real" : "virtual") ||
+        !SetVariable("TALVANE_GPIB_LIBRARY", g_station.path)) {
+        error = "cannot set the environment for the simulated station";
         return false;
+    }
+    // The station itself has said on standard error what did not fit.
+    if (!g_station.start()) {
+        error = "the simulated station did not start";
+        return false;
+    }
     g_station.started = true;
     return true;
 }
@@ -174,10 +225,6 @@ void SimulationHandsetLevel(long powerControlLevel)
 }
 
 unsigned long long SimulationNow() { return g_station.started ? g_station.now() : 0; }
-
-}  // namespace talvane_cli
-
-namespace talvane_cli {
 
 void SimulationPass(unsigned long milliseconds)
 {

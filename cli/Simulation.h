@@ -1,7 +1,8 @@
 #pragma once
-// The talvane program's simulated station: the plug-in with the simulated
-// tester and bus, found beside the program (the build folder) or where the
-// install puts it, loaded only when the program runs against it.
+// The talvane program's simulated station: the simulated station driver, found
+// beside the program (the build folder) or where the install puts it, selected
+// for the library as any host selects it and loaded only when the program
+// runs against it.
 
 #include <string>
 #include <utility>
@@ -16,11 +17,12 @@ struct SimulationOptions {
     bool realTime = false;
 };
 
-// Loads the plug-in, plugs the tester in and points the library at the
-// simulated bus. False with the reason when it cannot.
+// Loads the driver, points the library at it and starts it with the options
+// (the TALVANE_SIM_* variables): the tester plugged in at the address. False
+// with the reason when it cannot.
 bool StartSimulation(const SimulationOptions& options, std::string& error);
 // The scenarios by name, each with what it is; false with the reason when the
-// plug-in cannot be loaded.
+// driver cannot be loaded.
 bool SimulationScenarios(std::vector<std::pair<std::string, std::string>>& list, std::string& error);
 // The bus transcript so far, one line each (empty before a start).
 std::vector<std::string> SimulationTranscript();

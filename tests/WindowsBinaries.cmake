@@ -4,8 +4,11 @@
 # - TalvaneDLL.dll exports every name of its .def file and every flat function
 #   of Flat.h, under its plain name only (no _name, no name@bytes);
 # - GPIB-32.dll exports the six NI-488.2 functions and the three status words
-#   under their undecorated names, as the station's driver does.
+#   under their undecorated names, as the station's driver does; so does the
+#   simulated station driver, another GPIB-32.dll in a folder of its own, which
+#   imports only system DLLs (not TalvaneDLL.dll: a driver stands alone).
 # Run with -DOBJDUMP=... -DBIN_DIR=... -DTALVANE_DEF=... -DFLAT_HEADER=...
+#          -DSTATION_DLL=...
 
 cmake_minimum_required(VERSION 3.16)
 
@@ -75,18 +78,33 @@ if(flat_count EQUAL 0)
   fail("no flat functions read from ${FLAT_HEADER}")
 endif()
 
-# --- GPIB-32.dll -----------------------------------------------------------------
-read_pe_tables(${BIN_DIR}/GPIB-32.dll imports driver_exports)
-foreach(name ibdev ibonl ibwrt ibrd ibtmo ibwait user_ibsta user_iberr user_ibcntl)
-  if(NOT name IN_LIST driver_exports)
-    fail("GPIB-32.dll does not export ${name}")
-  endif()
-endforeach()
-foreach(export IN LISTS driver_exports)
-  if(export MATCHES "^_?ib[a-z]+@[0-9]+$")
-    fail("GPIB-32.dll exports the decorated name ${export}")
-  endif()
-endforeach()
+# --- the GPIB-32.dll drivers: the simulated bus and the simulated station ---------
+function(check_driver file label)
+  read_pe_tables(${file} imports driver_exports)
+  foreach(name ibdev ibonl ibwrt ibrd ibtmo ibwait user_ibsta user_iberr user_ibcntl)
+    if(NOT name IN_LIST driver_exports)
+      list(APPEND failures "${label} does not export ${name}")
+    endif()
+  endforeach()
+  foreach(export IN LISTS driver_exports)
+    if(export MATCHES "^_?ib[a-z]+@[0-9]+$")
+      list(APPEND failures "${label} exports the decorated name ${export}")
+    endif()
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+  set(driver_imports "${imports}" PARENT_SCOPE)
+endfunction()
+check_driver(${BIN_DIR}/GPIB-32.dll "GPIB-32.dll")
+if(NOT EXISTS "${STATION_DLL}")
+  fail("no simulated station driver at ${STATION_DLL}")
+else()
+  check_driver(${STATION_DLL} "the simulated station's GPIB-32.dll")
+  foreach(dll IN LISTS driver_imports)
+    if(NOT dll MATCHES "^(KERNEL32|msvcrt|USER32|ADVAPI32)\\.dll$")
+      fail("the simulated station's GPIB-32.dll imports ${dll}")
+    endif()
+  endforeach()
+endif()
 
 if(failures)
   list(JOIN failures "\n  " text)

@@ -113,6 +113,14 @@ if(TARGET talvane)
   talvane_cli_test(cli_unknown_scenario 3 "^$" --sim --scenario no-such idn)
   talvane_cli_test(cli_scenarios 0 "fetch-timeout" scenarios)
   talvane_cli_test(cli_help 0 "query" --help)
+  # --sim selects the station driver and sets it from the program's options,
+  # whatever the environment said; in virtual time the library's sleeps are
+  # on the bus.
+  talvane_cli_test(cli_sim_over_environment 0 "^GSM,GPRS,EDGE\n$" --sim query *OPT?)
+  set_tests_properties(cli_sim_over_environment PROPERTIES ENVIRONMENT
+    "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so;TALVANE_SIM_SCENARIO=no-edge;TALVANE_SIM_ADDRESS=9")
+  talvane_cli_test(cli_virtual_time 0 "\"transcript\":\\[\"ibdev 0 4 0 12 1 0\",\"sleep 200\",\"ibtmo 1 12\",\"sleep 200\""
+    --sim --json --transcript idn)
   # The program's options stand before or after the subcommand.
   talvane_cli_test(cli_options_after_command 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" idn --sim)
   talvane_cli_test(cli_options_after_line 0 "^GSM,GPRS\n$" query *OPT? --scenario no-edge --sim)
@@ -175,3 +183,39 @@ talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp
 
 # Caller input and tester replies at the edges, on every surface.
 talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp)
+# The simulated station driver. Its settings; and a station's host program in
+# C, built against the installed tree like any host, run against the installed
+# driver. Its source is compiled here as well, as strict C99 against the
+# umbrella header, so that a header that stops being C fails the build.
+talvane_add_test(NAME sim_station_settings_test SOURCES SimStationSettingsTest.cpp LINK talvane_simstation_settings)
+add_executable(sim_host host/sim_host.c)
+set_target_properties(sim_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(sim_host PRIVATE -Werror)
+target_link_libraries(sim_host PRIVATE TalvaneDLL talvane_warnings)
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  set(sim_host_flags "")
+  if(TALVANE_SANITIZE)
+    # The installed library is instrumented; so must the host be.
+    set(sim_host_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
+  endif()
+  add_test(NAME sim_station_host COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/sim-host -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/host/sim_host.c
+    -DC_COMPILER=${CMAKE_C_COMPILER} -DWINDOWS=${WIN32} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+    "-DC_FLAGS=${sim_host_flags}" -P ${CMAKE_CURRENT_SOURCE_DIR}/host/SimHost.cmake)
+  set_tests_properties(sim_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+if(NOT WIN32)
+  add_executable(sim_station_driver_test SimStationDriverTest.cpp)
+  target_include_directories(sim_station_driver_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/simstation)
+  target_link_libraries(sim_station_driver_test PRIVATE talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
+  target_compile_definitions(sim_station_driver_test PRIVATE
+    TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>"
+    TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>")
+  add_dependencies(sim_station_driver_test TalvaneDLL talvane_simstation)
+  add_test(NAME sim_station_driver_test COMMAND sim_station_driver_test)
+  set_tests_properties(sim_station_driver_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT
+    "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simstation>;TALVANE_SIM_SCENARIO=no-edge;TALVANE_SIM_TIME=virtual;TALVANE_SIM_ADDRESS=4")
+endif()
+# Every public operation that reaches the bus under every bus fault; CI shows
+# its summary line.
+talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_simtester)

@@ -4,6 +4,7 @@
 
 #include "SimBus.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,10 @@ struct Fault {
     int error;
 };
 
+// Set before the first call, as a library that carries the bus loads; read by
+// every call.
+std::atomic<CallGate> g_callGate{nullptr};
+
 struct Bus {
     std::recursive_mutex mutex;
     std::map<int, std::shared_ptr<Device>> devices;
@@ -98,6 +103,8 @@ public:
     Call(Bus& bus, const char* function, const std::string& arguments)
         : m_bus(bus), m_lock(bus.mutex), m_line(std::string(function) + " " + arguments)
     {
+        const CallGate gate = g_callGate.load();
+        m_refused = gate ? gate() : -1;
         ++m_bus.calls;
         for (auto fault = m_bus.faults.begin(); fault != m_bus.faults.end(); ++fault) {
             const bool due = fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == function;
@@ -120,9 +127,14 @@ public:
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
-    // True when the call was made to fail; the failure is already recorded.
+    // True when the call was made to fail, by the gate or by an injected
+    // fault; the failure is already recorded.
     bool Injected()
     {
+        if (m_refused >= 0) {
+            Fail(m_refused);
+            return true;
+        }
         if (m_injected < 0)
             return false;
         Fail(m_injected);
@@ -171,6 +183,7 @@ private:
     Bus& m_bus;
     std::lock_guard<std::recursive_mutex> m_lock;
     std::string m_line;
+    int m_refused = -1;
     int m_injected = -1;
     int m_status = kCmpl;
     int m_error = 0;
@@ -286,6 +299,16 @@ int CallCount()
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
     return bus.calls;
+}
+
+void SetCallGate(CallGate gate) { g_callGate.store(gate); }
+
+int AskCallGate()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    const CallGate gate = g_callGate.load();
+    return gate ? gate() : -1;
 }
 
 unsigned long long Now()

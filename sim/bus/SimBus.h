@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
+// SIMBUS_STATIC: the bus is compiled into a library of its own (the simulated
+// station driver), its C++ API kept inside that library.
+#if defined(SIMBUS_STATIC)
+#  define SIMBUS_API
+#elif defined(_WIN32)
 #  if defined(SIMBUS_BUILDING)
 #    define SIMBUS_API __declspec(dllexport)
 #  else
@@ -129,6 +133,16 @@ SIMBUS_API void FailCall(int k, int error);
 SIMBUS_API void FailNext(const std::string& function, int error);
 // Driver calls made since Reset.
 SIMBUS_API int CallCount();
+
+// A check that every driver call makes before its work, under the bus lock: -1
+// lets the call go on, an NI-488.2 error (0 and above) fails it with that
+// error. A library that carries the bus sets it as it loads, to start its
+// board on the first call; null (the default) lets every call go on. Kept
+// across Reset.
+using CallGate = int (*)();
+SIMBUS_API void SetCallGate(CallGate gate);
+// What the gate answers now, as the next driver call would see it.
+SIMBUS_API int AskCallGate();
 
 // Milliseconds since Reset: virtual time (sleeps and time-outs move it), or
 // the steady clock once real time is chosen.

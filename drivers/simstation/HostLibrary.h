@@ -1,0 +1,18 @@
+#pragma once
+// The TalvaneDLL that the host process has loaded, seen from the simulated
+// station driver: in virtual time the driver hands the library's sleeps to
+// the bus clock through its sleep hook. The driver does not link the library
+// (a driver needs none, and a host may have none); it looks the setter up in
+// the process. The only platform-specific part of the driver.
+
+#include <talvane/Hooks.h>
+
+namespace simstation {
+
+using SleepHookSetter = void (*)(TalvaneSleepHook hook, void* context);
+
+// TalvaneSetSleepHook of the TalvaneDLL loaded in this process; null when the
+// host has not loaded one.
+SleepHookSetter FindSleepHookSetter();
+
+}  // namespace simstation

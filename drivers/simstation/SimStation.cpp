@@ -1,0 +1,106 @@
+// The simulated station as an NI-488.2 driver: the simulated bus, whose six
+// calls and status words this library exports, with the simulated tester
+// plugged in. Loading the library only registers the bus's call gate; the
+// first driver call (or talvane_sim_start) reads the settings from the
+// environment and starts the station, under the bus lock. Settings that do
+// not fit are told on standard error once, and every driver call then fails
+// with EDVR, as from a driver that is installed but not configured.
+
+#include "HostLibrary.h"
+#include "Settings.h"
+#include "SimStationApi.h"
+
+#include <SimBus.h>
+#include <SimTester.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace simstation {
+namespace {
+
+struct Station {
+    bool started = false;  // the settings were read, whatever came of them
+    int refusal = -1;      // the error of every call after a failed start
+    std::shared_ptr<sim::SimTester> tester;
+};
+
+Station& TheStation()
+{
+    static Station station;
+    return station;
+}
+
+void BusSleep(unsigned long milliseconds, int alertable, void* /*context*/)
+{
+    simbus::RecordSleep(milliseconds, alertable != 0);
+}
+
+bool Start(Station& station)
+{
+    Settings settings;
+    std::string error;
+    if (!ReadSettings([](const char* name) -> const char* { return std::getenv(name); }, settings, error)) {
+        std::fprintf(stderr, "talvane simulated station: %s; every driver call fails with EDVR\n", error.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    simbus::Reset();
+    simbus::UseRealTime(!settings.virtualTime);
+    // In virtual time the library's sleeps move the bus clock instead of
+    // passing; this replaces a sleep hook that the host set itself.
+    if (settings.virtualTime)
+        if (const SleepHookSetter setter = FindSleepHookSetter())
+            setter(&BusSleep, nullptr);
+    station.tester = sim::AttachTester(settings.scenario, settings.address);
+    return true;
+}
+
+// Asked by every driver call under the bus lock.
+int Gate()
+{
+    Station& station = TheStation();
+    if (!station.started) {
+        station.started = true;
+        station.refusal = Start(station) ? -1 : simbus::EDVR;
+    }
+    return station.refusal;
+}
+
+struct GateAtLoad {
+    GateAtLoad() { simbus::SetCallGate(&Gate); }
+} g_gateAtLoad;
+
+}  // namespace
+}  // namespace simstation
+
+extern "C" {
+
+TALVANE_SIM_STATION_API int talvane_sim_start(void) { return simbus::AskCallGate() < 0 ? 1 : 0; }
+
+TALVANE_SIM_STATION_API void talvane_sim_scenarios(TalvaneSimScenarioSink sink, void* context)
+{
+    for (const auto& entry : sim::ScenarioList())
+        sink(entry.first.c_str(), entry.second.c_str(), context);
+}
+
+TALVANE_SIM_STATION_API void talvane_sim_transcript(TalvaneSimLineSink sink, void* context)
+{
+    for (const std::string& line : simbus::Transcript())
+        sink(line.c_str(), context);
+}
+
+TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
+{
+    const auto& tester = simstation::TheStation().tester;
+    if (tester)
+        tester->Model().state.gsmPowerLevel = powerControlLevel;
+}
+
+TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus::Now(); }
+
+TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds) { simbus::Advance(milliseconds); }
+
+}  // extern "C"

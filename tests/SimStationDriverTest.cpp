@@ -1,0 +1,93 @@
+// The simulated station driver in a host that loads TalvaneDLL at run time,
+// privately (RTLD_LOCAL, as plug-in and script hosts do), with nothing but the
+// environment to select and set the driver: the driver starts on the first
+// call with the tester of the chosen scenario at its address, and in virtual
+// time it still finds the library's sleep hook, so that the library's sleeps
+// move the bus clock and stand in the transcript between the driver calls.
+
+#include <talvane/Flat.h>
+
+#include <SimStationApi.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+// A library loaded for the lifetime of the object.
+class Library {
+public:
+    Library(const char* path, int flags) : m_handle(dlopen(path, flags)) {}
+    ~Library()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool Loaded() const { return m_handle != nullptr; }
+
+    template <typename Fn>
+    Fn Symbol(const char* name)
+    {
+        return reinterpret_cast<Fn>(dlsym(m_handle, name));
+    }
+
+private:
+    void* m_handle;
+};
+
+void AppendLine(const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); }
+
+// Set by the test's environment: the station driver, scenario no-edge,
+// virtual time.
+TEST(SimStationDriver, HostWithPrivateLibraryTalksToTheScenarioTesterInVirtualTime)
+{
+    Library talvane(TALVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(talvane.Loaded()) << dlerror();
+    auto connect = talvane.Symbol<decltype(&GpibConnect)>("GpibConnect");
+    auto write = talvane.Symbol<decltype(&GpibWrite)>("GpibWrite");
+    auto read = talvane.Symbol<decltype(&GpibRead)>("GpibRead");
+    auto disconnect = talvane.Symbol<decltype(&GpibDisConnect)>("GpibDisConnect");
+    ASSERT_TRUE(connect && write && read && disconnect);
+
+    ASSERT_TRUE(connect());
+    char reply[101] = {};
+    ASSERT_TRUE(write("*OPT?"));
+    ASSERT_TRUE(read(reply, sizeof reply));
+    EXPECT_STREQ(reply, "GSM,GPRS\n");
+    EXPECT_TRUE(disconnect());
+
+    // The library bound the driver on its first call; this is the same copy.
+    Library station(TALVANE_SIM_STATION_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(station.Loaded()) << "the library did not load the station driver";
+    auto transcript = station.Symbol<TalvaneSimTranscript>(TALVANE_SIM_TRANSCRIPT);
+    auto now = station.Symbol<TalvaneSimNow>(TALVANE_SIM_NOW);
+    ASSERT_TRUE(transcript && now);
+    std::vector<std::string> lines;
+    transcript(&AppendLine, &lines);
+    EXPECT_THAT(lines, ElementsAre("ibdev 0 4 0 12 1 0", "sleep 200", "ibtmo 1 12", "sleep 200", "ibwrt 1 \"*IDN?\"",
+                                   "ibwait 1 0", "ibrd 1 1024 \"TALVANE,SIMULATED TESTER,0,1.0\\n\"",
+                                   "ibwrt 1 \"*OPT?\"", "ibrd 1 100 \"GSM,GPRS\\n\"", "sleep 200", "ibonl 1 0",
+                                   "ibonl 0 0"));
+    // The three sleeps and the tester's turnaround of the two messages, on the
+    // bus clock: no bus time-out passed.
+    EXPECT_GE(now(), 600u);
+    EXPECT_LT(now(), 3000u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
