@@ -15,6 +15,12 @@
 namespace talvane {
 namespace exchange {
 
+// The statistics of the last array measurement as the calibration tool and
+// the signalling driver ask for them. The manager's average goes out without
+// the leading colon ("CALC:MAV?"), from a constant of its own.
+constexpr char kAverageStatistic[] = ":CALC:MAV?";
+constexpr char kMaximumStatistic[] = ":CALC:MMAX?";
+
 // How a line goes out: written alone, or as a query whose reply is read.
 enum class Send { Write, Query };
 

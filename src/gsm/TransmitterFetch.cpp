@@ -14,8 +14,6 @@ namespace talvane {
 namespace tx {
 namespace {
 
-const char kAverage[] = ":CALC:MAV?";
-
 double Convert(double number, Conversion conversion)
 {
     switch (conversion) {
@@ -62,6 +60,15 @@ exchange::ArrayFetch DriverFetch(GSMWT4400& driver, exchange::Send how, const ch
     return fetch;
 }
 
+exchange::FetchOutcome MeasureAndFetch(GSMWT4400& driver, const char* format, int count, const char* statistic,
+                                       char* reply, long long minimum, exchange::ReplyFields& fields)
+{
+    if (!ComposeMeasurement(driver, format, count))
+        return exchange::FetchOutcome::Failed;
+    gsm::DriverLink link(driver);
+    return exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Write, statistic, reply), minimum, fields);
+}
+
 long long GroupBase(int slot, int groupSize) { return (static_cast<long long>(slot) - 1) * groupSize; }
 
 long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout)
@@ -99,7 +106,7 @@ int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& 
         connected = [&driver] { return driver.Func_CheckConnStatus() != 0; };
     gsm::DriverLink link(driver);
     exchange::ReplyFields fields;
-    if (exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Query, kAverage, reply),
+    if (exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Query, exchange::kAverageStatistic, reply),
                               LayoutMinimum(driver, layout), fields, connected) != exchange::FetchOutcome::Complete)
         return 0;
     return StoreFields(fields, GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
@@ -108,16 +115,13 @@ int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& 
 int RunUntilComplete(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, Outs outs)
 {
     const long long minimum = LayoutMinimum(driver, layout);
-    gsm::DriverLink link(driver);
     exchange::ReplyFields fields;
     // A counter that is not positive allows no further attempt, so a negative
     // retry count cannot keep the tester measuring without end.
     for (int further = driver.m_nRetryCount;; --further) {
         char reply[kReplySize + 1] = {};
-        if (!ComposeMeasurement(driver, layout.format, driver.*layout.count))
-            return 0;
-        const exchange::FetchOutcome outcome =
-            exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Write, kAverage, reply), minimum, fields);
+        const exchange::FetchOutcome outcome = MeasureAndFetch(driver, layout.format, driver.*layout.count,
+                                                               exchange::kAverageStatistic, reply, minimum, fields);
         if (outcome == exchange::FetchOutcome::Failed)
             return 0;
         if (outcome == exchange::FetchOutcome::Complete && StoreFields(fields, 0, map, outs))

@@ -122,6 +122,13 @@ bool ComposeMeasurement(GSMWT4400& driver, const char* format, int count);
 // statistic asked as a query whose reply lands in reply (kReplySize bytes).
 exchange::ArrayFetch DriverFetch(GSMWT4400& driver, exchange::Send how, const char* statistic, char* reply);
 
+// The measurement line of format with its count written, then the statistic
+// asked into reply (kReplySize bytes), split into fields that must number at
+// least minimum. Failed without a manager, when the line does not fit m_szCmd
+// or at the first failed step.
+exchange::FetchOutcome MeasureAndFetch(GSMWT4400& driver, const char* format, int count, const char* statistic,
+                                       char* reply, long long minimum, exchange::ReplyFields& fields);
+
 // The first field of the group of a 1-based slot.
 long long GroupBase(int slot, int groupSize);
 

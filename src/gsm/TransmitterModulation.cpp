@@ -67,7 +67,7 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
     char measurement[kEdgeTxAllReplySize + 1] = {};
     if (!tx::ComposeMeasurement(*this, tx::kEgprsTxLayout.format, kEdgeTxAllCount))
         return 0;
-    exchange::ArrayFetch fetch = tx::DriverFetch(*this, exchange::Send::Query, ":CALC:MAV?", reply);
+    exchange::ArrayFetch fetch = tx::DriverFetch(*this, exchange::Send::Query, exchange::kAverageStatistic, reply);
     fetch.measurementReply = measurement;
     fetch.measurementCount = kEdgeTxAllReplySize;
     bool timedOut = false;

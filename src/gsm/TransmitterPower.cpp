@@ -3,7 +3,6 @@
 
 #include <talvane/GSMWT4400.h>
 
-#include "GsmBus.h"
 #include "TransmitterFetch.h"
 
 #include "../platform/CLocale.h"
@@ -75,10 +74,9 @@ int GSMWT4400::Func_GetGsm_Pvl(float* power)
 {
     namespace tx = talvane::tx;
     char reply[tx::kReplySize + 1] = {};
-    talvane::gsm::DriverLink link(*this);
-    if (!tx::ComposeMeasurement(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount) ||
-        !talvane::exchange::FetchStatistic(link, tx::DriverFetch(*this, talvane::exchange::Send::Write,
-                                                                 ":CALC:MAV?", reply)))
+    talvane::exchange::ReplyFields fields;
+    if (tx::MeasureAndFetch(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount, talvane::exchange::kAverageStatistic, reply,
+                            0, fields) != talvane::exchange::FetchOutcome::Complete)
         return 0;
     *power = static_cast<float>(talvane::AtofC(reply));
     return 1;
@@ -91,21 +89,16 @@ int GSMWT4400::Func_GetOrfs(float* switching, float* modulation)
     namespace tx = talvane::tx;
     const bool egprs = m_eSystType == SYST_EGPRS_9001800 || m_eSystType == SYST_EGPRS_9001900;
     const tx::OrfsForm& form = egprs ? tx::kOrfsEgprs : tx::kOrfsGsm;
-    using talvane::exchange::FetchFields;
-    using talvane::exchange::FetchOutcome;
-    using talvane::exchange::Send;
-    talvane::gsm::DriverLink link(*this);
+    namespace exchange = talvane::exchange;
     char reply[tx::kReplySize + 1] = {};
-    talvane::exchange::ReplyFields modulationFields;
-    if (!tx::ComposeMeasurement(*this, form.modulationFormat, m_nOrfsModCount) ||
-        FetchFields(link, tx::DriverFetch(*this, Send::Write, ":CALC:MAV?", reply), 0, modulationFields) !=
-            FetchOutcome::Complete)
+    exchange::ReplyFields modulationFields;
+    if (tx::MeasureAndFetch(*this, form.modulationFormat, m_nOrfsModCount, exchange::kAverageStatistic, reply, 0,
+                            modulationFields) != exchange::FetchOutcome::Complete)
         return 0;
     char switchingReply[tx::kReplySize + 1] = {};
-    talvane::exchange::ReplyFields switchingFields;
-    if (!tx::ComposeMeasurement(*this, form.switchingFormat, m_nOrfsTranCount) ||
-        FetchFields(link, tx::DriverFetch(*this, Send::Write, ":CALC:MMAX?", switchingReply), 0, switchingFields) !=
-            FetchOutcome::Complete)
+    exchange::ReplyFields switchingFields;
+    if (tx::MeasureAndFetch(*this, form.switchingFormat, m_nOrfsTranCount, exchange::kMaximumStatistic,
+                            switchingReply, 0, switchingFields) != exchange::FetchOutcome::Complete)
         return 0;
 
     const long long base = tx::GroupBase(m_nMeasSlot, form.groupSize);

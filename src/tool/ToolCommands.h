@@ -47,7 +47,8 @@ bool ReadIntoCmdBuf(CTalvaneTool& tool);
 
 // The tool's link for the exchanges with the tester: writes as WriteTested
 // (or, for lines the tool composes, as SendTested, through the command
-// buffer), plain reads as ReadTested, queries recording fail code 3.
+// buffer), plain reads as ReadTested. The tool's own exchanges ask no query;
+// one that fails would record fail code 3.
 class ToolLink {
 public:
     enum class Lines { AsGiven, ThroughCmdBuf };

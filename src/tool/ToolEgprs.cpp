@@ -113,7 +113,7 @@ bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
 {
     char reply[kArrayReplySize] = {};
     talvane::exchange::ArrayFetch average;
-    average.statistic = ":CALC:MAV?";
+    average.statistic = talvane::exchange::kAverageStatistic;
     average.statisticSend = talvane::exchange::Send::Write;
     average.pauseMs = kAverageSettleMs;
     average.reply = reply;

@@ -6,9 +6,9 @@
 
 #include "ToolCommands.h"
 
+#include "../exchange/ArrayFetch.h"
 #include "../gpib/ChannelRule.h"
 #include "../gpib/CouplingLoss.h"
-#include "../exchange/ArrayFetch.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
@@ -125,7 +125,7 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
     ToolLink link(*this, ToolLink::Lines::ThroughCmdBuf);
     talvane::exchange::ArrayFetch average;
     average.measurement = kPowerArrayQuery;
-    average.statistic = ":CALC:MAV?";
+    average.statistic = talvane::exchange::kAverageStatistic;
     average.statisticSend = talvane::exchange::Send::Write;
     average.reply = m_pszCmdBuf;
     average.replyCount = kCmdBufSize;
