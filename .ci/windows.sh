@@ -42,6 +42,8 @@ export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine has German_Germany.1252 built in: the decimal-comma tests must find it.
+export TALVANE_REQUIRE_LOCALE=1
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
@@ -57,5 +59,15 @@ timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 
 # Wine itself has been seen to crash (SIGSEGV in its own teardown) once a test
 # program had passed and was exiting; a test that fails that way gets one more
-# run. A test that really fails fails both runs.
-timeout 1200 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2
+# run. A test that really fails fails both runs. The tests that passed only on
+# their second run are listed at the end, so that a retry never goes unseen.
+timeout 1200 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" \
+  --repeat until-pass:2 2>&1 | tee "$build/ctest.log"
+# A failed run shows as "Test  #12: name ....***Failed" (or ***Exception, ***Timeout).
+retried=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*\*\*\*.*$/\1/p' "$build/ctest.log" | sort -u)
+if [ -n "$retried" ]; then
+  echo "== Windows tests that passed only on their second run:"
+  printf '  %s\n' $retried
+else
+  echo "== no Windows test needed a second run"
+fi

@@ -64,6 +64,23 @@ TEST_F(GsmTest, DrainEndsAfterThirtyTwoQueriesOrThreeFailuresInARow)
     EXPECT_EQ(CountOf(Transcript(), Sent(":SYST:ERR?")), 7);
 }
 
+TEST_F(GsmTest, ConnectionCheckGoesOnPastTwoUnansweredQueriesInARow)
+{
+    // Two unanswered, an error, two unanswered, the empty queue: never three
+    // unanswered in a row, so the check reaches "No error".
+    const std::vector<std::string> replies = {"", "", kError, "", "", kNoError};
+    std::size_t query = 0;
+    Respond([&](const std::string& message, std::string& reply) {
+        if (message != ":SYST:ERR?" || query >= replies.size())
+            return false;
+        reply = replies[query++];
+        return !reply.empty();
+    });
+    Forget();
+    EXPECT_EQ(driver->Func_CheckConnStatus(), 1);
+    EXPECT_EQ(CountOf(Transcript(), Sent(":SYST:ERR?")), 6);
+}
+
 TEST_F(GsmTest, DrainDoesNotTakeAFailedQuerysStaleTextForAnEmptyQueue)
 {
     char buffer[400] = "0,\"No error\"";

@@ -60,7 +60,7 @@ TEST_F(GsmTx, EachTransmitterMemberBlocksAtMostItsBound)
         SCOPED_TRACE(row.member.name);
         unsigned long long longest = 0;
         for (const auto& makeTester : testers) {
-            SetUp();
+            ASSERT_NO_FATAL_FAILURE(SetUp());
             simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(makeTester()));
             const auto start = simbus::Now();
             Values values;

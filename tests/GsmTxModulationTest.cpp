@@ -101,6 +101,20 @@ TEST_F(GsmTx, GsmTxAllEndsWithoutTheAverageWhenTheCallIsIdle)
     EXPECT_THAT(Exchange(), ElementsAre(":MEAS:ARR:RFTX:ALL? 10", ":SYST:ERR?"));
 }
 
+TEST_F(GsmTx, GsmTxAllEndsWithoutTheAverageWhenTheErrorQueueNeverEmpties)
+{
+    // No "No error" within the drain's 32 queries: the call cannot be shown
+    // to be up, so the average is never asked for.
+    Measures(":MEAS:ARR:RFTX:ALL? 10", Fields(19));
+    tester->Answer(":SYST:ERR?", "-350,\"Queue overflow\"\n");
+    Values values;
+    EXPECT_EQ(kGetGsmTxAll.call(gsm, values), 0);
+    EXPECT_EQ(values, Values(4, kUnset));
+    const std::vector<std::string> exchange = Exchange();
+    EXPECT_EQ(std::count(exchange.begin(), exchange.end(), ":SYST:ERR?"), 32);
+    EXPECT_FALSE(Holds(exchange, ":CALC:MAV?"));
+}
+
 TEST_F(GsmTx, EdgeTxAllWaitsDrainsMeasuresTwentyAndDrainsAgain)
 {
     Measures(kEdgeTxAllMeasure, Fields(17));
@@ -146,7 +160,7 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         Measures(kEdgeTxAllMeasure, Fields(17));
         tester->AnswerInTurn(":SYST:ERR?", c.errorReplies);
         if (!c.tester)

@@ -24,7 +24,7 @@ TEST_F(GsmTx, GsmPvlGivesZeroWhenTheMeasurementOrTheAverageFails)
 {
     for (const char* function : {"ibwrt", "ibrd"}) {
         SCOPED_TRACE(function);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", "-12.5\n");
         simbus::FailNext(function, simbus::EABO);
         Values values;
@@ -93,7 +93,7 @@ TEST_F(GsmTx, OrfsStopsAtAFailedLineWithNothingWritten)
     // Calls from the start: MOD write, MAV write, wait, read, TRAN write, ...
     for (int call : {1, 4, 5, 8}) {
         SCOPED_TRACE("call " + std::to_string(call) + " fails");
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", Fields(40)).Answer(":CALC:MMAX?", Fields(40));
         simbus::FailCall(call, simbus::EABO);
         Values values;

@@ -87,7 +87,7 @@ TEST_F(GsmTx, AFailedLineDuringARepeatEndsTheRunAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", Fields(18));
         simbus::FailCall(c.failingCall, simbus::EABO);
         Values values;

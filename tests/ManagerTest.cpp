@@ -121,6 +121,24 @@ TEST_F(Manager, ClearErrorQueueThatLosesTwoRepliesInEveryThreeStopsAtThirtyTwoQu
     EXPECT_EQ(simbus::Now() - start, 72400u);
 }
 
+TEST_F(Manager, ClearErrorQueueGoesOnPastTwoUnansweredQueriesInARow)
+{
+    OpenAndForget();
+    // Two unanswered, an error, two unanswered, the empty queue: an answered
+    // query starts the count of unanswered ones again.
+    const std::vector<std::string> replies = {"", "", "-350,\"Queue overflow\"\n", "", "", "0,\"No error\"\n"};
+    std::size_t queries = 0;
+    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>([&](const std::string& message, std::string& reply) {
+        if (message != ":SYST:ERR?" || queries >= replies.size())
+            return false;
+        reply = replies[queries++];
+        return !reply.empty();
+    }));
+    EXPECT_TRUE(manager.ClearErrorQueue());
+    EXPECT_EQ(queries, replies.size());
+    EXPECT_EQ(Transcript().back(), Sent("*CLS"));
+}
+
 TEST_F(Manager, ClearErrorQueueFindsNoErrorAnywhereInTheReplyCaseSensitively)
 {
     OpenAndForget();

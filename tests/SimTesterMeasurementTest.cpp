@@ -260,7 +260,9 @@ TEST(SimTesterMeasurement, NoiseIsTheSameOnEveryPlatform)
     // mt19937 is fixed by the standard and the distribution is our own.
     sim::Noise noise(5489u);
     EXPECT_DOUBLE_EQ(noise.Uniform(), (3499211612.0 + 0.5) / 4294967296.0);
-    EXPECT_EQ(sim::FormatFixed(sim::UnitGaussian(1, 10000, 0.4), 6), sim::FormatFixed(sim::UnitGaussian(1, 10000, 0.4), 6));
+    // A station's property draws: the figures of this seed and key on Linux and under wine.
+    EXPECT_EQ(sim::FormatFixed(sim::UnitGaussian(1, 10000, 0.4), 6), "0.117195");
+    EXPECT_EQ(sim::FormatFixed(sim::UnitGaussian(2, 10000, 0.4), 6), "-0.573761");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(SimTesterOnTheBus, SlowTesterTakesItsLatencyOverEachMessage)
     ASSERT_TRUE(GpibConnect());
     const unsigned long long before = simbus::Now();
     ASSERT_TRUE(GpibWrite("CONF:CSYS GSM"));
-    EXPECT_EQ(simbus::Now() - before, device->Model().scenario.latency);
+    EXPECT_EQ(simbus::Now() - before, 250u);  // "slow": 250 ms over each message
 }
 
 struct BusFaultCase {

@@ -3,11 +3,12 @@
 
 #include <talvane/Strings.h>
 
+#include "HostLocale.h"
 #include "platform/CLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cmath>
 
 namespace {
 
@@ -63,12 +64,9 @@ TEST(StringArray, SetAtGrowFillsTheGapAndAddAppends)
 // A host that selected a locale with a decimal comma still gets C numbers.
 TEST(Numbers, FormatAndParseIgnoreTheHostLocale)
 {
-    const char* selected = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
-        selected = std::setlocale(LC_ALL, name);
-        if (selected)
-            break;
-    }
+    const talvane_test::DecimalCommaLocale locale;
+    if (!locale.Selected())
+        return talvane_test::LocaleMissing("locale with a decimal comma");
     char line[32];
     ASSERT_TRUE(talvane::FormatLine(line, sizeof line, "RFG:FREQ %.2f", 942400024.4140625));
     EXPECT_STREQ(line, "RFG:FREQ 942400024.41");
@@ -76,10 +74,37 @@ TEST(Numbers, FormatAndParseIgnoreTheHostLocale)
     text.Format("%.2f", -1.5);
     EXPECT_STREQ(text, "-1.50");
     EXPECT_DOUBLE_EQ(talvane::AtofC(" 1.5,2"), 1.5);
-    std::setlocale(LC_ALL, "C");
-    if (!selected)
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
 }
+
+// Windows code pages have no decimal point of more than one byte.
+#ifndef _WIN32
+// A decimal point of two bytes, put back to the one byte of '.', leaves every
+// conversion at its field width, padded as in the C locale.
+TEST(Numbers, TwoByteRadixPointKeepsEachFieldWidth)
+{
+    const talvane_test::ArabicRadixLocale locale;
+    if (!locale.Selected())
+        return talvane_test::LocaleMissing("locale with a decimal point of two bytes (ps_AF.UTF-8)");
+    struct Case {
+        const char* format;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[%12a]", 1.5, "[    0x1.8p+0]"},   {"[%-12a]", 1.5, "[0x1.8p+0    ]"},
+        {"[%012a]", -1.5, "[-0x0001.8p+0]"}, {"[%+14.3A]", 0.5, "[   +0X1.000P-1]"},
+        {"[%10.2f]", -1.5, "[     -1.50]"},  {"[%010.2f]", 2.25, "[0000002.25]"},
+        {"[%10.1e]", 2.5, "[   2.5e+00]"},   {"[%#8.0g]", 3.0, "[      3.]"},
+        {"[%012a]", HUGE_VAL, "[         inf]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        CString text;
+        text.Format(c.format, c.value);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+#endif
 
 TEST(Numbers, FormatLineRefusesWhatDoesNotFitAndLeavesTheBuffer)
 {

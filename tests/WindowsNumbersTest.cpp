@@ -2,41 +2,21 @@
 // station as on Linux: every conversion is formatted and rounded as glibc does
 // in the C locale, whatever locale the host selected, and replies are read the
 // same lenient way. Runs on both platforms; under wine the decimal-comma locale
-// is always there.
+// German_Germany.1252 is always there.
 
 #include <talvane/Strings.h>
 
+#include "HostLocale.h"
 #include "platform/CLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace {
-
-// Selects a locale whose decimal point is a comma for the life of the object.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
-            if (std::setlocale(LC_ALL, name)) {
-                m_selected = true;
-                break;
-            }
-        }
-    }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
-    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
-    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
-    bool Selected() const { return m_selected; }
-
-private:
-    bool m_selected = false;
-};
 
 std::string Line(const char* format, double value)
 {
@@ -86,9 +66,12 @@ TEST(NumbersOnEveryPlatform, FloatingConversionsRoundAsGlibcInTheCLocale)
 
 TEST(NumbersOnEveryPlatform, DecimalCommaLocaleChangesNoByteOfALine)
 {
-    DecimalCommaLocale locale;
+    const talvane_test::DecimalCommaLocale locale;
     if (!locale.Selected())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        return talvane_test::LocaleMissing("locale with a decimal comma");
+    char raw[16];
+    std::snprintf(raw, sizeof raw, "%.2f", 7.25);
+    ASSERT_STREQ(raw, "7,25");  // the C library's own conversions now write the comma
     ExpectFloatingCases();
     char line[64];
     // Only the radix point of a number is the locale's: a text argument keeps its comma.

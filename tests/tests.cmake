@@ -36,7 +36,7 @@ target_compile_definitions(frame_test PRIVATE
   TALVANE_SIMBUS_PATH="$<TARGET_FILE:talvane_simgpib>")
 add_dependencies(frame_test TalvaneDLL)
 add_test(NAME frame_test COMMAND frame_test)
-set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 
 # A host outside the tree builds against the installed library. Instrumented
 # and cross builds install libraries that a plain host compiler cannot link.

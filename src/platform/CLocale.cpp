@@ -1,13 +1,14 @@
 // The C-locale number conversions, in one form for every platform.
 //
 // Formatting walks the format itself and hands each conversion, with its own
-// argument, to the C library's snprintf; the only byte of a conversion that the
+// argument, to the C library's snprintf; the only part of a conversion that the
 // host's locale can change is the radix point of a floating conversion, which
 // is put back to '.' in that conversion's text alone (a "%s" argument holding a
-// comma is never touched). Thousands grouping (the ' flag) is dropped: the C
-// locale has none. Parsing uses std::from_chars, which knows no locale at all.
-// Neither touches the process's or the thread's locale, so a host that calls
-// setlocale on another thread is not disturbed.
+// comma is never touched), and the text padded again to its field width where
+// a radix point of several bytes had counted towards it. Thousands grouping
+// (the ' flag) is dropped: the C locale has none. Parsing uses std::from_chars,
+// which knows no locale at all. Neither touches the process's or the thread's
+// locale, so a host that calls setlocale on another thread is not disturbed.
 
 #include "CLocale.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <limits>
@@ -131,6 +133,35 @@ bool AppendUnsigned(std::string& out, const Conversion& c, va_list& args)
     }
 }
 
+// The conversion text at start was cut short of its field width: pads it as
+// printf pads in the C locale (spaces on the right with '-', zeros after the
+// sign and any "0x" of a finite number with '0', spaces on the left otherwise).
+void PadToWidth(std::string& out, std::size_t start, const std::string& directive)
+{
+    const std::size_t flagsEnd = directive.find_first_not_of("-+ #0", 1);
+    const std::string flags = directive.substr(1, flagsEnd - 1);
+    const unsigned long width = std::strtoul(directive.c_str() + flagsEnd, nullptr, 10);
+    const std::size_t length = out.size() - start;
+    if (length >= width)
+        return;
+    const std::size_t missing = width - length;
+    if (flags.find('-') != std::string::npos) {
+        out.append(missing, ' ');
+        return;
+    }
+    const bool finite = out.find_first_of("0123456789", start) != std::string::npos;
+    if (flags.find('0') == std::string::npos || !finite) {
+        out.insert(start, missing, ' ');
+        return;
+    }
+    std::size_t digits = start;
+    if (out[digits] == '+' || out[digits] == '-' || out[digits] == ' ')
+        ++digits;
+    if (out[digits] == '0' && digits + 1 < out.size() && (out[digits + 1] | 0x20) == 'x')
+        digits += 2;
+    out.insert(digits, missing, '0');
+}
+
 // What a floating conversion does with an argument that is not finite.
 enum class NonFinite { kPrint, kRefuse };
 
@@ -152,8 +183,13 @@ bool AppendFloating(std::string& out, const Conversion& c, va_list& args, NonFin
     const char* radix = localeconv()->decimal_point;
     if (radix && *radix && std::strcmp(radix, ".") != 0) {
         const std::size_t at = out.find(radix, start);
-        if (at != std::string::npos)
+        if (at != std::string::npos) {
             out.replace(at, std::strlen(radix), ".");
+            // A radix point of several bytes (the Arabic one of ps_AF) that
+            // glibc counted towards the width of a hexadecimal conversion
+            // leaves the text short of its field once it is one byte.
+            PadToWidth(out, start, c.directive);
+        }
     }
     return true;
 }
