@@ -115,7 +115,10 @@ void AddDemoCommand(CLI::App& app, Program& program)
     demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
     demo->add_option("--json", options->jsonFile, "write the results to this file as JSON");
     demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
-    demo->callback([&program, options] {
+    // The demo's tester is the simulated one at address 4, in virtual time with
+    // --fast; its results go to the --json file.
+    demo->callback([&app, &program, options] {
+        RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;
         program.status = RunDemo(*options);

@@ -15,7 +15,7 @@ struct ExitRow {
 
 const ExitRow kExitRows[] = {
     {ExitOf::Commands, kDone, "done"},
-    {ExitOf::Commands, kFailed, "the write or read failed"},
+    {ExitOf::Commands, kFailed, "the write or read failed (the shell: a command of the session failed)"},
     {ExitOf::Commands, kCannotOpen, "the tester could not be opened"},
     {ExitOf::Commands, kNoSimulation, "the simulated station could not start"},
     {ExitOf::Demo, kDemoPassed, "every check and measurement passed"},

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <initializer_list>
 #include <string>
 
 namespace talvane_cli {
@@ -36,6 +37,13 @@ void AddLineCommands(CLI::App& app, Program& program);
 void AddScenariosCommand(CLI::App& app, Program& program);
 // demo: the production-test plan on the simulated station.
 void AddDemoCommand(CLI::App& app, Program& program);
+// shell: an interactive session with the tester.
+void AddShellCommand(CLI::App& app, Program& program);
+
+// For a subcommand that does not take some of the program's options: a usage
+// error naming those of them that the command line gave, rather than their
+// being silently ignored.
+void RefuseProgramOptions(const CLI::App& app, std::initializer_list<const char*> names);
 
 // Starts the simulated station when the options ask for it and opens the
 // tester at their address. kDone when open; otherwise the exit status, with

@@ -1,13 +1,25 @@
 // Opening the tester the program's options name: through the station's GPIB
-// driver, or on the simulated station.
+// driver, or on the simulated station; and the options a subcommand refuses.
 
 #include "Program.h"
 #include "Session.h"
 #include "Simulation.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace talvane_cli {
+
+void RefuseProgramOptions(const CLI::App& app, std::initializer_list<const char*> names)
+{
+    std::vector<std::string> given;
+    for (const char* name : names)
+        if (app.get_option(name)->count() > 0)
+            given.push_back(name);
+    if (!given.empty())
+        throw CLI::ExtrasError(given);
+}
 
 int OpenTester(const ProgramOptions& options, Session& session)
 {

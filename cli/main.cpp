@@ -6,6 +6,7 @@
 //   talvane read                     print the reply the tester holds
 //   talvane scenarios                the simulated station's scenarios
 //   talvane demo [--fast]            a production-test plan on the simulated station
+//   talvane shell                    an interactive session with the tester
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     AddLineCommands(app, program);
     AddScenariosCommand(app, program);
     AddDemoCommand(app, program);
+    AddShellCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help gives the demo's own.");
 

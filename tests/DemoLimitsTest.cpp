@@ -30,6 +30,8 @@ TEST(DemoLimits, PowerControlLevelsGiveTheirNominalPowerAndTolerance)
         // 8-PSK, power class E2: the level is capped at 27 dBm (26 dBm in the high bands).
         {Band::Gsm900, 5, true, 27.0, 3.0},   {Band::Gsm900, 8, true, 27.0, 3.0},   {Band::Gsm900, 10, true, 23.0, 3.0},
         {Band::Pcs1900, 1, true, 26.0, 3.0},  {Band::Pcs1900, 3, true, 24.0, 3.0},
+        // Beyond a band's levels the handset stays at its first or last one, with that one's tolerance.
+        {Band::Gsm900, 2, false, 33.0, 2.0},  {Band::Gsm900, 31, false, 5.0, 5.0},  {Band::Dcs1800, 29, false, 0.0, 5.0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(talvane_cli::BandName(c.band)) + " PCL " + std::to_string(c.level) +
@@ -46,6 +48,7 @@ TEST(DemoLimits, FrequencyLimitsScaleWithTheUplinkCarrier)
     EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Gsm900, 62), 902.4, 1e-9);
     EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Dcs1800, 512), 1710.2, 1e-9);
     EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Pcs1900, 661), 1880.0, 1e-9);
+    EXPECT_TRUE(std::isnan(talvane_cli::UplinkMHz(Band::Pcs1900, 811)));  // past the band: no limit passes
     const talvane_cli::Limit& ppm = talvane_cli::LimitOf(talvane_cli::LimitId::FrequencyErrorPpm);
     EXPECT_EQ(ppm.low, -0.1);
     EXPECT_EQ(ppm.high, 0.1);

@@ -125,7 +125,7 @@ if(TARGET talvane)
   talvane_cli_test(cli_options_after_command 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" idn --sim)
   talvane_cli_test(cli_options_after_line 0 "^GSM,GPRS\n$" query *OPT? --scenario no-edge --sim)
   talvane_cli_test(cli_help_exit_codes 0
-    "Exit status:\n  0 +done\n  1 +the write or read failed\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
+    "Exit status:\n  0 +done\n  1 +the write or read failed[^\n]*\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
     --help)
   talvane_cli_test(cli_without_driver 2 "^$" idn)
   set_tests_properties(cli_without_driver PROPERTIES
@@ -168,11 +168,45 @@ if(TARGET talvane)
     demo --help)
   # The demo's simulated station takes the program's --scenario, before the subcommand too.
   talvane_cli_test(demo_scenario_before_command 2 "^$" --scenario no-such demo --fast)
+  # The demo's tester is the simulated one at address 4: the options naming another are usage errors, before
+  # the subcommand as after it, not silently ignored.
+  talvane_cli_test(demo_refuses_an_address_before_it 109 "^$" --address 7 demo --fast)
+  talvane_cli_test(demo_refuses_sim_after_it 109 "^$" demo --fast --sim)
+  talvane_cli_test(demo_refuses_the_json_flag 109 "^$" --json demo --fast)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # A driver and a board but no tester at the address: the line finds no listener.
   talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
   set_tests_properties(cli_tester_not_answering PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_simgpib>")
+endif()
+# talvane shell fed from a pipe: the replies on standard output, the failures
+# on standard error, exit status 1 when a command failed.
+if(TARGET talvane)
+  function(talvane_shell_test name arguments input exit output)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> "-DARGUMENTS=${arguments}"
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell -DNAME=${name} "-DINPUT=${input}" -DEXPECTED_EXIT=${exit}
+      "-DEXPECTED_OUTPUT=${output}" ${ARGN} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellRun.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  endfunction()
+  talvane_shell_test(shell_query_and_error_queue "--sim;shell" "*IDN?;:SYST:ERR?" 0
+    "^TALVANE,SIMULATED TESTER,0,1\\.0\n0,\"No error\"\n$" -DEXPECTED_ERRORS=^$)
+  # The failed read takes the tester off line in the library; the session opens it again and goes on.
+  talvane_shell_test(shell_failed_command_goes_on_and_fails_the_session "--sim;shell" "read;*IDN?" 1
+    "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" "-DEXPECTED_ERRORS=^talvane: read: no reply from the tester at GPIB address 4")
+  talvane_shell_test(shell_errors_drain_the_queue "--sim;shell" ":FOO BAR;:BAR FOO;errors" 0
+    "^-113,\"Undefined header\"\n-113,\"Undefined header\"\n0,\"No error\"\n$")
+  talvane_shell_test(shell_trace_prints_the_transcript "--sim;shell" "*OPT?;trace on;*IDN?;trace off;*OPT?" 0
+    "^GSM,GPRS,EDGE\nTALVANE,SIMULATED TESTER,0,1\\.0\nGSM,GPRS,EDGE\n$"
+    "-DEXPECTED_ERRORS=^ibwrt [0-9]+ \"\\*IDN\\?\"\nibrd [0-9]+ 100 \"TALVANE,SIMULATED TESTER,0,1\\.0\\\\n\"\n$")
+  talvane_shell_test(shell_bad_builtin_fails "--sim;shell" "trace maybe;read more;*IDN?" 1 "^TALVANE"
+    "-DEXPECTED_ERRORS=^talvane: trace on, or trace off\ntalvane: read takes nothing after it\n$")
+  talvane_shell_test(shell_exit_ends_the_session "--sim;shell" "exit;*IDN?" 0 "^$")
+  talvane_shell_test(shell_takes_the_options_after_it "shell;--sim;--scenario;no-edge" "*OPT?" 0 "^GSM,GPRS\n$")
+  talvane_shell_test(shell_without_driver "shell" "*IDN?" 2 "^$")
+  talvane_shell_test(shell_refuses_json "--json;--sim;shell" "*IDN?" 109 "^$")
+  set_tests_properties(shell_without_driver PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
