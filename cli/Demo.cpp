@@ -2,6 +2,7 @@
 
 #include "Demo.h"
 
+#include "BusFaces.h"
 #include "DemoPlan.h"
 #include "Program.h"
 #include "Progress.h"
@@ -47,7 +48,9 @@ int RunDemo(const DemoOptions& options)
     simulation.address = kDemoAddress;
     simulation.realTime = !options.fast;
     std::string error;
-    if (!StartSimulation(simulation, error)) {
+    if (!StartSimulation(simulation, error) ||
+        (!options.recordFile.empty() && !RecordBusTo(options.recordFile, error)) ||
+        (!options.replayFile.empty() && !ReplayBusFrom(options.replayFile, error))) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
@@ -115,6 +118,11 @@ void AddDemoCommand(CLI::App& app, Program& program)
     demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
     demo->add_option("--json", options->jsonFile, "write the results to this file as JSON");
     demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
+    CLI::Option* record = demo->add_option(
+        "--record", options->recordFile, "record the run's driver calls to this file through the trace driver");
+    demo->add_option("--replay", options->replayFile,
+                     "play a recording back through the replay driver in place of the simulated station")
+        ->excludes(record);
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
     demo->callback([&app, &program, options] {

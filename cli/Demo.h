@@ -15,6 +15,8 @@ struct DemoOptions {
     bool fast = false;       // virtual time: the run takes no real time
     std::string jsonFile;    // results for a station's database
     std::string traceFile;   // the bus transcript
+    std::string recordFile;  // a bus trace of the run, for a replay
+    std::string replayFile;  // a recording played back in place of the station
 };
 
 // One of the DemoExit statuses.

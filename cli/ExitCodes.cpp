@@ -23,6 +23,11 @@ const ExitRow kExitRows[] = {
     {ExitOf::Demo, kDemoNotDone,
      "the run could not be done (no simulated station, the tester did not answer the connection, a file could not be "
      "written)"},
+    {ExitOf::TraceShow, kTraceShown, "the trace was printed"},
+    {ExitOf::TraceShow, kTraceUnreadable, "the file cannot be read or holds a line that is no trace line"},
+    {ExitOf::Replay, kReplayMatches, "every recorded call replays to its recorded result"},
+    {ExitOf::Replay, kReplayDiffers, "a recorded call replays to another result"},
+    {ExitOf::Replay, kReplayUnreadable, "the file cannot be read or holds a line that is no trace line"},
 };
 
 // CLI11 gives its usage errors codes from 100 up (104 a value that is not a

@@ -13,8 +13,14 @@ enum Exit { kDone = 0, kFailed = 1, kCannotOpen = 2, kNoSimulation = 3 };
 // The demo.
 enum DemoExit { kDemoPassed = 0, kDemoFailed = 1, kDemoNotDone = 2 };
 
+// trace show.
+enum TraceShowExit { kTraceShown = 0, kTraceUnreadable = 1 };
+
+// replay.
+enum ReplayExit { kReplayMatches = 0, kReplayDiffers = 1, kReplayUnreadable = 2 };
+
 // Who gives a status.
-enum class ExitOf { Commands, Demo };
+enum class ExitOf { Commands, Demo, TraceShow, Replay };
 
 // The table as text for a help footer: every row of the commands and the usage
 // errors, or the demo's rows.

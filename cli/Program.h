@@ -39,6 +39,10 @@ void AddScenariosCommand(CLI::App& app, Program& program);
 void AddDemoCommand(CLI::App& app, Program& program);
 // shell: an interactive session with the tester.
 void AddShellCommand(CLI::App& app, Program& program);
+// trace show: a bus trace of the trace driver as a table, CSV or JSON.
+void AddTraceShowCommand(CLI::App& app, Program& program);
+// replay: a recorded bus trace played against itself, and its calls counted.
+void AddReplayCommand(CLI::App& app, Program& program);
 
 // For a subcommand that does not take some of the program's options: a usage
 // error naming those of them that the command line gave, rather than their

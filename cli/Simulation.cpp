@@ -55,28 +55,6 @@ const char kSeparator = '\\';
 const char kSeparator = '/';
 #endif
 
-// The folder of the running program, with a trailing separator; empty when
-// the system cannot say.
-std::string ProgramFolder()
-{
-    std::string path;
-#if defined(_WIN32)
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::string();
-    path.assign(buffer, length);
-#else
-    char buffer[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return std::string();
-    path.assign(buffer, static_cast<std::size_t>(length));
-#endif
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 void* OpenLibrary(const std::string& path)
 {
 #if defined(_WIN32)
@@ -112,15 +90,6 @@ bool LoadedPath(void* library, std::string& path)
         return false;
     path = info.dli_fname;
     return true;
-#endif
-}
-
-bool SetVariable(const char* name, const std::string& value)
-{
-#if defined(_WIN32)
-    return _putenv_s(name, value.c_str()) == 0;
-#else
-    return setenv(name, value.c_str(), 1) == 0;
 #endif
 }
 
@@ -176,6 +145,35 @@ void AppendScenario(const char* name, const char* description, void* context)
 }
 
 }  // namespace
+
+std::string ProgramFolder()
+{
+    std::string path;
+#if defined(_WIN32)
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::string();
+    path.assign(buffer, length);
+#else
+    char buffer[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    path.assign(buffer, static_cast<std::size_t>(length));
+#endif
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool SetVariable(const char* name, const std::string& value)
+{
+#if defined(_WIN32)
+    return _putenv_s(name, value.c_str()) == 0;
+#else
+    return setenv(name, value.c_str(), 1) == 0;
+#endif
+}
 
 bool StartSimulation(const SimulationOptions& options, std::string& error)
 {

@@ -34,4 +34,10 @@ unsigned long long SimulationNow();
 // Lets time pass on the station: the bus clock moves on, or real time goes by.
 void SimulationPass(unsigned long milliseconds);
 
+// The folder of the running program, with a trailing separator; empty when
+// the system cannot say.
+std::string ProgramFolder();
+// Sets an environment variable of the program; false when the system refuses.
+bool SetVariable(const char* name, const std::string& value);
+
 }  // namespace talvane_cli

@@ -7,6 +7,8 @@
 //   talvane scenarios                the simulated station's scenarios
 //   talvane demo [--fast]            a production-test plan on the simulated station
 //   talvane shell                    an interactive session with the tester
+//   talvane trace show FILE          a bus trace of the trace driver as a table
+//   talvane replay FILE              check that a recorded trace replays to itself
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     AddScenariosCommand(app, program);
     AddDemoCommand(app, program);
     AddShellCommand(app, program);
+    AddTraceShowCommand(app, program);
+    AddReplayCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help gives the demo's own.");
 

@@ -144,10 +144,7 @@ TEST_F(Surfaces, ExtremeFiniteNumbersGoOutWhole)
             if (!member.printed || received.empty())
                 continue;
             const std::string text = member.printed(value);
-            bool found = false;
-            for (const std::string& line : received)
-                found = found || line.find(text) != std::string::npos;
-            EXPECT_TRUE(found) << "no line carries " << text;
+            EXPECT_TRUE(edge_test::AnyLineCarries(received, text)) << "no line carries " << text;
         }
     }
 }

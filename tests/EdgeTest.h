@@ -41,6 +41,14 @@ public:
         Begin();
     }
 
+    // Opens the bus again, for a case after one whose failed read took the
+    // link off line, and starts the case.
+    void Reopen()
+    {
+        ASSERT_TRUE(manager.OpenGpib());
+        Begin();
+    }
+
     // Starts a case: the transcript and the messages received are counted
     // from here, and the tool holds no fail code.
     void Begin()
@@ -57,6 +65,7 @@ public:
     }
 
     CGpibDevice& Device() { return *manager.m_pGpibDevice; }
+    simbus::ScriptedDevice& Tester() { return *tester; }
 
     CTalvaneTool tool;
     CGpibManager manager;
@@ -161,6 +170,15 @@ inline std::string FirstMalformed(const std::vector<std::string>& messages)
             return "\"" + message + "\": " + why;
     }
     return {};
+}
+
+// True when one of the lines holds the text.
+inline bool AnyLineCarries(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
 }
 
 }  // namespace edge_test

@@ -174,6 +174,9 @@ if(TARGET talvane)
   talvane_cli_test(demo_refuses_sim_after_it 109 "^$" demo --fast --sim)
   talvane_cli_test(demo_refuses_the_json_flag 109 "^$" --json demo --fast)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
+  # The trace commands read a file; the options that choose a tester are refused.
+  talvane_cli_test(trace_show_refuses_sim 109 "^$" --sim trace show no-such.trace)
+  talvane_cli_test(replay_refuses_the_json_flag 109 "^$" replay --json no-such.trace)
   # A driver and a board but no tester at the address: the line finds no listener.
   talvane_cli_test(cli_tester_not_answering 1 "^$" idn)
   set_tests_properties(cli_tester_not_answering PROPERTIES
@@ -216,7 +219,7 @@ endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
 
 # Caller input and tester replies at the edges, on every surface.
-talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp)
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp)
 # The simulated station driver. Its settings; and a station's host program in
 # C, built against the installed tree like any host, run against the installed
 # driver. Its source is compiled here as well, as strict C99 against the
@@ -253,3 +256,48 @@ endif()
 # Every public operation that reaches the bus under every bus fault; CI shows
 # its summary line.
 talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_simtester)
+
+# What the driver faces share: transcript and trace lines, the replay's matching.
+talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_driver_common)
+
+# The trace and replay drivers under a host program: one session traced over the
+# simulated station, replayed, replayed with one changed line, and the trace
+# read back by `talvane trace show` and `talvane replay`.
+if(TARGET talvane)
+  add_executable(station_host support/StationHost.cpp)
+  target_include_directories(station_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(station_host PRIVATE talvane_simtester talvane_warnings ${CMAKE_DL_LIBS})
+  add_dependencies(station_host TalvaneDLL talvane_trace talvane_replay)
+  if(WIN32)
+    # Under wine TalvaneDLL.dll is found by name beside the program; the
+    # script hands the programs every other path on wine's drive Z:.
+    target_compile_definitions(station_host PRIVATE TALVANE_LIBRARY_PATH="$<TARGET_FILE_NAME:TalvaneDLL>")
+  else()
+    target_compile_definitions(station_host PRIVATE TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>")
+  endif()
+  add_test(NAME trace_replay_session COMMAND ${CMAKE_COMMAND}
+    -DHOST=$<TARGET_FILE:station_host> -DPROGRAM=$<TARGET_FILE:talvane>
+    -DTRACE_DRIVER=$<TARGET_FILE:talvane_trace> -DREPLAY_DRIVER=$<TARGET_FILE:talvane_replay>
+    -DBUS_DRIVER=$<TARGET_FILE:talvane_simgpib> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-session
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceSession.cmake)
+  set_tests_properties(trace_replay_session PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+
+# A demo session recorded and replayed; and a replay that diverges.
+if(TARGET talvane)
+  add_test(NAME demo_record_replay COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-replay
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoReplay.cmake)
+  set_tests_properties(demo_record_replay PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+
+# The C host of a station traced over the simulated station driver and replayed.
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME trace_station_host COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:sim_host>
+    -DTRACE_DRIVER=$<TARGET_FILE:talvane_trace> -DREPLAY_DRIVER=$<TARGET_FILE:talvane_replay>
+    -DSTATION_DRIVER=$<TARGET_FILE:talvane_simstation> -DWINDOWS=${WIN32}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-station
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceStation.cmake)
+  set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()

@@ -42,7 +42,12 @@ SleepHookSetter FindSleepHookSetter()
 {
 #if defined(_WIN32)
     HMODULE library = GetModuleHandleA("TalvaneDLL.dll");
-    return library ? reinterpret_cast<SleepHookSetter>(GetProcAddress(library, kSetterName)) : nullptr;
+    if (!library)
+        return nullptr;
+    // GetProcAddress hands every export back as a FARPROC; the address goes
+    // through void* to the setter's own type.
+    void* symbol = reinterpret_cast<void*>(GetProcAddress(library, kSetterName));
+    return reinterpret_cast<SleepHookSetter>(symbol);
 #else
     if (void* symbol = dlsym(RTLD_DEFAULT, kSetterName))
         return reinterpret_cast<SleepHookSetter>(symbol);

@@ -23,6 +23,9 @@ TALVANE_API bool GpibCellPower(int level);
 TALVANE_API bool GpibClear(void);
 TALVANE_API bool GpibConnect(void);
 TALVANE_API bool GpibDisConnect(void);
+/* At most size - 1 characters of the reply and a NUL; a size of 0 or less,
+   or a null destination, reads nothing, leaves the reply with the tester and
+   gives false. */
 TALVANE_API bool GpibRead(char* destination, int size);
 /* Drains the tester's error queue; true once a reply held "No error". */
 TALVANE_API bool GpibReset(void);
@@ -39,6 +42,7 @@ TALVANE_API bool GpibTestMode(int ignored);
 TALVANE_API bool GpibTxPhaseMeasure(float* result);
 TALVANE_API int GpibTxPwrMeasure(int expectedLevel, float* result);
 TALVANE_API bool GpibTxPwrSetting(void);
+/* A null command sends nothing and gives false. */
 TALVANE_API bool GpibWrite(const char* command);
 
 #ifdef __cplusplus

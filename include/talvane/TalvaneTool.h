@@ -43,6 +43,8 @@ public:
     bool SysCloseGpib();
     bool SysClear();
     bool SysWrite(const char* command);
+    // At most size - 1 characters and a NUL; size 0 or less, or a null
+    // destination, reads nothing. A null command is not sent.
     bool SysRead(char* destination, int size);
     bool SetModeTest();
     // These tune by the manager's own band, not by m_uiRfBand.

@@ -1,8 +1,11 @@
 // The emulated board 0, its descriptors and the six NI-488.2 calls. Every call
-// has the same shape: check the descriptor, do the work, set the status words
-// and write one transcript line.
+// has the shape the driver faces share (drivers/common): check the descriptor,
+// do the work, set the status words and write one transcript line.
 
 #include "SimBus.h"
+
+#include <CallShape.h>
+#include <FaceExport.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,14 +13,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-
-#if defined(_WIN32)
-#define SIMBUS_CALL __stdcall
-#define SIMBUS_DRIVER_EXPORT
-#else
-#define SIMBUS_CALL
-#define SIMBUS_DRIVER_EXPORT __attribute__((visibility("default")))
-#endif
 
 // The driver's status words under the NI names; the linux-gpib flavour of the
 // simulated driver exports them under the plain names instead.
@@ -28,23 +23,18 @@
 #endif
 
 extern "C" {
-SIMBUS_DRIVER_EXPORT volatile int SIMBUS_STATUS(ibsta) = 0;
-SIMBUS_DRIVER_EXPORT volatile int SIMBUS_STATUS(iberr) = 0;
-SIMBUS_DRIVER_EXPORT volatile long SIMBUS_STATUS(ibcntl) = 0;
+TALVANE_FACE_EXPORT volatile int SIMBUS_STATUS(ibsta) = 0;
+TALVANE_FACE_EXPORT volatile int SIMBUS_STATUS(iberr) = 0;
+TALVANE_FACE_EXPORT volatile long SIMBUS_STATUS(ibcntl) = 0;
 }
 
 namespace simbus {
 namespace {
 
-constexpr int kErr = 0x8000;
-constexpr int kTimo = 0x4000;
-constexpr int kEnd = 0x2000;
-constexpr int kCmpl = 0x0100;
+using talvane_driver::kCmpl;
+using talvane_driver::kEnd;
+using talvane_driver::kTimo;
 constexpr int kBoard = 0;
-
-const char* const kMnemonics[21] = {"EDVR", "ECIC", "ENOL", "EADR", "EARG", "ESAC", "EABO",
-                                    "ENEB", "EDMA", "E9",   "EOIP", "ECAP", "EFSO", "E13",
-                                    "EBUS", "ESTB", "ESRQ", "E17",  "E18",  "E19",  "ETAB"};
 
 // NI-488.2 time-out codes T10us ... T1000s, in milliseconds (0: no time-out).
 const unsigned long kTimeoutMs[18] = {0,   1,    1,    1,    1,     1,     3,      10,      30,
@@ -84,11 +74,6 @@ Bus& TheBus()
     return *bus;
 }
 
-const char* Mnemonic(int error)
-{
-    return error >= 0 && error <= 20 ? kMnemonics[error] : "E?";
-}
-
 void PassTime(Bus& bus, unsigned long milliseconds)
 {
     if (bus.realTime)
@@ -97,17 +82,21 @@ void PassTime(Bus& bus, unsigned long milliseconds)
         bus.virtualNow += milliseconds;
 }
 
-// One driver call in progress: its transcript line and the status it leaves.
+const talvane_driver::StatusWords kStatusWords = {&SIMBUS_STATUS(ibsta), &SIMBUS_STATUS(iberr), &SIMBUS_STATUS(ibcntl)};
+
+// One driver call in progress on the board: the shared call shape, under the
+// bus lock, with the faults the test asked for; leaving it sets the status
+// words and writes its transcript line.
 class Call {
 public:
-    Call(Bus& bus, const char* function, const std::string& arguments)
-        : m_bus(bus), m_lock(bus.mutex), m_line(std::string(function) + " " + arguments)
+    Call(Bus& bus, talvane_driver::DriverCall call) : m_bus(bus), m_lock(bus.mutex), m_call(std::move(call))
     {
         const CallGate gate = g_callGate.load();
         m_refused = gate ? gate() : -1;
         ++m_bus.calls;
         for (auto fault = m_bus.faults.begin(); fault != m_bus.faults.end(); ++fault) {
-            const bool due = fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == function;
+            const bool due =
+                fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == m_call.Line().function;
             if (due) {
                 m_injected = fault->error;
                 m_bus.faults.erase(fault);
@@ -118,10 +107,8 @@ public:
 
     ~Call()
     {
-        SIMBUS_STATUS(ibsta) = m_status;
-        SIMBUS_STATUS(iberr) = m_error;
-        SIMBUS_STATUS(ibcntl) = m_count;
-        m_bus.transcript.push_back(m_line);
+        m_call.Publish(kStatusWords);
+        m_bus.transcript.push_back(talvane_driver::Format(m_call.Line()));
     }
 
     Call(const Call&) = delete;
@@ -137,8 +124,8 @@ public:
         }
         if (m_injected < 0)
             return false;
-        Fail(m_injected);
-        m_line += " (injected)";
+        m_call.Fail(m_injected);
+        m_call.MarkInjected();
         return true;
     }
 
@@ -153,58 +140,33 @@ public:
         return &found->second;
     }
 
-    int Fail(int error)
-    {
-        m_status = kErr | kCmpl;
-        m_error = error;
-        m_line += std::string(" ERR ") + Mnemonic(error);
-        return m_status;
-    }
+    int Fail(int error) { return m_call.Fail(error); }
 
     int TimedOut(unsigned long milliseconds)
     {
         PassTime(m_bus, milliseconds);
-        Fail(EABO);
-        m_status |= kTimo;
-        return m_status;
+        m_call.Fail(EABO);
+        m_call.AddStatus(kTimo);
+        return m_call.Status();
     }
 
-    int Done(int extraStatus = 0)
-    {
-        m_status = kCmpl | extraStatus;
-        return m_status;
-    }
-
-    void Count(long count) { m_count = count; }
-    void Append(const std::string& text) { m_line += text; }
-    int Status() const { return m_status; }
+    int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
+    void Count(long count) { m_call.Count(count); }
+    void Received(const std::string& bytes) { m_call.Received(bytes); }
+    int Status() const { return m_call.Status(); }
 
 private:
     Bus& m_bus;
     std::lock_guard<std::recursive_mutex> m_lock;
-    std::string m_line;
+    talvane_driver::DriverCall m_call;
     int m_refused = -1;
     int m_injected = -1;
-    int m_status = kCmpl;
-    int m_error = 0;
-    long m_count = 0;
 };
 
 std::shared_ptr<Device> DeviceAt(Bus& bus, int address)
 {
     auto found = bus.devices.find(address);
     return found == bus.devices.end() ? nullptr : found->second;
-}
-
-std::string Numbers(std::initializer_list<long> values)
-{
-    std::string text;
-    for (long value : values) {
-        if (!text.empty())
-            text += ' ';
-        text += std::to_string(value);
-    }
-    return text;
 }
 
 }  // namespace
@@ -337,41 +299,21 @@ void Advance(unsigned long milliseconds)
     PassTime(bus, milliseconds);
 }
 
-std::string Quote(const std::string& bytes)
-{
-    std::string text = "\"";
-    for (unsigned char c : bytes) {
-        switch (c) {
-        case '\n': text += "\\n"; break;
-        case '\r': text += "\\r"; break;
-        case '\t': text += "\\t"; break;
-        case '"': text += "\\\""; break;
-        case '\\': text += "\\\\"; break;
-        default:
-            if (c < 0x20 || c >= 0x7f) {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                text += hex;
-            } else {
-                text += static_cast<char>(c);
-            }
-        }
-    }
-    return text + "\"";
-}
+std::string Quote(const std::string& bytes) { return talvane_driver::Quote(bytes); }
 
 }  // namespace simbus
 
 // --- the NI-488.2 entry points -----------------------------------------------------
 
 using simbus::Call;
+using talvane_driver::DriverCall;
 
 extern "C" {
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     simbus::Bus& bus = simbus::TheBus();
-    Call call(bus, "ibdev", simbus::Numbers({board, pad, sad, tmo, eot, eos}));
+    Call call(bus, DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     if (call.Injected())
         return -1;
     if (board != 0) {
@@ -388,10 +330,10 @@ SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibdev(int board, int pad, int sad, int tmo,
     return ud;
 }
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibonl(int ud, int value)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
 {
     simbus::Bus& bus = simbus::TheBus();
-    Call call(bus, "ibonl", simbus::Numbers({ud, value}));
+    Call call(bus, DriverCall("ibonl", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     if (value == 0 && ud != simbus::kBoard)
@@ -399,10 +341,10 @@ SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibonl(int ud, int value)
     return call.Done();
 }
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibtmo(int ud, int value)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
 {
     simbus::Bus& bus = simbus::TheBus();
-    Call call(bus, "ibtmo", simbus::Numbers({ud, value}));
+    Call call(bus, DriverCall("ibtmo", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     if (value < 0 || value > 17)
@@ -411,22 +353,20 @@ SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibtmo(int ud, int value)
     return call.Done();
 }
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibwait(int ud, int mask)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
 {
     simbus::Bus& bus = simbus::TheBus();
-    Call call(bus, "ibwait", simbus::Numbers({ud, mask}));
+    Call call(bus, DriverCall("ibwait", {ud, mask}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     return call.Done();
 }
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibwrt(int ud, const void* buffer, long count)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count)
 {
     simbus::Bus& bus = simbus::TheBus();
-    const std::string bytes = buffer && count > 0 ? std::string(static_cast<const char*>(buffer),
-                                                                static_cast<std::size_t>(count))
-                                                  : std::string();
-    Call call(bus, "ibwrt", std::to_string(ud) + " " + simbus::Quote(bytes));
+    const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
+    Call call(bus, DriverCall("ibwrt", ud, bytes));
     if (call.Injected())
         return call.Status();
     const simbus::Descriptor* descriptor = call.Lookup(ud);
@@ -442,10 +382,10 @@ SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibwrt(int ud, const void* buffer, long coun
     return call.Done(simbus::kEnd);
 }
 
-SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibrd(int ud, void* buffer, long count)
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
 {
     simbus::Bus& bus = simbus::TheBus();
-    Call call(bus, "ibrd", simbus::Numbers({ud, count}));
+    Call call(bus, DriverCall("ibrd", {ud, count}));
     if (call.Injected())
         return call.Status();
     const simbus::Descriptor* descriptor = call.Lookup(ud);
@@ -466,7 +406,7 @@ SIMBUS_DRIVER_EXPORT int SIMBUS_CALL ibrd(int ud, void* buffer, long count)
         return call.TimedOut(simbus::kTimeoutMs[descriptor->timeout]);
     std::memcpy(buffer, bytes.data(), bytes.size());
     call.Count(static_cast<long>(bytes.size()));
-    call.Append(" " + simbus::Quote(bytes));
+    call.Received(bytes);
     return call.Done(end ? simbus::kEnd : 0);
 }
 

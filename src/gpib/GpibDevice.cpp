@@ -60,6 +60,10 @@ bool CGpibDevice::Close()
 
 bool CGpibDevice::Write(const char* command)
 {
+    // A host that passes no line at all gets a failure, not a crash; nothing
+    // reached the driver, so the link stays on line.
+    if (!command)
+        return false;
     ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
     if (ErrSet()) {
         TakeOffLine();
@@ -71,9 +75,10 @@ bool CGpibDevice::Write(const char* command)
 
 bool CGpibDevice::Read(char* destination, int size)
 {
-    // No room for even the NUL: the reply is left with the tester rather than
-    // taken and lost. The driver is not called, so the link stays on line.
-    if (size <= 0)
+    // No room for even the NUL (or no destination at all): the reply is left
+    // with the tester rather than taken and lost. The driver is not called,
+    // so the link stays on line.
+    if (size <= 0 || !destination)
         return false;
     ni::ibrd(g_nGpibDevice, m_szReadBuf, kReadSize);
     if (ErrSet()) {

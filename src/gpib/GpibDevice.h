@@ -25,11 +25,12 @@ public:
     // Time-out 3 s (code 12), EOI with the last byte, no end-of-string byte.
     bool Open();
     bool Close();
-    // One ibwrt of the string's characters, no terminator added.
+    // One ibwrt of the string's characters, no terminator added. A null
+    // command: false, nothing sent.
     bool Write(const char* command);
     // Up to 100 bytes, the tester's terminator kept. At most size - 1
-    // characters and a NUL reach destination. Size 0 or less: false, no read,
-    // destination untouched.
+    // characters and a NUL reach destination. Size 0 or less, or a null
+    // destination: false, no read, destination untouched.
     bool Read(char* destination, int size);
     int SetAddress(int address);
     int SetTimeout();

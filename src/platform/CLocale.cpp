@@ -243,16 +243,42 @@ bool FormatAll(std::string& out, const char* format, va_list& args, NonFinite no
     return true;
 }
 
+// A byte that the tester takes as the end of a message (a line feed) or that
+// has no place in one.
+bool HasControlCharacter(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+// The text of a command line: numbers that are not finite are refused, and so
+// is a line that a text argument has given a control character, which would
+// end the message early at the tester or corrupt it.
+bool FormatCommandLine(std::string& out, const char* format, va_list& args)
+{
+    std::string text;
+    if (!FormatAll(text, format, args, NonFinite::kRefuse) || HasControlCharacter(text))
+        return false;
+    out += text;
+    return true;
+}
+
+// What a text is for: a host's own string, or a line for the tester.
+enum class Purpose { kText, kCommandLine };
+
 // The one formatter into a fixed buffer: the text is formatted once, and
 // copied with its NUL only when all of it fits in size bytes, so a line is
 // never sent cut short. The length of the full text, or -1 when it cannot be
-// formatted.
-int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, NonFinite nonFinite)
+// formatted (or, for a command line, is refused).
+int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, Purpose purpose)
 {
     std::string text;
     va_list walk;
     va_copy(walk, args);
-    const bool ok = FormatAll(text, format, walk, nonFinite);
+    const bool ok = purpose == Purpose::kCommandLine ? FormatCommandLine(text, format, walk)
+                                                     : FormatAll(text, format, walk, NonFinite::kPrint);
     va_end(walk);
     if (!ok || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return -1;
@@ -265,14 +291,15 @@ int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args
 
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
 {
-    return VFormatInto(buffer, size, format, args, NonFinite::kPrint);
+    return VFormatInto(buffer, size, format, args, Purpose::kText);
 }
 
 bool VFormatLine(char* buffer, std::size_t size, const char* format, va_list args)
 {
     // The tester refuses "nan" and "inf" and keeps its old setting, while the
-    // caller would be told the line went out: such a line is never composed.
-    const int length = VFormatInto(buffer, size, format, args, NonFinite::kRefuse);
+    // caller would be told the line went out: such a line is never composed,
+    // nor one that carries a control character.
+    const int length = VFormatInto(buffer, size, format, args, Purpose::kCommandLine);
     return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
@@ -289,11 +316,8 @@ bool AppendLine(std::string& line, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text;
-    const bool ok = FormatAll(text, format, args, NonFinite::kRefuse);
+    const bool ok = FormatCommandLine(line, format, args);
     va_end(args);
-    if (ok)
-        line += text;
     return ok;
 }
 

@@ -20,13 +20,14 @@ int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
 
 // Composes a command line into buffer (size bytes), by the same formatter:
 // true when the whole line with its NUL fits and carries no number that is
-// not finite (the tester cannot read one); otherwise false, buffer unchanged.
+// not finite (the tester cannot read one) and no control character (a line
+// feed ends a message at the tester); otherwise false, buffer unchanged.
 // Every fixed command buffer of the library is filled through this.
 bool VFormatLine(char* buffer, std::size_t size, const char* format, va_list args);
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...) TALVANE_PRINTF_FORMAT(3, 4);
 
 // Appends a piece of a command line of any length to line, as FormatLine
-// formats it; false, line unchanged, for a number that is not finite.
+// formats it; false, line unchanged, where FormatLine refuses.
 bool AppendLine(std::string& line, const char* format, ...) TALVANE_PRINTF_FORMAT(2, 3);
 
 // Leading blanks skipped, conversion stops at the first character that cannot

@@ -51,6 +51,9 @@ const GsmBandRow kGsmBandRows[kToolBandCount] = {
 
 // A GSM transmit power below this, in dBm, means the tester saw no burst.
 constexpr double kNoBurstBelowDbm = -150.0;
+
+// A reading of at least -150 dBm; one that is not a number ("nan") is none.
+bool BurstSeen(double dbm) { return dbm >= kNoBurstBelowDbm; }
 constexpr unsigned long kPowerSettleMs = 150;
 constexpr unsigned long kOptionSettleMs = 10;
 constexpr int kPhaseReplySize = 10;
@@ -132,7 +135,7 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
     if (!talvane::exchange::FetchStatistic(link, average))
         return false;
     double dbm = talvane::AtofC(m_pszCmdBuf);
-    if (dbm < kNoBurstBelowDbm) {
+    if (!BurstSeen(dbm)) {
         // One more reading, without asking for the average again: the array
         // query's own reply is read.
         talvane::exchange::ArrayFetch again = average;
@@ -141,7 +144,7 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
         if (!talvane::exchange::FetchStatistic(link, again))
             return false;
         dbm = talvane::AtofC(m_pszCmdBuf);
-        if (dbm < kNoBurstBelowDbm)
+        if (!BurstSeen(dbm))
             return Fail(*this, kGsmPowTimeout);
     }
     *power = static_cast<float>(dbm);

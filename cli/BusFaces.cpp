@@ -1,0 +1,84 @@
+// Pointing the library at the trace or replay driver for the program's run.
+
+#include "BusFaces.h"
+
+#include "Simulation.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#ifndef TALVANE_TRACE_FACE_FILE
+#error TALVANE_TRACE_FACE_FILE and TALVANE_REPLAY_FACE_FILE name the face files
+#endif
+
+namespace talvane_cli {
+namespace {
+
+#if defined(_WIN32)
+const char kSeparator = '\\';
+#else
+const char kSeparator = '/';
+#endif
+
+// The face's file where the install puts it (relative folder from the
+// program's), or on Linux beside the program; empty when neither is there.
+std::string FindFace(const char* file, std::string relative)
+{
+    const std::string folder = ProgramFolder();
+    if (folder.empty())
+        return std::string();
+    for (char& c : relative)
+        if (c == '/')
+            c = kSeparator;
+    std::vector<std::string> candidates{folder + relative + kSeparator + file};
+#if !defined(_WIN32)
+    candidates.push_back(folder + file);
+#endif
+    for (const std::string& candidate : candidates)
+        if (std::ifstream(candidate).good())
+            return candidate;
+    return std::string();
+}
+
+}  // namespace
+
+bool RecordBusTo(const std::string& file, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_TRACE_FACE_FILE, TALVANE_TRACE_FACE_DIR);
+    const char* target = std::getenv("TALVANE_GPIB_LIBRARY");
+    if (face.empty()) {
+        error = "cannot find the trace driver " TALVANE_TRACE_FACE_FILE;
+        return false;
+    }
+    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) {
+        error = "cannot write the bus trace " + file;
+        return false;
+    }
+    if (!SetVariable("TALVANE_TRACE_TARGET", target ? target : "") || !SetVariable("TALVANE_TRACE_FILE", file) ||
+        !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the trace driver";
+        return false;
+    }
+    return true;
+}
+
+bool ReplayBusFrom(const std::string& file, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_REPLAY_FACE_FILE, TALVANE_REPLAY_FACE_DIR);
+    if (face.empty()) {
+        error = "cannot find the replay driver " TALVANE_REPLAY_FACE_FILE;
+        return false;
+    }
+    if (!std::ifstream(file).good()) {
+        error = "cannot read the recording " + file;
+        return false;
+    }
+    if (!SetVariable("TALVANE_REPLAY_FILE", file) || !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the replay driver";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace talvane_cli

@@ -1,0 +1,20 @@
+#pragma once
+// Recording and replaying the talvane program's own bus: the trace driver put
+// in front of the driver the library is pointed at, so that a run leaves its
+// bus trace, or the replay driver in its place, so that a run plays a
+// recording back. Each face is found as the simulated station driver is:
+// where the install puts it relative to the program, or beside the program in
+// the build folder.
+
+#include <string>
+
+namespace talvane_cli {
+
+// The library's calls go through the trace driver to the driver it was
+// pointed at, one line each appended to file, which starts empty. False with
+// the reason when the trace driver cannot be found or the file not emptied.
+bool RecordBusTo(const std::string& file, std::string& error);
+// The library's calls are played back from the recording in file.
+bool ReplayBusFrom(const std::string& file, std::string& error);
+
+}  // namespace talvane_cli

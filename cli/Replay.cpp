@@ -1,0 +1,85 @@
+// talvane replay: a recording played against itself. Each recorded call is
+// made again, in order, through the matching of the replay driver, and must
+// get back what was recorded (status words, the bytes a read received, the
+// descriptor of an open); the program then says how many calls it holds.
+
+#include "Program.h"
+
+#include <Replayer.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace talvane_cli {
+namespace {
+
+using talvane_driver::TraceLine;
+
+// Empty when the replayed call gave what the line records; else what differs.
+std::string Difference(const TraceLine& recorded, const talvane_driver::DriverCall& call, const std::string& received,
+                       long descriptor)
+{
+    const bool failed = (recorded.ibsta & talvane_driver::kErr) != 0;
+    if (call.Status() != recorded.ibsta)
+        return "ibsta " + std::to_string(call.Status()) + ", recorded " + std::to_string(recorded.ibsta);
+    if (failed && call.Error() != recorded.iberr)
+        return "iberr " + talvane_driver::Mnemonic(call.Error()) + ", recorded " +
+               talvane_driver::Mnemonic(recorded.iberr);
+    if (call.Count() != recorded.ibcntl)
+        return "ibcntl " + std::to_string(call.Count()) + ", recorded " + std::to_string(recorded.ibcntl);
+    if (recorded.call.function == "ibrd" && received != recorded.call.bytes)
+        return "received " + talvane_driver::Quote(received) + ", recorded " + talvane_driver::Quote(recorded.call.bytes);
+    if (recorded.hasDescriptor && descriptor != recorded.descriptor)
+        return "descriptor " + std::to_string(descriptor) + ", recorded " + std::to_string(recorded.descriptor);
+    return std::string();
+}
+
+int CheckRecording(const std::string& file)
+{
+    talvane_driver::Recording recording;
+    std::string why;
+    if (!talvane_driver::LoadRecording(file, recording, why)) {
+        std::cerr << "talvane: " << why << "\n";
+        return kReplayUnreadable;
+    }
+    const std::vector<TraceLine> calls = recording.calls;
+    const std::vector<std::size_t> lineNumbers = recording.lineNumbers;
+    talvane_driver::Replayer replayer(std::move(recording));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        talvane_driver::DriverCall call(calls[i].call);
+        std::string received;
+        long descriptor = -1;
+        std::string difference;
+        if (!replayer.Play(call, received, descriptor))
+            difference = replayer.Report();
+        else
+            difference = Difference(calls[i], call, received, descriptor);
+        if (!difference.empty()) {
+            std::cerr << "talvane: " << file << " does not replay to itself at call " << i + 1 << " (line "
+                      << lineNumbers[i] << "): " << difference << "\n";
+            return kReplayDiffers;
+        }
+    }
+    std::cout << file << ": " << calls.size() << (calls.size() == 1 ? " call" : " calls")
+              << ", each replays to its recorded result\n";
+    return kReplayMatches;
+}
+
+}  // namespace
+
+void AddReplayCommand(CLI::App& app, Program& program)
+{
+    auto file = std::make_shared<std::string>();
+    CLI::App* replay = app.add_subcommand("replay", "check that a recorded bus trace replays to its own results");
+    replay->add_option("FILE", *file, "the recording (a trace of the trace driver)")->required();
+    replay->footer(
+        "A host replays it with TALVANE_GPIB_LIBRARY naming the replay driver and TALVANE_REPLAY_FILE this file.\n" +
+        ExitTable(ExitOf::Replay));
+    replay->callback([&app, file, &program] {
+        RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript", "--json"});
+        program.status = CheckRecording(*file);
+    });
+}
+
+}  // namespace talvane_cli

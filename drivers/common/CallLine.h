@@ -1,0 +1,65 @@
+#pragma once
+// The transcript line of one NI-488.2 driver call: the one format for a call
+// everywhere, in the simulated bus's transcript, in the talvane program's
+// --trace, at the start of each line of the trace driver, and what the replay
+// driver reads back. Examples:
+//   ibdev 0 4 0 12 1 0        ibwrt 1 "*IDN?"        ibrd 1 1024 "SIM,1\n"
+//   ibwait 1 0                ibtmo 1 12             ibrd 1 1024 ERR EABO
+// The function, its numeric arguments (descriptor first), the quoted bytes of a
+// write or of what a read received, then " ERR <mnemonic>" when the call failed
+// and " (injected)" when the simulated bus was told to fail it.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace talvane_driver {
+
+// Status bits of ibsta that the faces set or test.
+constexpr int kErr = 0x8000;
+constexpr int kTimo = 0x4000;
+constexpr int kEnd = 0x2000;
+constexpr int kCmpl = 0x0100;
+
+// NI-488.2 error codes, as iberr reports them.
+enum Error {
+    EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7,
+    EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
+};
+
+// "ENOL" for 2; "E9" for a code below 21 that NI-488.2 leaves unnamed, and
+// "E<n>" for any code beyond the table.
+std::string Mnemonic(int error);
+// The inverse of Mnemonic; false for anything it cannot have written.
+bool ErrorOfMnemonic(const std::string& mnemonic, int& error);
+
+// "\n" for a line feed, "\x01" for other control and non-ASCII bytes, "\"" and
+// "\\", in double quotes: any bytes as one printable token without blanks of
+// its own but spaces.
+std::string Quote(const std::string& bytes);
+// Reads one quoted token that starts at text[position], as Quote writes it, and
+// moves position past its closing quote. False for anything Quote cannot have
+// written; position is then left where it was.
+bool Unquote(const std::string& text, std::size_t& position, std::string& bytes);
+
+struct CallLine {
+    std::string function;       // "ibwrt"
+    std::vector<long> numbers;  // the descriptor (or board) and the numeric arguments
+    bool hasBytes = false;      // bytes written, or bytes a read received
+    std::string bytes;
+    int error = -1;             // iberr of a failed call; -1 when it did not fail
+    bool injected = false;
+};
+
+bool operator==(const CallLine& a, const CallLine& b);
+inline bool operator!=(const CallLine& a, const CallLine& b) { return !(a == b); }
+
+std::string Format(const CallLine& call);
+// False when the text is not a call line.
+bool Parse(const std::string& text, CallLine& call);
+// What the host asked for, without the outcome: the function, its numbers and
+// the bytes of a write; what a read received and the failure are left out.
+// Two calls with the same request are the same call of a host.
+CallLine Request(const CallLine& call);
+
+}  // namespace talvane_driver

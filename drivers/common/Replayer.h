@@ -1,0 +1,56 @@
+#pragma once
+// Playing a recorded bus trace back to a host: each call the host makes is
+// matched against the next recorded one. The same request (function, numbers,
+// the bytes of a write) gets the recorded outcome: its status words, the bytes
+// a read received, the descriptor ibdev returned, and a recorded failure fails
+// again with its iberr. The first call that differs, or one past the end of
+// the recording, fails with ENOL and yields a divergence report; every later
+// call fails with ENOL as well, since the host has left the recorded session.
+
+#include "CallShape.h"
+#include "TraceLine.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace talvane_driver {
+
+struct Recording {
+    std::string name;                 // the file, as the report names it
+    std::vector<TraceLine> calls;
+    std::vector<std::size_t> lineNumbers;  // the file line of each call, from 1
+};
+
+// Reads a trace file; blank lines and lines that begin with '#' are skipped.
+// False with the reason (file line and what is wrong) for a file that cannot
+// be read or holds a line that is not a trace line.
+bool LoadRecording(const std::string& path, Recording& recording, std::string& why);
+// The same from text already read.
+bool ParseRecording(const std::string& text, Recording& recording, std::string& why);
+
+class Replayer {
+public:
+    explicit Replayer(Recording recording);
+
+    // Plays one host call. On a match the call takes the recorded outcome and
+    // received holds what a read hands over; descriptor is what ibdev returns
+    // (-1 after a failed one). Returns false at and after a divergence.
+    bool Play(DriverCall& call, std::string& received, long& descriptor);
+
+    bool Diverged() const { return m_diverged; }
+    // Where and how the host left the recording, in lines for a person.
+    const std::string& Report() const { return m_report; }
+    std::size_t Played() const { return m_next; }
+    std::size_t Size() const { return m_recording.calls.size(); }
+
+private:
+    void Diverge(const CallLine& host);
+
+    Recording m_recording;
+    std::size_t m_next = 0;
+    bool m_diverged = false;
+    std::string m_report;
+};
+
+}  // namespace talvane_driver

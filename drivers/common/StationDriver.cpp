@@ -1,0 +1,24 @@
+// GetSystemDirectoryA on Windows; the plain name elsewhere.
+
+#include "StationDriver.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace talvane_driver {
+
+std::string StationDriverPath()
+{
+#if defined(_WIN32)
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        return std::string(folder, length) + "\\GPIB-32.DLL";
+    return "GPIB-32.DLL";
+#else
+    return "libgpib.so.0";
+#endif
+}
+
+}  // namespace talvane_driver

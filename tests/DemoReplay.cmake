@@ -1,0 +1,77 @@
+# A demo session recorded through the trace driver and replayed through the
+# replay driver, as a station's run is taken to a desk:
+# 1. `talvane demo --fast --record` passes and leaves its bus trace;
+# 2. `talvane demo --fast --replay` of that trace gives the same results table,
+#    summary and JSON results (the bus times aside: a replay takes none);
+# 3. a replay of the trace with one recorded line changed diverges at that call:
+#    the report names its position, the recorded line and the line the demo made.
+#
+#   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> [-DWINDOWS=ON -DEMULATOR=<wine>] -P DemoReplay.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+foreach(name recorded replayed edited)
+  native(${WORK_DIR}/${name}.json ${name}_json)
+endforeach()
+native(${WORK_DIR}/demo.trace trace)
+native(${WORK_DIR}/edited.trace edited)
+native(${WORK_DIR}/divergence.txt report)
+
+# Bus times go; everything else must be as recorded.
+function(without_bus_times text out)
+  string(REGEX REPLACE "\"bus_time_ms\": [0-9]+" "\"bus_time_ms\": _" text "${text}")
+  string(REGEX REPLACE "\\([0-9.]+ s on the tester\\)" "(_ s on the tester)" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_host(status recorded errors ${PROGRAM} demo --fast --record ${trace} --json ${recorded_json})
+if(NOT status EQUAL 0 OR NOT recorded MATCHES "PASS: 57 of 57 passed")
+  message(FATAL_ERROR "the recorded demo (exit ${status}):\n${recorded}${errors}")
+endif()
+file(STRINGS ${WORK_DIR}/demo.trace trace_lines)
+list(LENGTH trace_lines calls)
+if(calls LESS 100)
+  message(FATAL_ERROR "the demo's trace holds ${calls} calls")
+endif()
+
+run_host(status replayed errors ${PROGRAM} demo --fast --replay ${trace} --json ${replayed_json})
+message("replayed demo, exit ${status}:\n${replayed}${errors}")
+without_bus_times("${recorded}" recorded_text)
+without_bus_times("${replayed}" replayed_text)
+file(READ ${WORK_DIR}/recorded.json recorded_results)
+file(READ ${WORK_DIR}/replayed.json replayed_results)
+without_bus_times("${recorded_results}" recorded_results)
+without_bus_times("${replayed_results}" replayed_results)
+if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT replayed_text STREQUAL recorded_text
+   OR NOT replayed_results STREQUAL recorded_results)
+  message(FATAL_ERROR "the replayed demo gave other results than the recorded one:\n${recorded}")
+endif()
+
+# One recorded line changed: the cell's system type.
+set(index 0)
+set(position 0)
+set(edited_text "")
+foreach(line IN LISTS trace_lines)
+  math(EXPR index "${index} + 1")
+  if(position EQUAL 0 AND line MATCHES "^ibwrt ([0-9]+) \"([^\"]*):CONF:CSYS GSM;")
+    set(position ${index})
+    string(FIND "${line}" "\t" tab)
+    string(SUBSTRING "${line}" 0 ${tab} host_line)
+    string(REPLACE ":CONF:CSYS GSM;" ":CONF:CSYS EGPRS;" line "${line}")
+    string(REPLACE ":CONF:CSYS GSM;" ":CONF:CSYS EGPRS;" recorded_line "${host_line}")
+  endif()
+  string(APPEND edited_text "${line}\n")
+endforeach()
+if(position EQUAL 0)
+  message(FATAL_ERROR "the demo's trace holds no GSM cell set-up")
+endif()
+file(WRITE ${WORK_DIR}/edited.trace "${edited_text}")
+run_host(status output errors TALVANE_REPLAY_REPORT=${report}
+  ${PROGRAM} demo --fast --replay ${edited} --json ${edited_json})
+message("demo against the changed recording, exit ${status}:\n${output}${errors}")
+set(expected "replay diverged at call ${position} (line ${position} of ${edited})\n  recorded: ${recorded_line}\n  host:     ${host_line}\n")
+file(READ ${WORK_DIR}/divergence.txt report_text)
+if(status EQUAL 0 OR NOT report_text STREQUAL expected)
+  message(FATAL_ERROR "exit ${status}; the divergence report is\n${report_text}\nexpected\n${expected}")
+endif()

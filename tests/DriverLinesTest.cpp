@@ -1,0 +1,341 @@
+// What the driver faces share: the transcript line of a call written and read
+// back (the quoting and its inverse), the trace line around it, and the replay
+// of a recording: the recorded outcome for the same call, ENOL and a report
+// naming the position and both lines for the first call that differs.
+
+#include <CallShape.h>
+#include <Replayer.h>
+#include <TraceLine.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace talvane_driver {
+namespace {
+
+using testing::HasSubstr;
+
+struct QuoteCase {
+    std::string bytes;
+    std::string quoted;
+};
+
+TEST(CallQuoting, EscapesEveryByteThatIsNotPrintableAndReadsItBack)
+{
+    const QuoteCase cases[] = {
+        {"", "\"\""},
+        {"*IDN?", "\"*IDN?\""},
+        {"TALVANE,SIM\n", "\"TALVANE,SIM\\n\""},
+        {"a\r\tb", "\"a\\r\\tb\""},
+        {"0,\"No error\"", "\"0,\\\"No error\\\"\""},
+        {"C:\\cal", "\"C:\\\\cal\""},
+        {std::string("\0\x01\x7f\xff", 4), "\"\\x00\\x01\\x7f\\xff\""},
+        {" ERR EABO ", "\" ERR EABO \""},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        EXPECT_EQ(Quote(c.bytes), c.quoted);
+        std::size_t position = 0;
+        std::string bytes;
+        ASSERT_TRUE(Unquote(c.quoted, position, bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(position, c.quoted.size());
+    }
+}
+
+TEST(CallQuoting, EveryByteValueSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all += static_cast<char>(c);
+    const std::string quoted = Quote(all);
+    std::size_t position = 0;
+    std::string bytes;
+    ASSERT_TRUE(Unquote(quoted, position, bytes));
+    EXPECT_EQ(bytes, all);
+}
+
+TEST(CallQuoting, RefusesWhatQuoteCannotHaveWritten)
+{
+    const std::string texts[] = {"", "abc", "\"open", "\"bad \\q\"", "\"short \\x4\"", "\"hex \\xg0\"",
+                                 "\"raw\ttab\"", "\"ends in \\"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::size_t position = 0;
+        std::string bytes;
+        EXPECT_FALSE(Unquote(text, position, bytes));
+        EXPECT_EQ(position, 0u);
+    }
+}
+
+CallLine Line(const char* function, std::vector<long> numbers, int error = -1)
+{
+    CallLine line;
+    line.function = function;
+    line.numbers = std::move(numbers);
+    line.error = error;
+    return line;
+}
+
+CallLine WithBytes(CallLine line, const std::string& bytes)
+{
+    line.hasBytes = true;
+    line.bytes = bytes;
+    return line;
+}
+
+struct LineCase {
+    std::string text;
+    CallLine line;
+};
+
+TEST(CallLines, ReadBackAsTheSimulatedBusWritesThem)
+{
+    CallLine injected = WithBytes(Line("ibwrt", {1}, EABO), "*RST");
+    injected.injected = true;
+    const LineCase cases[] = {
+        {"ibdev 0 4 0 12 1 0", Line("ibdev", {0, 4, 0, 12, 1, 0})},
+        {"ibonl -1 0", Line("ibonl", {-1, 0})},
+        {"ibwrt 1 \"*IDN?\"", WithBytes(Line("ibwrt", {1}), "*IDN?")},
+        {"ibwrt 1 \"\"", WithBytes(Line("ibwrt", {1}), "")},
+        {"ibrd 1 1024 \"SIM,1\\n\"", WithBytes(Line("ibrd", {1, 1024}), "SIM,1\n")},
+        {"ibrd 1 1024 \" ERR EABO\"", WithBytes(Line("ibrd", {1, 1024}), " ERR EABO")},
+        {"ibrd 1 1024 ERR EABO", Line("ibrd", {1, 1024}, EABO)},
+        {"ibwrt 1 \"x\" ERR ENOL", WithBytes(Line("ibwrt", {1}, ENOL), "x")},
+        {"ibwrt 1 \"*RST\" ERR EABO (injected)", injected},
+        {"ibtmo 1 12 ERR E9", Line("ibtmo", {1, 12}, 9)},
+        {"ibwait 1 0 ERR E31", Line("ibwait", {1, 0}, 31)},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Format(c.line), c.text);
+        CallLine parsed;
+        ASSERT_TRUE(Parse(c.text, parsed));
+        EXPECT_EQ(parsed, c.line);
+    }
+}
+
+TEST(CallLines, RefuseTextThatIsNoCall)
+{
+    const std::string texts[] = {"",
+                                 "sleep200",
+                                 "IBWRT 1",
+                                 "ibrd 1 x",
+                                 "ibrd  1",
+                                 "ibrd 1 1024 ERR EXYZ",
+                                 "ibrd 1 1024 ERR E2",
+                                 "ibwrt 1 \"a\" \"b\"",
+                                 "ibwrt 1 \"a\" 5",
+                                 "ibwrt 1 \"open",
+                                 "ibrd 1 1024 ERR EABO trailing",
+                                 "ibonl 99999999999999999999999 0"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        CallLine parsed;
+        EXPECT_FALSE(Parse(text, parsed));
+    }
+}
+
+TEST(CallLines, TheRequestOfAReadLeavesOutWhatItReceivedAndHowItEnded)
+{
+    EXPECT_EQ(Format(Request(WithBytes(Line("ibrd", {1, 400}, EABO), "part"))), "ibrd 1 400");
+    EXPECT_EQ(Format(Request(WithBytes(Line("ibwrt", {1}, ENOL), "*IDN?"))), "ibwrt 1 \"*IDN?\"");
+}
+
+TraceLine Traced(CallLine call, int ibsta, long ibcntl, int iberr = -1)
+{
+    TraceLine line;
+    line.call = std::move(call);
+    line.ibsta = ibsta;
+    line.iberr = iberr;
+    line.ibcntl = ibcntl;
+    line.micros = 41;
+    line.time = "2026-12-23 19:20:01.123";
+    return line;
+}
+
+TEST(TraceLines, HoldTheCallThenItsStatusWordsDurationAndTime)
+{
+    TraceLine open = Traced(Line("ibdev", {0, 4, 0, 12, 1, 0}), 0x0100, 0);
+    open.hasDescriptor = true;
+    open.descriptor = 1;
+    const struct {
+        TraceLine line;
+        std::string text;
+    } cases[] = {
+        {open, "ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\tud 1\t41 us\t2026-12-23 19:20:01.123"},
+        {Traced(WithBytes(Line("ibwrt", {1}), "*IDN?"), 0x2100, 5),
+         "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123"},
+        {Traced(Line("ibrd", {1, 1024}, EABO), 0xc100, 0, EABO),
+         "ibrd 1 1024 ERR EABO\tibsta 0xc100\tiberr EABO\tibcntl 0\t41 us\t2026-12-23 19:20:01.123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Format(c.line), c.text);
+        TraceLine parsed;
+        std::string why;
+        ASSERT_TRUE(Parse(c.text, parsed, why)) << why;
+        EXPECT_EQ(Format(parsed), c.text);
+        EXPECT_EQ(parsed.call, c.line.call);
+        EXPECT_EQ(parsed.iberr, c.line.iberr);
+        EXPECT_EQ(parsed.descriptor, c.line.descriptor);
+    }
+}
+
+TEST(TraceLines, RefuseLinesWithoutTheirFields)
+{
+    const std::string texts[] = {
+        "ibwrt 1 \"*IDN?\"",
+        "ibwrt 1 \"*IDN?\"\tibsta 2100\tibcntl 5\t41 us\tnow",
+        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tibcntl 0\t41 us\tnow",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl five\t41 us\tnow",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 ms\tnow",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\tnow\textra",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        TraceLine parsed;
+        std::string why;
+        EXPECT_FALSE(Parse(text, parsed, why));
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+// A recorded session: open, identity query, a read that timed out, close.
+const char kSession[] =
+    "ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\tud 3\t30 us\t2026-12-23 19:20:01.000\n"
+    "ibwrt 3 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t20 us\t2026-12-23 19:20:01.001\n"
+    "# a comment and a blank line are not calls\n"
+    "\n"
+    "ibrd 3 1024 \"TALVANE,SIM\\n\"\tibsta 0x2100\tibcntl 12\t25 us\t2026-12-23 19:20:01.002\n"
+    "ibrd 3 1024 ERR EABO\tibsta 0xc100\tiberr EABO\tibcntl 0\t3000000 us\t2026-12-23 19:20:01.003\n"
+    "ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n";
+
+Recording Session()
+{
+    Recording recording;
+    recording.name = "session.log";
+    std::string why;
+    EXPECT_TRUE(ParseRecording(kSession, recording, why)) << why;
+    return recording;
+}
+
+struct Played {
+    int status;
+    int error;
+    long count;
+    std::string received;
+    long descriptor;
+};
+
+Played Play(Replayer& replayer, DriverCall call)
+{
+    Played played{};
+    replayer.Play(call, played.received, played.descriptor);
+    played.status = call.Status();
+    played.error = call.Error();
+    played.count = call.Count();
+    return played;
+}
+
+TEST(Replay, TheRecordedCallsGetTheRecordedOutcomes)
+{
+    Replayer replayer(Session());
+    ASSERT_EQ(replayer.Size(), 5u);
+    EXPECT_EQ(Play(replayer, DriverCall("ibdev", {0, 4, 0, 12, 1, 0})).descriptor, 3);
+    const Played write = Play(replayer, DriverCall("ibwrt", 3, "*IDN?"));
+    EXPECT_EQ(write.status, 0x2100);
+    EXPECT_EQ(write.count, 5);
+    const Played read = Play(replayer, DriverCall("ibrd", {3, 1024}));
+    EXPECT_EQ(read.status, 0x2100);
+    EXPECT_EQ(read.received, "TALVANE,SIM\n");
+    EXPECT_EQ(read.count, 12);
+    const Played timeout = Play(replayer, DriverCall("ibrd", {3, 1024}));
+    EXPECT_EQ(timeout.status, 0xc100);
+    EXPECT_EQ(timeout.error, EABO);
+    EXPECT_EQ(timeout.received, "");
+    EXPECT_EQ(Play(replayer, DriverCall("ibonl", {3, 0})).status, 0x0100);
+    EXPECT_FALSE(replayer.Diverged());
+    EXPECT_EQ(replayer.Played(), 5u);
+}
+
+TEST(Replay, AChangedWriteFailsWithEnolAndTheReportNamesItsPositionAndBothLines)
+{
+    Replayer replayer(Session());
+    Play(replayer, DriverCall("ibdev", {0, 4, 0, 12, 1, 0}));
+    const Played changed = Play(replayer, DriverCall("ibwrt", 3, "*IDN"));
+    EXPECT_EQ(changed.status, kErr | kCmpl);
+    EXPECT_EQ(changed.error, ENOL);
+    EXPECT_TRUE(replayer.Diverged());
+    EXPECT_EQ(replayer.Report(),
+              "replay diverged at call 2 (line 2 of session.log)\n"
+              "  recorded: ibwrt 3 \"*IDN?\"\n"
+              "  host:     ibwrt 3 \"*IDN\"\n");
+    // The host has left the recording: what was recorded next fails as well.
+    EXPECT_EQ(Play(replayer, DriverCall("ibrd", {3, 1024})).error, ENOL);
+}
+
+TEST(Replay, EachWayOfLeavingTheRecordingIsADivergence)
+{
+    const struct {
+        const char* what;
+        DriverCall call;
+        std::string recorded;
+        std::string host;
+    } cases[] = {
+        {"another function", DriverCall("ibwait", {3, 0}), "ibwrt 3 \"*IDN?\"", "ibwait 3 0"},
+        {"another descriptor", DriverCall("ibwrt", 1, "*IDN?"), "ibwrt 3 \"*IDN?\"", "ibwrt 1 \"*IDN?\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replayer replayer(Session());
+        Play(replayer, DriverCall("ibdev", {0, 4, 0, 12, 1, 0}));
+        EXPECT_EQ(Play(replayer, c.call).error, ENOL);
+        EXPECT_THAT(replayer.Report(), HasSubstr("at call 2 "));
+        EXPECT_THAT(replayer.Report(), HasSubstr("recorded: " + c.recorded + "\n"));
+        EXPECT_THAT(replayer.Report(), HasSubstr("host:     " + c.host + "\n"));
+    }
+    Replayer replayer(Session());
+    Play(replayer, DriverCall("ibdev", {0, 4, 0, 12, 1, 0}));
+    Play(replayer, DriverCall("ibwrt", 3, "*IDN?"));
+    EXPECT_EQ(Play(replayer, DriverCall("ibrd", {3, 100})).error, ENOL) << "a read of another count";
+}
+
+TEST(Replay, ACallPastTheEndOfTheRecordingFailsWithEnol)
+{
+    Recording recording;
+    std::string why;
+    ASSERT_TRUE(ParseRecording("ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n", recording, why));
+    Replayer replayer(recording);
+    Play(replayer, DriverCall("ibonl", {3, 0}));
+    EXPECT_EQ(Play(replayer, DriverCall("ibonl", {0, 0})).error, ENOL);
+    EXPECT_EQ(replayer.Report(),
+              "replay diverged at call 2\n"
+              "  recorded: (the recording ends after 1 call)\n"
+              "  host:     ibonl 0 0\n");
+}
+
+TEST(Replay, ARecordingWithALineThatIsNoTraceLineIsRefusedWithItsLineNumber)
+{
+    const struct {
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\tnow\nsleep 200\n", "line 2: "},
+        {"ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\t30 us\tnow\n", "line 1: an ibdev line without the descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Recording recording;
+        std::string why;
+        EXPECT_FALSE(ParseRecording(c.text, recording, why));
+        EXPECT_THAT(why, HasSubstr(c.why));
+    }
+}
+
+}  // namespace
+}  // namespace talvane_driver

@@ -1,0 +1,208 @@
+# One host session through the trace driver over the simulated station, then
+# through the replay driver, as a station and a desk would run it:
+# 1. traced: the trace holds one line per driver call and its transcript part
+#    equals the simulated bus's own transcript (its sleeps aside) line for line;
+# 2. replayed: the same host gets the same results and exit status with no
+#    tester at all;
+# 3. replayed with one changed line: that call fails with ENOL and the report,
+#    on standard error and in TALVANE_REPLAY_REPORT, names its position and both lines;
+# 4. `talvane replay` counts the calls; `talvane trace show` marks the failures,
+#    --errors keeps them with their neighbours, --csv gives one row a call,
+#    --json one object a call.
+#
+#   cmake -DHOST=<station_host> -DPROGRAM=<talvane> -DTRACE_DRIVER=<so> -DREPLAY_DRIVER=<so>
+#         -DBUS_DRIVER=<so> -DWORK_DIR=<dir> [-DWINDOWS=ON -DEMULATOR=<wine>] -P TraceSession.cmake
+#
+# For a Windows build the programs run under the emulator and get every path
+# on wine's drive Z: (the root folder); their line ends are read as "\n".
+
+include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+set(trace_file ${WORK_DIR}/session.trace)
+set(bus_file ${WORK_DIR}/bus.transcript)
+set(report_file ${WORK_DIR}/divergence.txt)
+native(${trace_file} trace)
+native(${bus_file} bus)
+native(${report_file} report)
+native(${TRACE_DRIVER} TRACE_DRIVER)
+native(${REPLAY_DRIVER} REPLAY_DRIVER)
+native(${BUS_DRIVER} BUS_DRIVER)
+# The session ends in a read with nothing to send: a failure in the trace.
+set(session "*IDN?" ":CONF:CSYS GSM" ":SYST:ERR?" read)
+
+# 1. Traced over the simulated station.
+run_host(traced_status traced_output traced_errors
+  TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER} TALVANE_TRACE_FILE=${trace}
+  ${HOST} --station --transcript ${bus} ${session})
+message("traced host, exit ${traced_status}:\n${traced_output}${traced_errors}")
+if(NOT traced_status STREQUAL "1" OR NOT traced_output MATCHES "\\*IDN\\? -> 1 \"TALVANE,SIMULATED TESTER")
+  message(FATAL_ERROR "the traced host did not get the tester's identity and the failed read")
+endif()
+file(READ ${trace_file} trace_text)
+file(READ ${bus_file} bus_text)
+lines_of("${trace_text}" trace_lines)
+lines_of("${bus_text}" bus_lines)
+set(calls "")
+foreach(line IN LISTS bus_lines)
+  if(NOT line MATCHES "^(sleep|sleepex|msgbox) ")
+    list(APPEND calls "${line}")
+  endif()
+endforeach()
+set(transcript_part "")
+foreach(line IN LISTS trace_lines)
+  string(FIND "${line}" "\t" tab)
+  if(tab LESS 1)
+    message(FATAL_ERROR "a trace line without its fields: ${line}")
+  endif()
+  string(SUBSTRING "${line}" 0 ${tab} call)
+  list(APPEND transcript_part "${call}")
+endforeach()
+list(LENGTH calls call_count)
+list(LENGTH transcript_part trace_count)
+if(NOT trace_count EQUAL call_count)
+  message(FATAL_ERROR "the trace holds ${trace_count} lines for ${call_count} driver calls")
+endif()
+if(NOT transcript_part STREQUAL calls)
+  message(FATAL_ERROR "the trace's calls differ from the bus transcript:\n${trace_text}\n--- bus:\n${bus_text}")
+endif()
+if(NOT trace_text MATCHES "ibrd 1 100 ERR EABO\tibsta 0xc100\tiberr EABO\tibcntl 0\t[0-9]+ us\t[0-9-]+ [0-9:]+\\.[0-9][0-9][0-9]\n")
+  message(FATAL_ERROR "the failed read is not traced with its status words, duration and time")
+endif()
+
+# 2. Replayed with no tester: the same results.
+run_host(replayed_status replayed_output replayed_errors
+  TALVANE_GPIB_LIBRARY=${REPLAY_DRIVER} TALVANE_REPLAY_FILE=${trace} ${HOST} ${session})
+if(NOT replayed_status STREQUAL traced_status OR NOT replayed_output STREQUAL traced_output)
+  message(FATAL_ERROR "the replay gave other results (exit ${replayed_status}):\n${replayed_output}${replayed_errors}")
+endif()
+if(NOT replayed_errors STREQUAL "")
+  message(FATAL_ERROR "the faithful replay reported: ${replayed_errors}")
+endif()
+
+# 3. One changed line: ENOL at that call, reported with its position.
+list(FIND transcript_part "ibwrt 1 \":CONF:CSYS GSM\"" changed_index)
+math(EXPR position "${changed_index} + 1")
+run_host(changed_status changed_output changed_errors
+  TALVANE_GPIB_LIBRARY=${REPLAY_DRIVER} TALVANE_REPLAY_FILE=${trace} TALVANE_REPLAY_REPORT=${report}
+  ${HOST} "*IDN?" ":CONF:CSYS EGPRS" ":SYST:ERR?" read)
+message("host with a changed line, exit ${changed_status}:\n${changed_output}${changed_errors}")
+if(NOT changed_output MATCHES "\\*IDN\\? -> 1 \"TALVANE[^\n]*\n:CONF:CSYS EGPRS -> 0\n")
+  message(FATAL_ERROR "the changed line did not fail where it left the recording")
+endif()
+set(expected_report "replay diverged at call ${position} (line ${position} of ${trace})\n  recorded: ibwrt 1 \":CONF:CSYS GSM\"\n  host:     ibwrt 1 \":CONF:CSYS EGPRS\"\n")
+file(READ ${report_file} report_text)
+if(NOT report_text STREQUAL expected_report)
+  message(FATAL_ERROR "the divergence report is\n${report_text}\nexpected\n${expected_report}")
+endif()
+string(FIND "${changed_errors}" "${expected_report}" on_stderr)
+if(on_stderr LESS 0)
+  message(FATAL_ERROR "the divergence report is not on standard error")
+endif()
+
+# 4. The program's view of the recording.
+run_host(status output errors ${PROGRAM} replay ${trace})
+if(NOT status EQUAL 0 OR NOT output MATCHES ": ${trace_count} calls, each replays to its recorded result\n$")
+  message(FATAL_ERROR "talvane replay (exit ${status}): ${output}${errors}")
+endif()
+
+run_host(status table errors ${PROGRAM} trace show ${trace})
+message("talvane trace show:\n${table}${errors}")
+lines_of("${table}" table_lines)
+list(LENGTH table_lines table_count)
+math(EXPR expected_rows "${trace_count} + 1")
+if(NOT status EQUAL 0 OR NOT table_count EQUAL expected_rows)
+  message(FATAL_ERROR "talvane trace show gave ${table_count} lines for ${trace_count} calls and a header")
+endif()
+if(NOT table MATCHES "\n! [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +[0-9]+ us\n"
+   OR NOT table MATCHES "\n  [0-9-]+ [0-9:.]+  ibwrt 1 +\":SYST:ERR\\?\" +0x2100 +[0-9]+ us\n")
+  message(FATAL_ERROR "the table does not mark the failed read, or lacks the bytes of a write")
+endif()
+
+run_host(status errors_table errors ${PROGRAM} trace show --errors ${trace})
+message("talvane trace show --errors:\n${errors_table}")
+if(NOT errors_table MATCHES "\n  [^\n]*ibrd 1 100 +\"0,[^\n]*\n! [^\n]*ibrd 1 100 +0xc100  EABO[^\n]*\n  [^\n]*ibonl 1 0 +0x0100"
+   OR errors_table MATCHES "IDN")
+  message(FATAL_ERROR "--errors does not give the failed read between its neighbours alone")
+endif()
+
+run_host(status csv errors ${PROGRAM} trace show --csv ${trace})
+lines_of("${csv}" csv_lines)
+list(LENGTH csv_lines csv_count)
+list(GET csv_lines 0 header)
+if(NOT status EQUAL 0 OR NOT csv_count EQUAL expected_rows
+   OR NOT header STREQUAL "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us")
+  message(FATAL_ERROR "--csv gave ${csv_count} lines for ${trace_count} calls and a header:\n${csv}")
+endif()
+if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibrd,1 100,,0xc100,EABO,0,[0-9]+\n")
+  message(FATAL_ERROR "--csv lacks the failed read as a row")
+endif()
+
+run_host(status json errors ${PROGRAM} trace show --json ${trace})
+string(JSON json_count ERROR_VARIABLE invalid LENGTH "${json}")
+if(invalid OR NOT json_count EQUAL trace_count)
+  message(FATAL_ERROR "--json is not an array of ${trace_count} calls: ${invalid}")
+endif()
+
+# Failures apart from each other: each with its neighbours, the calls between left out.
+set(apart_file ${WORK_DIR}/apart.trace)
+native(${apart_file} apart)
+set(ok "\tibsta 0x2100\tibcntl 5\t10 us\t2026-12-23 19:20:01.000\n")
+set(failed "\tibsta 0x8100\tiberr ENOL\tibcntl 0\t10 us\t2026-12-23 19:20:02.000\n")
+file(WRITE ${apart_file} "ibwrt 1 \"A\"${ok}ibwrt 1 \"B\"${ok}ibwrt 1 \"C\" ERR ENOL${failed}ibwrt 1 \"D\"${ok}"
+  "ibwrt 1 \"E\"${ok}ibwrt 1 \"F\"${ok}ibwrt 1 \"G\" ERR ENOL${failed}")
+run_host(status apart_table errors ${PROGRAM} trace show --errors ${apart})
+string(REGEX MATCHALL "(\"[A-G]\"|\n  \\.\\.\\.\n)" apart_rows "${apart_table}")
+string(REPLACE "\n" "" apart_rows "${apart_rows}")
+string(REPLACE "\"" "" apart_rows "${apart_rows}")
+if(NOT status EQUAL 0 OR NOT apart_rows STREQUAL "B;C;D;  ...;F;G")
+  message(FATAL_ERROR "--errors on failures apart gave:\n${apart_table}")
+endif()
+native(${WORK_DIR}/no-such.trace missing)
+run_host(status output errors ${PROGRAM} trace show ${missing})
+if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot read")
+  message(FATAL_ERROR "a missing trace gave exit ${status}: ${errors}")
+endif()
+
+# Four hosts at once appending to one trace: every line whole, none lost.
+set(many "")
+foreach(i RANGE 1 60)
+  list(APPEND many "*IDN?")
+endforeach()
+native(${WORK_DIR}/alone.trace alone)
+native(${WORK_DIR}/shared.trace shared)
+set(traced_host ${CMAKE_COMMAND} -E env TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER})
+run_host(status output errors TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER}
+  TALVANE_TRACE_FILE=${alone} ${HOST} --station ${many})
+file(STRINGS ${WORK_DIR}/alone.trace alone_lines)
+list(LENGTH alone_lines per_host)
+# The commands of one execute_process run at the same time (as a pipeline).
+execute_process(
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  COMMAND ${traced_host} TALVANE_TRACE_FILE=${shared} ${EMULATOR} ${HOST} --station ${many}
+  OUTPUT_QUIET TIMEOUT 120)
+math(EXPR all "4 * ${per_host}")
+run_host(status output errors ${PROGRAM} replay ${shared})
+if(NOT status EQUAL 0 OR NOT output MATCHES ": ${all} calls,")
+  message(FATAL_ERROR "four hosts appending to one trace, ${per_host} calls each, left (exit ${status}): ${output}${errors}")
+endif()
+
+# A target that cannot be loaded, or the trace driver itself: every call fails
+# as with a missing driver (ERR, EDVR, the system's code in ibcntl), is traced,
+# and standard error says why once.
+foreach(target ${WORK_DIR}/no-such-driver ${TRACE_DRIVER})
+  native(${WORK_DIR}/no-target.trace no_target)
+  file(REMOVE ${WORK_DIR}/no-target.trace)
+  run_host(status output errors TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${target}
+    TALVANE_TRACE_FILE=${no_target} ${HOST} "*IDN?")
+  file(READ ${WORK_DIR}/no-target.trace no_target_text)
+  string(REGEX MATCHALL "talvane trace: " told "${errors}")
+  list(LENGTH told told_count)
+  if(NOT status EQUAL 1 OR NOT output MATCHES "^connect -> 0\n" OR NOT told_count EQUAL 1
+     OR NOT no_target_text MATCHES "^ibdev 0 4 0 12 1 0 ERR EDVR\tibsta 0x8000\tiberr EDVR\tibcntl [0-9]+\tud -1\t")
+    message(FATAL_ERROR "the trace over ${target} (exit ${status}):\n${output}${errors}\n${no_target_text}")
+  endif()
+endforeach()
