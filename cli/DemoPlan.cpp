@@ -10,10 +10,13 @@
 
 #include <talvane/TalvaneDLL.h>
 
+#include "../src/gpib/CouplingLoss.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace talvane_cli {
 namespace {
@@ -66,10 +69,11 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
     rec.Check("edge_option", "EDGE option installed", rec.Live() && tool.SYS_CHECK_Firmware(true));
     tool.SYS_Set_m_uiGpibFailCode(false);  // each check stands alone: a code left over fails the next set-up
     // The tool defines the table but leaves selecting it to its host.
+    const std::string selectTable = std::string(":CONF:COUPLOSS:NAME \"") + talvane::kToolCoupLossTable + "\"";
     rec.Check("coupling_loss_table", "coupling-loss table",
               rec.Live() &&
                   tool.SYS_RfOffsetSet(true, kCableMHz, kCableLossDb, static_cast<int>(std::size(kCableMHz))) &&
-                  tool.SysWrite(":CONF:COUPLOSS:NAME \"deruzu.cpl\""));
+                  tool.SysWrite(selectTable.c_str()));
     rec.Check("generator_setup", "generator: GMSK bursts -60 dBm",
               rec.Live() && tool.GSM_BandSet(kToolBandGsm900) && tool.GSM_SetModeTest(kToolGeneratorBursts) &&
                   tool.GSM_SetRfCh(kChannel) && tool.GSM_SetCellPower(static_cast<int>(kCellLevel)));

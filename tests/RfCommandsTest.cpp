@@ -269,6 +269,19 @@ TEST_F(Rf, MeasureTxPwrWithoutAReplyGivesZero)
     EXPECT_EQ(CmdBuf(), "CONF:MEAS:LEV:EXP 10");
 }
 
+TEST_F(Rf, MeasureTxPwrSendsEveryLineAfterAFailedOne)
+{
+    OpenAndForget();
+    simbus::FailCall(2, simbus::EABO);  // the power array line; the link then goes off line
+    float power = 99.0f;
+    EXPECT_EQ(manager.MeasureTxPwr(10, &power), 0);
+    EXPECT_EQ(power, 0.0f);
+    EXPECT_THAT(Transcript(),
+                ElementsAre(Sent("CONF:MEAS:LEV:EXP 10"), Sent("MEAS:ARR:RFTX:FPOW 10") + " ERR EABO (injected)",
+                            "ibonl 1 0", Sent("CALC:MAV?") + " ERR EDVR", "ibonl 1 0 ERR EDVR", "sleep 10",
+                            "ibrd 1 100 ERR EDVR", "ibonl 1 0 ERR EDVR"));
+}
+
 TEST_F(Rf, MeasureTxPwrCutsAFullReplyToTheCommandBuffer)
 {
     OpenAndForget();

@@ -83,7 +83,7 @@ TEST(SimTesterScenario, StuckErrorQueueNeverAnswersNoError)
     sim::TesterProbe probe(Named("stuck-error-queue"));
     probe.Write("*CLS");
     for (int i = 0; i < 40; ++i)
-        ASSERT_EQ(probe.NextError().find("No error"), std::string::npos);
+        ASSERT_EQ(probe.NextError(), "-310,\"System error; error queue stuck\"");
 }
 
 TEST(SimTesterScenario, FetchTimeoutFollowsALeadingErrorCode)

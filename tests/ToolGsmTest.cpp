@@ -348,6 +348,8 @@ TEST_F(ToolGsm, TxPwrMeasureFailedWriteRecordsCode2)
         EXPECT_FALSE(tool.GSM_TxPwrMeasure(0.0f, &power));
         EXPECT_EQ(power, 1.0f);
         EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
+        // Both lines go out through the command buffer, which keeps the one that failed.
+        EXPECT_STREQ(tool.m_pszCmdBuf, k == 1 ? "MEAS:ARR:RFTX:POW? 10" : ":CALC:MAV?");
     }
 }
 

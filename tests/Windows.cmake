@@ -13,6 +13,16 @@ add_test(NAME windows_binaries_check
     -DSTATION_DLL=$<TARGET_FILE:talvane_simstation>
     -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsBinaries.cmake)
 
+# The DLL exports its contract and nothing else.
+find_program(TALVANE_CXXFILT NAMES ${TALVANE_MINGW_PREFIX}-c++filt c++filt)
+if(NOT TALVANE_CXXFILT)
+  message(FATAL_ERROR "c++filt not found: the export check of TalvaneDLL.dll needs it")
+endif()
+add_test(NAME exported_symbols_check COMMAND ${CMAKE_COMMAND} -DFORMAT=pe -DOBJDUMP=${CMAKE_OBJDUMP}
+  -DCXXFILT=${TALVANE_CXXFILT} -DWORK_FILE=${CMAKE_CURRENT_BINARY_DIR}/exported-names.txt
+  -DLIBRARY=$<TARGET_FILE:TalvaneDLL> -DINCLUDE_DIR=${PROJECT_SOURCE_DIR}/include/talvane
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/ExportedSymbols.cmake)
+
 if(TARGET flat_host)
   add_test(NAME windows_station_without_driver
     COMMAND ${CMAKE_COMMAND}

@@ -100,7 +100,7 @@ TEST(NumbersOnEveryPlatform, IntegerTextAndWidthConversions)
     EXPECT_STREQ(line, "4464 44");
 }
 
-TEST(NumbersOnEveryPlatform, VFormatCMeasuresAndCutsToTheBuffer)
+TEST(NumbersOnEveryPlatform, FormattingWritesALineOnlyWhenAllOfItFits)
 {
     CString text;
     text.Format("%s=%.2f", "RFG:LEV", -102.5);

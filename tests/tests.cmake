@@ -4,6 +4,7 @@ talvane_add_test(NAME manager_test STATIC SOURCES ManagerTest.cpp)
 talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
+talvane_add_test(NAME exchange_test STATIC SOURCES ExchangeTest.cpp)
 
 # The driver binding: each scenario in a process of its own.
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
@@ -47,6 +48,17 @@ if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check.cmake)
   set_tests_properties(install_consumer_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# The shared library exports its contract and nothing else.
+if(NOT WIN32 AND NOT APPLE)
+  add_test(NAME exported_symbols_check COMMAND ${CMAKE_COMMAND} -DFORMAT=elf -DNM=${CMAKE_NM}
+    -DLIBRARY=$<TARGET_FILE:TalvaneDLL> -DINCLUDE_DIR=${PROJECT_SOURCE_DIR}/include/talvane
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/ExportedSymbols.cmake)
+endif()
+
+# The library's folders include one another downward only.
+add_test(NAME layers_check COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/Layers.cmake)
 
 talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)

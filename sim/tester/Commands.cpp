@@ -13,17 +13,6 @@
 namespace sim {
 namespace {
 
-constexpr int kUndefinedHeader = -113;
-constexpr int kDataType = -104;
-constexpr int kParameterNotAllowed = -108;
-constexpr int kMissingParameter = -109;
-constexpr int kSettingsConflict = -221;
-constexpr int kOutOfRange = -222;
-constexpr int kIllegalValue = -224;
-constexpr int kStale = -230;
-constexpr int kHardwareMissing = -241;
-constexpr int kFetchTimeout = 210;
-
 const char* const kIdentity = "TALVANE,SIMULATED TESTER,0,1.0";
 
 // --- choices -----------------------------------------------------------------
@@ -492,7 +481,7 @@ int ArrayMeasurement(Exec& e)
     if (m.scenario.fetchTimeout || (!uplink.present && !PowerKind(kind))) {
         m.Wait(m.scenario.fetchWait);
         if (e.command.query)
-            e.Answer("210,\"FETCH Timeout\"");
+            e.Answer(ErrorEntry(kFetchTimeout));
         return kFetchTimeout;
     }
     ArrayResult result;

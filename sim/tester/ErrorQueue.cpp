@@ -5,52 +5,59 @@
 namespace sim {
 namespace {
 
-struct ErrorEntry {
+struct KnownError {
     int code;
     const char* text;
 };
 
-const ErrorEntry kErrors[] = {
-    {0, "No error"},
-    {-100, "Command error"},
-    {-102, "Syntax error"},
-    {-103, "Invalid separator"},
-    {-104, "Data type error"},
-    {-108, "Parameter not allowed"},
-    {-109, "Missing parameter"},
-    {-113, "Undefined header"},
-    {-151, "Invalid string data"},
-    {-221, "Settings conflict"},
-    {-222, "Data out of range"},
-    {-224, "Illegal parameter value"},
-    {-230, "Data corrupt or stale"},
-    {-241, "Hardware missing"},
-    {-310, "System error"},
-    {-350, "Queue overflow"},
-    {201, "IDLE mode"},
-    {210, "FETCH Timeout"},
+const KnownError kErrors[] = {
+    {kNoError, "No error"},
+    {kCommandError, "Command error"},
+    {kSyntaxError, "Syntax error"},
+    {kInvalidSeparator, "Invalid separator"},
+    {kDataType, "Data type error"},
+    {kParameterNotAllowed, "Parameter not allowed"},
+    {kMissingParameter, "Missing parameter"},
+    {kUndefinedHeader, "Undefined header"},
+    {kInvalidString, "Invalid string data"},
+    {kSettingsConflict, "Settings conflict"},
+    {kOutOfRange, "Data out of range"},
+    {kIllegalValue, "Illegal parameter value"},
+    {kStale, "Data corrupt or stale"},
+    {kHardwareMissing, "Hardware missing"},
+    {kSystemError, "System error"},
+    {kQueueOverflow, "Queue overflow"},
+    {kIdleMode, "IDLE mode"},
+    {kFetchTimeout, "FETCH Timeout"},
 };
 
 }  // namespace
 
+bool IsCommandError(int code) { return code <= kCommandError && code > kCommandError - 100; }
+
 const char* ErrorText(int code)
 {
-    for (const ErrorEntry& entry : kErrors)
+    for (const KnownError& entry : kErrors)
         if (entry.code == code)
             return entry.text;
     return "Device-specific error";
 }
 
-void ErrorQueue::Push(int code, const std::string& detail)
+std::string ErrorEntry(int code, const std::string& detail)
 {
     std::string entry = std::to_string(code) + ",\"" + ErrorText(code);
     if (!detail.empty())
         entry += "; " + detail;
-    entry += "\"";
+    return entry + "\"";
+}
+
+void ErrorQueue::Push(int code, const std::string& detail)
+{
+    const std::string entry = ErrorEntry(code, detail);
     if (m_log.size() < 1000)
         m_log.push_back(entry);
     if (m_entries.size() >= kCapacity)
-        m_entries.back() = "-350,\"Queue overflow\"";
+        m_entries.back() = ErrorEntry(kQueueOverflow);
     else
         m_entries.push_back(entry);
 }
@@ -60,7 +67,7 @@ std::string ErrorQueue::Next()
     if (!m_stuck.empty())
         return m_stuck;
     if (m_entries.empty())
-        return "0,\"No error\"";
+        return ErrorEntry(kNoError);
     std::string entry = m_entries.front();
     m_entries.pop_front();
     return entry;

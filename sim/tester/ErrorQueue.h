@@ -8,9 +8,40 @@
 
 namespace sim {
 
+// The error codes the simulated tester queues: the standard SCPI codes it
+// reports, and two of the tester's own (201 a call lost to idle mode, 210 a
+// measurement that timed out).
+enum ScpiError : int {
+    kNoError = 0,
+    kCommandError = -100,
+    kSyntaxError = -102,
+    kInvalidSeparator = -103,
+    kDataType = -104,
+    kParameterNotAllowed = -108,
+    kMissingParameter = -109,
+    kUndefinedHeader = -113,
+    kInvalidString = -151,
+    kSettingsConflict = -221,
+    kOutOfRange = -222,
+    kIllegalValue = -224,
+    kStale = -230,
+    kHardwareMissing = -241,
+    kSystemError = -310,
+    kQueueOverflow = -350,
+    kIdleMode = 201,
+    kFetchTimeout = 210,
+};
+
+// A command error (-100 to -199): the rest of the message is not executed.
+bool IsCommandError(int code);
+
 // The standard text of a SCPI error code ("Undefined header" for -113), or
 // "Device-specific error" for a code of the tester's own without one.
 const char* ErrorText(int code);
+
+// An entry as ":SYST:ERR?" answers it: <code>,"<text>", or <code>,"<text>;
+// <detail>" when a detail is given.
+std::string ErrorEntry(int code, const std::string& detail = std::string());
 
 class ErrorQueue {
 public:

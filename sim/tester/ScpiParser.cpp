@@ -2,15 +2,12 @@
 
 #include "ScpiParser.h"
 
+#include "ErrorQueue.h"
+
 #include <cctype>
 
 namespace sim {
 namespace {
-
-constexpr int kSyntaxError = -102;
-constexpr int kInvalidSeparator = -103;
-constexpr int kMissingParameter = -109;
-constexpr int kInvalidString = -151;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

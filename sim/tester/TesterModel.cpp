@@ -10,9 +10,6 @@
 namespace sim {
 namespace {
 
-constexpr int kIdleModeError = 201;
-const char* const kStuckEntry = "-310,\"System error; error queue stuck\"";
-
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 }  // namespace
@@ -20,7 +17,7 @@ bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") =
 TesterModel::TesterModel(const Scenario& chosen) : scenario(chosen), handset(chosen), noise(chosen.seed)
 {
     if (scenario.errorQueueStuck)
-        errors.SetStuckEntry(kStuckEntry);
+        errors.SetStuckEntry(ErrorEntry(kSystemError, "error queue stuck"));
 }
 
 void TesterModel::Wait(unsigned long milliseconds)
@@ -34,7 +31,7 @@ void TesterModel::CatchUp()
     m_now = simbus::Now();
     handset.Advance(m_now);
     for (int drops = handset.TakeDrops(); drops > 0; --drops)
-        errors.Push(kIdleModeError, "call lost");
+        errors.Push(kIdleMode, "call lost");
 }
 
 bool TesterModel::Execute(const std::string& message, std::string& reply)
@@ -59,7 +56,7 @@ bool TesterModel::Execute(const std::string& message, std::string& reply)
             replies.push_back(answer);
         if (code) {
             errors.Push(code);
-            if (code <= -100 && code > -200)
+            if (IsCommandError(code))
                 break;
         }
     }

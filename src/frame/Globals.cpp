@@ -10,7 +10,7 @@
 
 #include <new>
 
-CString g_strCoupLossTable("Deruzu.cpl");
+CString g_strCoupLossTable(talvane::kCoupLossTable);
 CGpibManager g_GpibManager;
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
-// The two objects that live as long as the library is loaded.
+// The two objects that live as long as the library is loaded: the manager's
+// coupling-loss table name, declared with the table names in the bus layer
+// that reads it, and the flat functions' manager.
 
 #include <talvane/Strings.h>
 
+#include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 
-// Name of the coupling-loss table that the manager fills on the tester.
-extern CString g_strCoupLossTable;
 // The manager behind the flat functions; nothing else uses it.
 extern CGpibManager g_GpibManager;

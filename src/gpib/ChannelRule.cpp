@@ -16,9 +16,10 @@ struct ChannelRange {
 };
 
 // One band: its ranges in the order they are tried, the uplink of raster
-// index 0 held as the single-precision constant it has always been, and the
-// downlink-uplink spacing. Codes whose ranges miss the channel are refused,
-// except where fallsBack is set.
+// index 0 in single precision (every uplink is narrowed to float, and that
+// decides the digits the tester is sent), and the downlink-uplink spacing.
+// Codes whose ranges miss the channel are refused, except where fallsBack is
+// set.
 struct BandRow {
     ChannelRange ranges[2];
     int rangeCount;

@@ -2,8 +2,8 @@
 // The channel-to-frequency rule: a GSM band code and an ARFCN give the
 // frequency the tester's RF generator (downlink, optionally shifted) or RF
 // analyser (uplink) is tuned to, and the command line that tunes it. The
-// uplink of a channel is held in single precision, as the tester has always
-// been sent it, so most Hz values carry decimals. Pure computation: nothing
+// uplink of a channel is held in single precision and the tester is sent that
+// value's digits, so most Hz values carry decimals. Pure computation: nothing
 // here touches the bus. The manager's tuning and the calibration tool's share
 // the band table and the arithmetic; they differ in the shift and the prefix.
 

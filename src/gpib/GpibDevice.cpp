@@ -13,11 +13,6 @@ bool g_bGpibWritten = false;
 namespace {
 namespace ni = talvane::ni;
 
-// NI-488.2 error mnemonics indexed by iberr.
-const char kErrMnemonics[21][5] = {
-    "EDVR", "ECIC", "ENOL", "EADR", "EARG", "ESAC", "EABO", "ENEB", "EDMA", "", "EOIP",
-    "ECAP", "EFSO", "",     "EBUS", "ESTB", "ESRQ", "",     "",     "",     "ETAB"};
-
 constexpr int kBoardIndex = 0;
 constexpr int kNoSecondaryAddress = 0;
 constexpr int kTimeout3s = 12;
@@ -37,7 +32,6 @@ long ReceivedCount(long capacity)
 
 CGpibDevice::CGpibDevice() : m_nAddress(4), m_szReadBuf{}
 {
-    std::memcpy(m_szErrMnemonic, kErrMnemonics, sizeof m_szErrMnemonic);
     g_nGpibDevice = 0;
     g_bGpibOpen = false;
     g_bGpibWritten = false;
@@ -49,7 +43,7 @@ bool CGpibDevice::Open()
 {
     g_nGpibDevice = ni::ibdev(kBoardIndex, m_nAddress, kNoSecondaryAddress, kTimeout3s, kEotOn, kNoEos);
     if (ErrSet()) {
-        ReportError(g_nGpibDevice, "Unable to open device");
+        TakeOffLine();
         return false;
     }
     g_bGpibOpen = true;
@@ -72,7 +66,7 @@ bool CGpibDevice::Write(const char* command)
         return false;
     ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
     if (ErrSet()) {
-        ReportError(g_nGpibDevice, "Unable to write to device");
+        TakeOffLine();
         return false;
     }
     g_bGpibWritten = true;
@@ -88,7 +82,7 @@ bool CGpibDevice::Read(char* destination, int size)
         return false;
     ni::ibrd(g_nGpibDevice, m_szReadBuf, kReadSize);
     if (ErrSet()) {
-        ReportError(g_nGpibDevice, "Unable to read data from device");
+        TakeOffLine();
         return false;
     }
     m_szReadBuf[ReceivedCount(kReadSize)] = '\0';
@@ -102,7 +96,7 @@ bool CGpibDevice::Read(char* destination, int size)
     return true;
 }
 
-void CGpibDevice::ReportError(int /*descriptor*/, const char* /*text*/)
+void CGpibDevice::TakeOffLine()
 {
     if (g_nGpibDevice != -1)
         ni::ibonl(g_nGpibDevice, 0);

@@ -44,9 +44,11 @@ public:
     static constexpr int kQuerySize = 400;
 
 private:
-    void ReportError(int descriptor, const char* text);
+    // After a failed open, write or plain read: the shared descriptor goes
+    // off line until the next open, unless it is -1 (no descriptor at all).
+    // The failure itself reaches the caller only as the result.
+    void TakeOffLine();
 
     int m_nAddress;
     char m_szReadBuf[kReadSize + 1];
-    char m_szErrMnemonic[21][5];
 };

@@ -2,21 +2,17 @@
 
 #include "GpibManager.h"
 
+#include "DeviceLink.h"
 #include "GpibDevice.h"
 
+#include "../exchange/ErrorQueue.h"
 #include "../platform/MessageBox.h"
 #include "../platform/Sleep.h"
-
-#include <cstring>
 
 namespace {
 constexpr unsigned long kSettleMs = 200;
 constexpr int kIdentitySize = 1024;
 constexpr int kErrorReplySize = 1024;
-// An error queue that never reports "No error", or a bus that stopped
-// answering, ends the drain here instead of holding the caller forever.
-constexpr int kMaxErrorQueries = 32;
-constexpr int kMaxFailedInARow = 3;
 }  // namespace
 
 CGpibManager::CGpibManager()
@@ -57,19 +53,18 @@ bool CGpibManager::CloseGpib()
 
 bool CGpibManager::ClearErrorQueue()
 {
+    // The manager pauses after every query, searches its buffer even after a
+    // failed query and clears the status with "*CLS" however the drain ended.
     // One byte beyond the read count stays NUL, so a reply that a failed read
     // left without its end can still be searched.
     char reply[kErrorReplySize + 1] = {};
-    bool empty = false;
-    int failedInARow = 0;
-    for (int query = 0; query < kMaxErrorQueries && !empty && failedInARow < kMaxFailedInARow; ++query) {
-        const bool answered = m_pGpibDevice->QueryLen(":SYST:ERR?", reply, kErrorReplySize) == 1;
-        failedInARow = answered ? 0 : failedInARow + 1;
-        empty = std::strstr(reply, "No error") != nullptr;
-        talvane::Sleep(kSettleMs);
-    }
-    SysWrite("*CLS");
-    return empty;
+    talvane::exchange::DrainPolicy policy;
+    policy.readCount = kErrorReplySize;
+    policy.searchesAfterFailure = true;
+    policy.pauseMs = kSettleMs;
+    policy.afterwards = "*CLS";
+    talvane::DeviceLink link(*m_pGpibDevice);
+    return talvane::exchange::DrainErrorQueue(link, policy, reply, {"No error"}) == 0;
 }
 
 bool CGpibManager::SysWrite(const char* command) { return m_pGpibDevice->Write(command); }

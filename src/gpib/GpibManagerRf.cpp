@@ -6,11 +6,12 @@
 #include "GpibManager.h"
 
 #include "ChannelRule.h"
+#include "CouplingLoss.h"
+#include "DeviceLink.h"
 #include "GpibDevice.h"
 
-#include "../frame/Globals.h"
+#include "../exchange/ArrayFetch.h"
 #include "../platform/CLocale.h"
-#include "../platform/Sleep.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,7 +40,6 @@ const char kPowerArrayLine[] = "MEAS:ARR:RFTX:FPOW 10";
 const char kAverageQuery[] = "CALC:MAV?";
 const char kFrequencyQuery[] = ":MEAS:RFTX:FREQ?";
 static_assert(sizeof kFrequencyQuery <= CGpibManager::kCmdBufSize, "query must fit the command buffer");
-const char kCoupLossNameLine[] = "CONF:COUP:NAME \"Deruzu.cpl\" ";
 const char kCoupLossOnLine[] = "CONF:COUP:STAT ON";
 
 unsigned char Flag(bool value) { return value ? 1 : 0; }
@@ -99,7 +99,9 @@ bool CGpibManager::SetRfOffset(float frequency1, float loss1, float frequency2, 
                              static_cast<double>(std::fabs(loss2))))
         return false;
     m_pGpibDevice->Write(m_pszCmdBuf);
-    m_pGpibDevice->Write(kCoupLossNameLine);
+    // The line that names the table; it ends in a blank.
+    if (talvane::FormatLine(m_pszCmdBuf, kCmdBufSize, "CONF:COUP:NAME \"%s\" ", g_strCoupLossTable.GetString()))
+        m_pGpibDevice->Write(m_pszCmdBuf);
     return m_pGpibDevice->Write(kCoupLossOnLine);
 }
 
@@ -112,11 +114,19 @@ int CGpibManager::MeasureTxPwr(int expectedLevel, float* result)
         level = kMinExpectedLevel;
     if (talvane::FormatLine(m_pszCmdBuf, kCmdBufSize, "CONF:MEAS:LEV:EXP %d", level))
         m_pGpibDevice->Write(m_pszCmdBuf);
-    MeasTxPwrArray();
-    m_pGpibDevice->Write(kAverageQuery);
-    talvane::Sleep(kBeforeReadMs);
+    // The power array, then its average read into the command buffer. Every
+    // line goes out whatever the one before did: the result is fixed.
+    talvane::exchange::ArrayFetch fetch;
+    fetch.measurement = kPowerArrayLine;
+    fetch.statistic = kAverageQuery;
+    fetch.statisticSend = talvane::exchange::Send::Write;
+    fetch.pauseMs = kBeforeReadMs;
+    fetch.reply = m_pszCmdBuf;
+    fetch.replyCount = kCmdBufSize;
+    fetch.goesOnAfterFailure = true;
+    talvane::DeviceLink link(*m_pGpibDevice);
+    talvane::exchange::FetchStatistic(link, fetch);
     // A failed read leaves the level line in the buffer, which reads as 0.
-    m_pGpibDevice->Read(m_pszCmdBuf, kCmdBufSize);
     *result = static_cast<float>(talvane::AtofC(m_pszCmdBuf));
     return 0;
 }

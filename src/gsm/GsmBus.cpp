@@ -1,30 +1,15 @@
-// The bus access of GSMWT4400: formatted writes, queries, the status poll and
-// the error-queue scan.
+// The bus access of GSMWT4400: formatted writes, queries, its link for the
+// exchanges, and the status poll and error-queue drain over that link.
 
 #include "GsmBus.h"
 
+#include "../exchange/ErrorQueue.h"
 #include "../gpib/GpibManager.h"
-#include "../platform/CLocale.h"
-#include "../platform/Sleep.h"
 
 #include <cstring>
 
 namespace talvane {
 namespace gsm {
-namespace {
-// An error queue that never reports what the caller waits for, or a bus that
-// stopped answering, ends the scan here instead of holding the caller forever.
-constexpr int kMaxErrorQueries = 32;
-constexpr int kMaxFailedInARow = 3;
-
-StatusReading ReadStatus(GSMWT4400& driver, const StatusPoll& poll)
-{
-    char* reply = poll.buffer ? poll.buffer : driver.m_szCmd;
-    if (!Query(driver, poll.query, reply, poll.readCount))
-        return {false, -1};
-    return {true, StatusValue(reply)};
-}
-}  // namespace
 
 bool HasManager(const GSMWT4400& driver) { return driver.m_pGpibManager != nullptr; }
 
@@ -44,56 +29,34 @@ bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount)
     return driver.m_pGpibManager->SysQueryLen(line, reply, readCount);
 }
 
-int StatusValue(const char* reply) { return AtoiC(reply); }
+bool DriverLink::Write(const char* line) { return gsm::Write(m_driver, line); }
+
+bool DriverLink::Read(char* reply, int size)
+{
+    return HasManager(m_driver) && m_driver.m_pGpibManager->SysRead(reply, size);
+}
+
+bool DriverLink::Query(const char* line, char* reply, int count) { return gsm::Query(m_driver, line, reply, count); }
 
 PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
                        const std::function<void(int pass, int status)>& beforeCheck)
 {
-    StatusReading reading = ReadStatus(driver, poll);
-    if (!reading.answered && poll.failedQueryEnds)
-        return PollOutcome::QueryFailed;
-    for (int pass = 1;; ++pass) {
-        if (beforeCheck)
-            beforeCheck(pass, reading.status);
-        if (reading.answered && poll.accepts(reading.status))
-            return PollOutcome::Accepted;
-        if (pass == poll.passes && !poll.trailingQuery)
-            return PollOutcome::Exhausted;
-        if (poll.pauseMs > 0) {
-            if (poll.alertable)
-                SleepEx(poll.pauseMs, true);
-            else
-                Sleep(poll.pauseMs);
-        }
-        reading = ReadStatus(driver, poll);
-        if (!reading.answered && poll.failedQueryEnds)
-            return PollOutcome::QueryFailed;
-        if (pass == poll.passes)
-            return PollOutcome::Exhausted;
-    }
+    return PollStatusInto(driver, poll, driver.m_szCmd, 0, beforeCheck);
+}
+
+PollOutcome PollStatusInto(GSMWT4400& driver, const StatusPoll& poll, char* buffer, int readCount,
+                           const std::function<void(int pass, int status)>& beforeCheck)
+{
+    DriverLink link(driver);
+    return exchange::PollStatus(link, poll, buffer, readCount, beforeCheck);
 }
 
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks)
 {
-    // A negative count leaves no room for a reply: no query can be made, so
-    // the scan ends at once, as at its bound, without a look at the buffer.
-    if (readCount < 0)
-        return -1;
-    int failedInARow = 0;
-    for (int query = 0; query < kMaxErrorQueries && failedInARow < kMaxFailedInARow; ++query) {
-        if (!Query(driver, ":SYST:ERR?", buffer, readCount)) {
-            ++failedInARow;
-            continue;
-        }
-        failedInARow = 0;
-        int index = 0;
-        for (const char* mark : marks) {
-            if (std::strstr(buffer, mark))
-                return index;
-            ++index;
-        }
-    }
-    return -1;
+    exchange::DrainPolicy policy;
+    policy.readCount = readCount;
+    DriverLink link(driver);
+    return exchange::DrainErrorQueue(link, policy, buffer, marks);
 }
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }

@@ -2,12 +2,14 @@
 // How the members of GSMWT4400 reach the tester: command lines formatted into
 // the driver's 400-character buffer (refused when they would not fit), writes
 // and status queries through its manager (failing, with nothing sent, when the
-// driver has none), the signalling-condition poll that call control and the
-// bit error test share, the scan of the tester's error queue, and the band
+// driver has none), the driver's link for the exchanges with the tester, the
+// status poll and the error-queue drain over that link, and the band
 // selection that set-up and handover share.
 
 #include <talvane/GSMWT4400.h>
 
+#include "../exchange/Link.h"
+#include "../exchange/StatusPoll.h"
 #include "../platform/CLocale.h"
 
 #include <functional>
@@ -39,44 +41,40 @@ bool Write(GSMWT4400& driver, const char* line);
 // fails with nothing sent).
 bool Query(GSMWT4400& driver, const char* line, char* reply, int readCount = 0);
 
-// The signalling condition word at the start of a status reply.
-int StatusValue(const char* reply);
+// The driver's link for the exchanges with the tester: writes, reads and
+// queries through its manager, each failing with nothing sent when the driver
+// has none; a query's count is as for Query.
+class DriverLink {
+public:
+    explicit DriverLink(GSMWT4400& driver) : m_driver(driver) {}
 
-// A status query into m_szCmd (or the plan's buffer) and its value.
-struct StatusReading {
-    bool answered;
-    int status;
+    bool Write(const char* line);
+    bool Read(char* reply, int size);
+    bool Query(const char* line, char* reply, int count);
+
+private:
+    GSMWT4400& m_driver;
 };
 
-// One status poll: a first query, then passes that each examine the last
-// status and, unless it is accepted, pause and query again.
-struct StatusPoll {
-    const char* query;
-    bool (*accepts)(int status);
-    int passes;
-    // The last pass still pauses and queries; that reply is not examined.
-    bool trailingQuery;
-    // A failed query ends the poll; otherwise it counts as a status that is
-    // not accepted and the passes go on.
-    bool failedQueryEnds;
-    unsigned long pauseMs;  // 0: no pause
-    bool alertable;         // SleepEx(pauseMs, true) rather than Sleep(pauseMs)
-    char* buffer;           // null: m_szCmd
-    int readCount;          // as for Query
-};
+// The GSM signalling condition: bit value 4 a call connected, 8 the test loop
+// closed. Call control and the bit error test both ask it.
+constexpr char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
-enum class PollOutcome { Accepted, Exhausted, QueryFailed };
+using exchange::PollOutcome;
+using exchange::StatusPoll;
 
-// Runs the poll. beforeCheck, when given, runs at the start of every pass
-// with the pass number (from 1) and the status it examines (-1 when the last
-// query failed).
+// Runs the poll through the driver's manager, each reply read into m_szCmd
+// with SysQuery; beforeCheck as for exchange::PollStatus.
 PollOutcome PollStatus(GSMWT4400& driver, const StatusPoll& poll,
                        const std::function<void(int pass, int status)>& beforeCheck = {});
+// The same with the replies read into buffer, readCount as for Query.
+PollOutcome PollStatusInto(GSMWT4400& driver, const StatusPoll& poll, char* buffer, int readCount,
+                           const std::function<void(int pass, int status)>& beforeCheck = {});
 
-// Reads ":SYST:ERR?" into buffer until a reply holds one of the marks, at most
-// 32 queries or until 3 fail in a row. The index of the mark found first in
-// the order given, or -1 at the bound. A failed query's buffer is not looked at.
-// readCount is as for Query; a negative one gives -1 at once, nothing sent.
+// The driver's drain of the error queue into buffer, with readCount as for
+// Query: no pause, the buffer searched only after an answered query, nothing
+// after it. The index of the mark found first, or -1 at the bound (at once,
+// nothing sent, for a negative readCount).
 int ScanErrorQueue(GSMWT4400& driver, char* buffer, int readCount, std::initializer_list<const char*> marks);
 
 // Whole-text byte comparison.

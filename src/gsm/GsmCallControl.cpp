@@ -13,8 +13,10 @@
 namespace {
 
 using talvane::gsm::HasManager;
+using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
 using talvane::gsm::PollStatus;
+using talvane::gsm::PollStatusInto;
 using talvane::gsm::StatusPoll;
 using talvane::gsm::Write;
 
@@ -26,7 +28,6 @@ const char kEgprsCondition[] = ":STAT:OPER:SIGN:EGPR:COND?";
 const char kEgprsConditionTransfer[] = "STAT:OPER:SIGN:EGPR:COND?";
 const char kEgprsConditionAttach[] = "STAT:OPER:SIGN:EGPRS:COND?";
 const char kEgprsConditionRunning[] = " STAT:OPER:SIGN:EGPR:COND?";
-const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
 bool CallConnected(int status) { return (status & 4) != 0; }
 bool TransferOrAttached(int status) { return (status & 5) != 0; }
@@ -35,6 +36,32 @@ bool ExactlyAttached(int status) { return status == 1; }
 bool ExactlyRunning(int status) { return status == 5; }
 bool AttachedOrDetached(int status) { return status == 1 || status == 0; }
 bool Detached(int status) { return status == 0; }
+
+// The waits of call control, by member. Where a row does not end on a failed
+// query, such a query is a status not accepted in that pass.
+constexpr StatusPoll kCallConnectedPoll =  // Func_GSM_Connect
+    StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500).QueryingAfterLastPass()
+        .EndingOnFailedQuery();
+constexpr StatusPoll kAttachedPoll =  // Func_CkAtt
+    StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Passes(39).PausingAlertable(1000)
+        .QueryingAfterLastPass().EndingOnFailedQuery();
+constexpr StatusPoll TransferPhasePoll(bool (*accepts)(int status))  // each phase of Func_CkTran
+{
+    return StatusPoll::Until(kEgprsConditionTransfer, accepts).Passes(113).PausingAlertable(100)
+        .QueryingAfterLastPass();
+}
+constexpr StatusPoll kTransferStartedPoll =  // Func_EDGE_CkTran
+    StatusPoll::Until(kEgprsConditionTransfer, TransferOrAttached).Passes(13).PausingAlertable(1000)
+        .QueryingAfterLastPass().EndingOnFailedQuery();
+constexpr StatusPoll kTransferStoppedPoll =  // Func_PdataStop
+    StatusPoll::Until(kEgprsCondition, ExactlyAttached).Passes(100).Pausing(100).EndingOnFailedQuery();
+// Func_EDGE_Detach: the transfer stopped, then detached; it drains the error
+// queue on every pass instead of pausing.
+constexpr StatusPoll kStoppedOrDetachedPoll =
+    StatusPoll::Until(kEgprsCondition, AttachedOrDetached).Passes(30).QueryingAfterLastPass();
+constexpr StatusPoll kDetachedPoll = StatusPoll::Until(kEgprsCondition, Detached).Passes(100).QueryingAfterLastPass();
+// Func_CheckEDGECondition, which sleeps before each check.
+constexpr StatusPoll kRunningPoll = StatusPoll::Until(kEgprsConditionRunning, ExactlyRunning).Passes(150);
 
 void Wait(unsigned long milliseconds) { talvane::SleepEx(milliseconds, true); }
 
@@ -49,15 +76,15 @@ void RequestAttach(GSMWT4400& driver)
 // One step of Func_CkTran: the mode line, then the status it must reach.
 struct TransferPhase {
     const char* line;
-    bool (*accepts)(int status);
+    StatusPoll poll;
     bool clearBuffer;
 };
 
 const TransferPhase kTransferPhases[] = {
-    {":CALL:EGPR:MODE TX", TransferOrAttached, false},
-    {":CALL:EGPR:MODE STOP", Attached, true},
-    {":CALL:EGPR:MODE STOP", Attached, true},
-    {":CALL:EGPR:MODE TX", ExactlyRunning, true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll(TransferOrAttached), false},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached), true},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached), true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll(ExactlyRunning), true},
 };
 
 }  // namespace
@@ -72,8 +99,7 @@ int GSMWT4400::Func_GSM_Connect()
     if (!HasManager(*this))
         return 0;
     Wait(500);
-    const StatusPoll poll{kGsmCondition, CallConnected, 10, true, true, 500, true, nullptr, 0};
-    return ResultOf(PollStatus(*this, poll));
+    return ResultOf(PollStatus(*this, kCallConnectedPoll));
 }
 
 int GSMWT4400::Func_CkAtt()
@@ -83,8 +109,7 @@ int GSMWT4400::Func_CkAtt()
     char reply[kLocalReplySize] = {};
     RequestAttach(*this);
     Wait(1000);
-    const StatusPoll poll{kEgprsConditionAttach, ExactlyAttached, 39, true, true, 1000, true, nullptr, 0};
-    const PollOutcome outcome = PollStatus(*this, poll, [this, &reply](int pass, int status) {
+    const PollOutcome outcome = PollStatus(*this, kAttachedPoll, [this, &reply](int pass, int status) {
         if (pass % 10 == 0)
             RequestAttach(*this);
         DrainErrorQueue(reply);
@@ -119,9 +144,8 @@ int GSMWT4400::Func_CkTran()
             return 0;
         Wait(100);
         Wait(100);
-        // A status query that fails is a status not accepted in that pass.
-        const StatusPoll poll{kEgprsConditionTransfer, phase.accepts, 113, true, false, 100, true, nullptr, 0};
-        if (PollStatus(*this, poll, [this, &reply](int, int) { DrainErrorQueue(reply); }) != PollOutcome::Accepted)
+        if (PollStatus(*this, phase.poll, [this, &reply](int, int) { DrainErrorQueue(reply); }) !=
+            PollOutcome::Accepted)
             return 0;
     }
     return 1;
@@ -133,8 +157,7 @@ int GSMWT4400::Func_EDGE_CkTran()
         return 0;
     Wait(1000);
     Wait(1000);
-    const StatusPoll poll{kEgprsConditionTransfer, TransferOrAttached, 13, true, true, 1000, true, nullptr, 0};
-    return ResultOf(PollStatus(*this, poll));
+    return ResultOf(PollStatus(*this, kTransferStartedPoll));
 }
 
 int GSMWT4400::Func_HO(const CString& band, int channel, int powerLevel)
@@ -166,8 +189,7 @@ int GSMWT4400::Func_PdataStop()
 {
     if (!Write(*this, ":CALL:EGPR:MODE STOP"))
         return 0;
-    const StatusPoll poll{kEgprsCondition, ExactlyAttached, 100, false, true, 100, false, nullptr, 0};
-    return ResultOf(PollStatus(*this, poll));
+    return ResultOf(PollStatus(*this, kTransferStoppedPoll));
 }
 
 int GSMWT4400::Func_EDGE_Detach()
@@ -178,10 +200,10 @@ int GSMWT4400::Func_EDGE_Detach()
     talvane::gsm::Query(*this, kEgprsCondition, m_szCmd);
     Write(*this, ":CALL:EGPR:MODE STOP");
     const auto drain = [this](int, int) { DrainErrorQueue(m_szCmd); };
-    PollStatus(*this, {kEgprsCondition, AttachedOrDetached, 30, true, false, 0, false, nullptr, 0}, drain);
+    PollStatus(*this, kStoppedOrDetachedPoll, drain);
     Write(*this, ":CALL:EGPR:MODE DET");
     talvane::Sleep(1000);
-    PollStatus(*this, {kEgprsCondition, Detached, 100, true, false, 0, false, nullptr, 0}, drain);
+    PollStatus(*this, kDetachedPoll, drain);
     return 1;
 }
 
@@ -199,6 +221,5 @@ void GSMWT4400::Func_CheckEDGECondition()
     if (!HasManager(*this))
         return;
     char reply[kCmdSize] = {};
-    const StatusPoll poll{kEgprsConditionRunning, ExactlyRunning, 150, false, false, 0, false, reply, 0};
-    PollStatus(*this, poll, [](int, int) { talvane::Sleep(100); });
+    PollStatusInto(*this, kRunningPoll, reply, 0, [](int, int) { talvane::Sleep(100); });
 }

@@ -6,6 +6,7 @@
 
 #include "GsmBus.h"
 
+#include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 
@@ -59,8 +60,6 @@ int InitSystem(GSMWT4400& driver, instr_SystType_Id type, const char* line)
     driver.m_eSystType = type;
     return 1;
 }
-
-const char kCouplingTable[] = "Deruzu.cpl";
 
 }  // namespace
 
@@ -251,10 +250,10 @@ int GSMWT4400::Func_AmptdOffset(float* losses, const float* frequencies)
     if (!WriteFormatted(*this,
                         "CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,"
                         "%.2f,%.2f,%.2f,%.2f,%.2f",
-                        kCouplingTable, f(0), l(0), f(1), l(0), f(2), l(1), f(3), l(1), f(4), l(2), f(5), l(2),
+                        talvane::kCoupLossTable, f(0), l(0), f(1), l(0), f(2), l(1), f(3), l(1), f(4), l(2), f(5), l(2),
                         f(6), l(3), f(7), l(3)))
         return 0;
-    if (!WriteFormatted(*this, "CONF:COUPLOSS:NAME \"%s\"", kCouplingTable))
+    if (!WriteFormatted(*this, "CONF:COUPLOSS:NAME \"%s\"", talvane::kCoupLossTable))
         return 0;
     // Like the two table lines, the switch-on line goes out from m_szCmd.
     return WriteFormatted(*this, "%s", "CONF:COUP:STAT ON") ? 1 : 0;

@@ -6,15 +6,18 @@
 
 #include "GsmBus.h"
 
-#include "../parse/StringToken.h"
+#include "../exchange/ReplyFields.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
 
 namespace {
 
+using talvane::exchange::ReplyFields;
 using talvane::gsm::HasManager;
+using talvane::gsm::kGsmCondition;
 using talvane::gsm::PollOutcome;
 using talvane::gsm::PollStatus;
+using talvane::gsm::PollStatusInto;
 using talvane::gsm::Query;
 using talvane::gsm::StatusPoll;
 using talvane::gsm::Write;
@@ -28,8 +31,6 @@ constexpr int kMaxBerSetupRounds = 5;
 constexpr int kRxLevelReadings = 6;
 constexpr double kRxLevelOffset = 5.0;
 constexpr double kRxLevelSettled = 2.0;
-
-const char kGsmCondition[] = ":STAT:OPER:SIGN:COND?";
 
 // The kind of bit error measurement and the loop it needs, by m_nBerType.
 struct BerKind {
@@ -48,17 +49,11 @@ const BerKind& BerKindOf(int berType) { return berType == 0 || berType == 1 ? kB
 bool LoopClosed(int status) { return (status & 8) != 0; }
 bool ExactlyLoopClosed(int status) { return status == 8; }
 
-// Field index of a comma-separated reply as a number; false when the reply
-// has no such field.
-bool ReadField(const char* reply, int index, float* value)
-{
-    CStringArray fields;
-    talvane::StringToken(CString(reply), CString(","), fields, 1);
-    if (fields.GetSize() <= index)
-        return false;
-    *value = static_cast<float>(talvane::AtofC(fields[index]));
-    return true;
-}
+// The test loop closing: for Func_GetGsmBer, and for each set-up round of
+// Func_InitBerMeasure, where a failed query is a status not accepted.
+constexpr StatusPoll kLoopClosedPoll =
+    StatusPoll::Until(kGsmCondition, LoopClosed).Passes(100).Pausing(100).EndingOnFailedQuery();
+constexpr StatusPoll kLoopSetUpPoll = StatusPoll::Until(kGsmCondition, ExactlyLoopClosed).Passes(10);
 
 }  // namespace
 
@@ -74,12 +69,11 @@ int GSMWT4400::Func_GetGsmBer(float* ber)
     }
     if (!Query(*this, kGsmCondition, m_szCmd))
         return 0;
-    if (!LoopClosed(talvane::gsm::StatusValue(m_szCmd))) {
+    if (!LoopClosed(talvane::exchange::StatusValue(m_szCmd))) {
         if (!Write(*this, kind.loopLine) || !WriteFormatted(*this, "CONF:GSM:BER:COUNT %d", m_nBerCount) ||
             !Write(*this, ":CALL:LOOP ON"))
             return 0;
-        const StatusPoll poll{kGsmCondition, LoopClosed, 100, false, true, 100, false, nullptr, 0};
-        if (PollStatus(*this, poll) != PollOutcome::Accepted)
+        if (PollStatus(*this, kLoopClosedPoll) != PollOutcome::Accepted)
             return 0;
     }
     if (!WriteFormatted(*this, ":MEAS:RFRX:%s", kind.kind))
@@ -88,7 +82,7 @@ int GSMWT4400::Func_GetGsmBer(float* ber)
     if (!talvane::FormatLine(m_szCmd, sizeof m_szCmd, ":FETCH:RFRX:%s?", kind.kind) ||
         !Query(*this, m_szCmd, reply, kReplySize))
         return 0;
-    return ReadField(reply, 1, ber) ? 1 : 0;
+    return ReplyFields(reply).Number(1, *ber) ? 1 : 0;
 }
 
 int GSMWT4400::Func_InitBerMeasure()
@@ -96,14 +90,13 @@ int GSMWT4400::Func_InitBerMeasure()
     if (!HasManager(*this))
         return 0;
     char reply[kBerStatusSize + 1] = {};
-    const StatusPoll poll{kGsmCondition, ExactlyLoopClosed, 10, false, false, 0, false, reply, kBerStatusSize};
     bool closed = false;
     for (int round = 0; round < kMaxBerSetupRounds && !closed; ++round) {
         // The tester is taken to follow: these results are not used.
         Write(*this, "CONFIGURE:GSM:BER:LOOP NONR");
         Write(*this, "CONF:GSM:BER:COUNT 10000");
         Write(*this, ":CALL:LOOP ON");
-        closed = PollStatus(*this, poll) == PollOutcome::Accepted;
+        closed = PollStatusInto(*this, kLoopSetUpPoll, reply, kBerStatusSize) == PollOutcome::Accepted;
     }
     if (!closed)
         return 0;
@@ -119,7 +112,7 @@ int GSMWT4400::Func_FetchBerValue(float* ber)
         return 0;
     char reply[kReplySize + 1] = {};
     Query(*this, ":FETCH:RFRX:BER:ALL?", reply, kReplySize);
-    const bool read = ReadField(reply, 0, ber);
+    const bool read = ReplyFields(reply).Number(0, *ber);
     DrainErrorQueue(reply, kReplySize);
     return read ? 1 : 0;
 }

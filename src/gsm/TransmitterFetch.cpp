@@ -5,16 +5,14 @@
 
 #include "GsmBus.h"
 
-#include "../parse/StringToken.h"
 #include "../platform/CLocale.h"
 
 #include <cmath>
+#include <functional>
 
 namespace talvane {
 namespace tx {
 namespace {
-
-const char kAverage[] = ":CALC:MAV?";
 
 double Convert(double number, Conversion conversion)
 {
@@ -43,37 +41,32 @@ void Out::Store(double value) const
         *m_int = static_cast<int>(value);  // indicators only: 0 or 1
 }
 
-bool SendMeasurement(GSMWT4400& driver, const char* format, int count, Send how, char* reply, int size)
+bool ComposeMeasurement(GSMWT4400& driver, const char* format, int count)
 {
-    if (how == Send::Write)
-        return gsm::WriteFormatted(driver, format, count);
-    return gsm::HasManager(driver) && FormatLine(driver.m_szCmd, sizeof driver.m_szCmd, format, count) &&
-           gsm::Query(driver, driver.m_szCmd, reply, size);
+    return gsm::HasManager(driver) && FormatLine(driver.m_szCmd, sizeof driver.m_szCmd, format, count);
 }
 
-bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& text)
+exchange::ArrayFetch DriverFetch(GSMWT4400& driver, exchange::Send how, const char* statistic, char* reply)
 {
-    if (!gsm::Query(driver, query, reply, kReplySize))
-        return false;
-    text.Format("%s", reply);
-    return true;
+    exchange::ArrayFetch fetch;
+    fetch.measurement = driver.m_szCmd;
+    fetch.measurementSend = how;
+    fetch.measurementReply = reply;
+    fetch.measurementCount = kReplySize;
+    fetch.statistic = statistic;
+    fetch.statisticSend = exchange::Send::Query;
+    fetch.reply = reply;
+    fetch.replyCount = kReplySize;
+    return fetch;
 }
 
-bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
-                      CString& text, bool checkConnection)
+exchange::FetchOutcome MeasureAndFetch(GSMWT4400& driver, const char* format, int count, const char* statistic,
+                                       char* reply, long long minimum, exchange::ReplyFields& fields)
 {
-    char reply[kReplySize + 1] = {};
-    if (!SendMeasurement(driver, format, count, how, reply, kReplySize))
-        return false;
-    if (checkConnection && driver.Func_CheckConnStatus() == 0)
-        return false;
-    return ReadStatistic(driver, statistic, reply, text);
-}
-
-void SplitFields(const CString& text, CStringArray& fields)
-{
-    fields.RemoveAll();
-    StringToken(text, ",", fields, 1);
+    if (!ComposeMeasurement(driver, format, count))
+        return exchange::FetchOutcome::Failed;
+    gsm::DriverLink link(driver);
+    return exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Write, statistic, reply), minimum, fields);
 }
 
 long long GroupBase(int slot, int groupSize) { return (static_cast<long long>(slot) - 1) * groupSize; }
@@ -83,11 +76,9 @@ long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout)
     return static_cast<long long>(driver.m_nMultiSlot) * layout.groupSize;
 }
 
-bool StoreFields(const CStringArray& fields, long long minimum, long long base, const FieldMap& map,
-                 Outs outs)
+bool StoreFields(const exchange::ReplyFields& fields, long long base, const FieldMap& map, Outs outs)
 {
-    const long long size = fields.GetSize();
-    if (base < 0 || size < minimum || size < base + map.extent)
+    if (base < 0 || !fields.Holds(base + map.extent))
         return false;
     for (std::size_t i = 0; i < map.count; ++i) {
         const Field& field = map.fields[i];
@@ -97,8 +88,9 @@ bool StoreFields(const CStringArray& fields, long long minimum, long long base, 
     }
     for (std::size_t i = 0; i < map.count; ++i) {
         const Field& field = map.fields[i];
-        const CString& text = fields[static_cast<int>(base + field.position)];
-        outs.begin()[field.out].Store(Convert(AtofC(text), field.conversion));
+        double number = 0.0;
+        fields.Number(base + field.position, number);  // within the group checked above
+        outs.begin()[field.out].Store(Convert(number, field.conversion));
     }
     return true;
 }
@@ -106,27 +98,33 @@ bool StoreFields(const CStringArray& fields, long long minimum, long long base, 
 int FetchAveraged(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, int slot, Outs outs,
                   bool checkConnection)
 {
-    CString text;
-    if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Query, kAverage, text, checkConnection))
+    char reply[kReplySize + 1] = {};
+    if (!ComposeMeasurement(driver, layout.format, driver.*layout.count))
         return 0;
-    CStringArray fields;
-    SplitFields(text, fields);
-    return StoreFields(fields, LayoutMinimum(driver, layout), GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
+    std::function<bool()> connected;
+    if (checkConnection)
+        connected = [&driver] { return driver.Func_CheckConnStatus() != 0; };
+    gsm::DriverLink link(driver);
+    exchange::ReplyFields fields;
+    if (exchange::FetchFields(link, DriverFetch(driver, exchange::Send::Query, exchange::kAverageStatistic, reply),
+                              LayoutMinimum(driver, layout), fields, connected) != exchange::FetchOutcome::Complete)
+        return 0;
+    return StoreFields(fields, GroupBase(slot, layout.groupSize), map, outs) ? 1 : 0;
 }
 
 int RunUntilComplete(GSMWT4400& driver, const ArrayLayout& layout, const FieldMap& map, Outs outs)
 {
     const long long minimum = LayoutMinimum(driver, layout);
-    CString text;
-    CStringArray fields;
+    exchange::ReplyFields fields;
     // A counter that is not positive allows no further attempt, so a negative
     // retry count cannot keep the tester measuring without end.
     for (int further = driver.m_nRetryCount;; --further) {
-        text.Empty();
-        if (!MeasureStatistic(driver, layout.format, driver.*layout.count, Send::Write, kAverage, text))
+        char reply[kReplySize + 1] = {};
+        const exchange::FetchOutcome outcome = MeasureAndFetch(driver, layout.format, driver.*layout.count,
+                                                               exchange::kAverageStatistic, reply, minimum, fields);
+        if (outcome == exchange::FetchOutcome::Failed)
             return 0;
-        SplitFields(text, fields);
-        if (StoreFields(fields, minimum, 0, map, outs))
+        if (outcome == exchange::FetchOutcome::Complete && StoreFields(fields, 0, map, outs))
             return 1;
         if (further <= 0)
             return 0;

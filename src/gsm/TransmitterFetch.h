@@ -2,13 +2,20 @@
 // The transmitter array fetches of GSMWT4400 and the layouts of their replies.
 // Every transmitter member asks the tester for an array measurement, asks for
 // a statistic of that array (":CALC:MAV?" or ":CALC:MMAX?"), splits the reply
-// at commas and copies chosen fields into the caller's variables. The
-// sequence is written once here; the members differ only in the field map
-// they read through, which is data: which field goes to which out-parameter,
-// converted how, and how many fields the slot group must hold.
+// at commas and copies chosen fields into the caller's variables, through the
+// averaged-array fetch of the exchange layer (exchange/ArrayFetch.h). Here is
+// the driver's side of it: the measurement line composed into m_szCmd, the
+// fetch as the driver sends it, and the two whole sequences, the averaged
+// fetch and the combined run that measures again while the reply is short.
+// The members differ in the field map they read through, which is data:
+// which field goes to which out-parameter, converted how, and how many fields
+// the slot group must hold.
 
 #include <talvane/GSMWT4400.h>
 #include <talvane/Strings.h>
+
+#include "../exchange/ArrayFetch.h"
+#include "../exchange/ReplyFields.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -106,37 +113,29 @@ struct OrfsForm {
 extern const OrfsForm kOrfsGsm;
 extern const OrfsForm kOrfsEgprs;
 
-enum class Send { Query, Write };
+// Formats the measurement line with its count into m_szCmd. False without a
+// manager or when the line does not fit m_szCmd.
+bool ComposeMeasurement(GSMWT4400& driver, const char* format, int count);
 
-// Formats the measurement line with its count into m_szCmd and sends it: as a
-// query whose reply is read into reply (size bytes) and not looked at, or as
-// a plain write. False without a manager, when the line does not fit m_szCmd
-// or when the bus operation fails.
-bool SendMeasurement(GSMWT4400& driver, const char* format, int count, Send how, char* reply, int size);
+// The driver's averaged-array fetch: the line that m_szCmd holds, sent as how
+// says (a query's reply read into reply and not looked at), then the
+// statistic asked as a query whose reply lands in reply (kReplySize bytes).
+exchange::ArrayFetch DriverFetch(GSMWT4400& driver, exchange::Send how, const char* statistic, char* reply);
 
-// Queries a statistic of the last array measurement into reply (kReplySize
-// bytes) and copies the reply text into text.
-bool ReadStatistic(GSMWT4400& driver, const char* query, char* reply, CString& text);
-
-// The two steps above with a local reply buffer: the measurement line, then
-// the statistic, whose reply text goes to text. With checkConnection the
-// connection check runs between the two, and a call gone idle ends the
-// exchange before the statistic is asked for.
-bool MeasureStatistic(GSMWT4400& driver, const char* format, int count, Send how, const char* statistic,
-                      CString& text, bool checkConnection = false);
-
-// Splits a reply at commas into fields (emptied first), empty fields kept in
-// their places.
-void SplitFields(const CString& text, CStringArray& fields);
+// The measurement line of format with its count written, then the statistic
+// asked into reply (kReplySize bytes), split into fields that must number at
+// least minimum. Failed without a manager, when the line does not fit m_szCmd
+// or at the first failed step.
+exchange::FetchOutcome MeasureAndFetch(GSMWT4400& driver, const char* format, int count, const char* statistic,
+                                       char* reply, long long minimum, exchange::ReplyFields& fields);
 
 // The first field of the group of a 1-based slot.
 long long GroupBase(int slot, int groupSize);
 
 // Writes the out-parameters of map from the group that starts at field base,
-// when the reply holds at least minimum fields and every field of the group
-// (base up to base + extent); otherwise writes nothing and returns false.
-bool StoreFields(const CStringArray& fields, long long minimum, long long base, const FieldMap& map,
-                 Outs outs);
+// when the reply holds every field of the group (base up to base + extent);
+// otherwise writes nothing and returns false.
+bool StoreFields(const exchange::ReplyFields& fields, long long base, const FieldMap& map, Outs outs);
 
 // The fields a reply of the layout must hold for the configured uplink slots.
 long long LayoutMinimum(const GSMWT4400& driver, const ArrayLayout& layout);

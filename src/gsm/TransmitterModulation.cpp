@@ -55,6 +55,7 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
                                   float* ema5)
 {
     namespace tx = talvane::tx;
+    namespace exchange = talvane::exchange;
     if (!talvane::gsm::HasManager(*this))
         return 0;
     char reply[tx::kReplySize + 1] = {};
@@ -64,23 +65,31 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
     talvane::Sleep(kEdgeTxAllSettleMs);
 
     char measurement[kEdgeTxAllReplySize + 1] = {};
-    if (!tx::SendMeasurement(*this, tx::kEgprsTxLayout.format, kEdgeTxAllCount, tx::Send::Query, measurement,
-                             kEdgeTxAllReplySize))
+    if (!tx::ComposeMeasurement(*this, tx::kEgprsTxLayout.format, kEdgeTxAllCount))
         return 0;
-    if (std::strstr(measurement, kFetchTimeout) != nullptr) {
+    exchange::ArrayFetch fetch = tx::DriverFetch(*this, exchange::Send::Query, exchange::kAverageStatistic, reply);
+    fetch.measurementReply = measurement;
+    fetch.measurementCount = kEdgeTxAllReplySize;
+    bool timedOut = false;
+    const auto measured = [&measurement, &timedOut] {
+        timedOut = std::strstr(measurement, kFetchTimeout) != nullptr;
+        return !timedOut;
+    };
+    talvane::gsm::DriverLink link(*this);
+    exchange::ReplyFields fields;
+    const exchange::FetchOutcome outcome =
+        exchange::FetchFields(link, fetch, tx::LayoutMinimum(*this, tx::kEgprsTxLayout), fields, measured);
+    if (timedOut) {
         *pvt = kTimeoutIndicator;
         for (float* value : {pvl, ema1, ema2, ema3, ema4, ema5})
             *value = kTimeoutValue;
         return 0;
     }
-
-    CString text;
-    if (!tx::ReadStatistic(*this, ":CALC:MAV?", reply, text) || !DrainErrorQueue(reply))
+    // The queue is drained after the average, whatever its field count.
+    if (outcome == exchange::FetchOutcome::Failed || !DrainErrorQueue(reply) ||
+        outcome != exchange::FetchOutcome::Complete)
         return 0;
-    CStringArray fields;
-    tx::SplitFields(text, fields);
-    return tx::StoreFields(fields, tx::LayoutMinimum(*this, tx::kEgprsTxLayout),
-                           tx::GroupBase(m_nMeasSlot, tx::kEgprsTxLayout.groupSize), tx::kEdgeTxAllMap,
+    return tx::StoreFields(fields, tx::GroupBase(m_nMeasSlot, tx::kEgprsTxLayout.groupSize), tx::kEdgeTxAllMap,
                            {pvt, pvl, ema1, ema2, ema3, ema4, ema5})
                ? 1
                : 0;

@@ -72,11 +72,13 @@ int GSMWT4400::Func_GetPvl(float* pvl)
 // The averaged power is the number at the start of the reply.
 int GSMWT4400::Func_GetGsm_Pvl(float* power)
 {
-    CString text;
-    if (!talvane::tx::MeasureStatistic(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount, talvane::tx::Send::Write,
-                                       ":CALC:MAV?", text))
+    namespace tx = talvane::tx;
+    char reply[tx::kReplySize + 1] = {};
+    talvane::exchange::ReplyFields fields;
+    if (tx::MeasureAndFetch(*this, ":MEAS:ARR:RFTX:POW %d", m_nPvlCount, talvane::exchange::kAverageStatistic, reply,
+                            0, fields) != talvane::exchange::FetchOutcome::Complete)
         return 0;
-    *power = static_cast<float>(talvane::AtofC(text));
+    *power = static_cast<float>(talvane::AtofC(reply));
     return 1;
 }
 
@@ -87,22 +89,23 @@ int GSMWT4400::Func_GetOrfs(float* switching, float* modulation)
     namespace tx = talvane::tx;
     const bool egprs = m_eSystType == SYST_EGPRS_9001800 || m_eSystType == SYST_EGPRS_9001900;
     const tx::OrfsForm& form = egprs ? tx::kOrfsEgprs : tx::kOrfsGsm;
-    CString text;
-    CStringArray modulationFields;
-    CStringArray switchingFields;
-    if (!tx::MeasureStatistic(*this, form.modulationFormat, m_nOrfsModCount, tx::Send::Write, ":CALC:MAV?", text))
+    namespace exchange = talvane::exchange;
+    char reply[tx::kReplySize + 1] = {};
+    exchange::ReplyFields modulationFields;
+    if (tx::MeasureAndFetch(*this, form.modulationFormat, m_nOrfsModCount, exchange::kAverageStatistic, reply, 0,
+                            modulationFields) != exchange::FetchOutcome::Complete)
         return 0;
-    tx::SplitFields(text, modulationFields);
-    text.Empty();
-    if (!tx::MeasureStatistic(*this, form.switchingFormat, m_nOrfsTranCount, tx::Send::Write, ":CALC:MMAX?", text))
+    char switchingReply[tx::kReplySize + 1] = {};
+    exchange::ReplyFields switchingFields;
+    if (tx::MeasureAndFetch(*this, form.switchingFormat, m_nOrfsTranCount, exchange::kMaximumStatistic,
+                            switchingReply, 0, switchingFields) != exchange::FetchOutcome::Complete)
         return 0;
-    tx::SplitFields(text, switchingFields);
 
     const long long base = tx::GroupBase(m_nMeasSlot, form.groupSize);
-    if (!tx::StoreFields(modulationFields, 0, base, form.modulation,
+    if (!tx::StoreFields(modulationFields, base, form.modulation,
                          {&modulation[0], &modulation[1], &modulation[2], &modulation[3]}))
         return 0;
-    return tx::StoreFields(switchingFields, 0, base, form.switching,
+    return tx::StoreFields(switchingFields, base, form.switching,
                            {&switching[0], &switching[1], &switching[2], &switching[3]})
                ? 1
                : 0;

@@ -274,6 +274,10 @@ bool FormatCommandLine(std::string& out, const char* format, va_list& args)
 // What a text is for: a host's own string, or a line for the tester.
 enum class Purpose { kText, kCommandLine };
 
+// The one formatter into a fixed buffer: the text is formatted once, and
+// copied with its NUL only when all of it fits in size bytes, so a line is
+// never sent cut short. The length of the full text, or -1 when it cannot be
+// formatted (or, for a command line, is refused).
 int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, Purpose purpose)
 {
     std::string text;
@@ -284,11 +288,8 @@ int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args
     va_end(walk);
     if (!ok || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return -1;
-    if (buffer && size > 0) {
-        const std::size_t copied = text.size() < size ? text.size() : size - 1;
-        std::memcpy(buffer, text.data(), copied);
-        buffer[copied] = '\0';
-    }
+    if (buffer && text.size() < size)
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<int>(text.size());
 }
 
@@ -299,27 +300,22 @@ int VFormatC(char* buffer, std::size_t size, const char* format, va_list args)
     return VFormatInto(buffer, size, format, args, Purpose::kText);
 }
 
-int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args)
+bool VFormatLine(char* buffer, std::size_t size, const char* format, va_list args)
 {
     // The tester refuses "nan" and "inf" and keeps its old setting, while the
     // caller would be told the line went out: such a line is never composed,
     // nor one that carries a control character.
-    return VFormatInto(buffer, size, format, args, Purpose::kCommandLine);
+    const int length = VFormatInto(buffer, size, format, args, Purpose::kCommandLine);
+    return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = VFormatLine(nullptr, 0, format, measure);
-    va_end(measure);
-    const bool fits = length >= 0 && static_cast<std::size_t>(length) < size;
-    if (fits)
-        VFormatLine(buffer, size, format, args);
+    const bool composed = VFormatLine(buffer, size, format, args);
     va_end(args);
-    return fits;
+    return composed;
 }
 
 bool AppendLine(std::string& line, const char* format, ...)

@@ -11,19 +11,19 @@
 
 namespace talvane {
 
-// vsnprintf in the C locale: the length that the full text needs, or a negative
-// value on an encoding error. With size 0 (buffer may be null) it only measures.
-// NaN and infinities are printed as printf prints them.
+// printf-style formatting in the C locale, into a buffer of size bytes: the
+// length that the full text needs, or a negative value on an encoding error.
+// The text and its NUL are written only when they fit; otherwise the buffer is
+// left as it was (with size 0 the buffer may be null: it only measures). NaN
+// and infinities are printed as printf prints them.
 int VFormatC(char* buffer, std::size_t size, const char* format, va_list args);
 
-// VFormatC for a command line: a floating argument that is NaN or infinite,
-// or a text that would put a control character (a line feed ends a message at
-// the tester) into the line, gives a negative value and nothing written.
-int VFormatLine(char* buffer, std::size_t size, const char* format, va_list args);
-
-// Formats a command line into buffer only when the whole line, with its NUL,
-// fits in size bytes and carries no number that is not finite and no control
-// character; otherwise the buffer is left as it was and the result is false.
+// Composes a command line into buffer (size bytes), by the same formatter:
+// true when the whole line with its NUL fits and carries no number that is
+// not finite (the tester cannot read one) and no control character (a line
+// feed ends a message at the tester); otherwise false, buffer unchanged.
+// Every fixed command buffer of the library is filled through this.
+bool VFormatLine(char* buffer, std::size_t size, const char* format, va_list args);
 bool FormatLine(char* buffer, std::size_t size, const char* format, ...) TALVANE_PRINTF_FORMAT(3, 4);
 
 // Appends a piece of a command line of any length to line, as FormatLine

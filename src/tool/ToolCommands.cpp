@@ -13,14 +13,7 @@ namespace {
 
 bool ComposeV(CTalvaneTool& tool, const char* format, va_list args)
 {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = VFormatLine(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0 || length >= CTalvaneTool::kCmdBufSize)
-        return false;
-    VFormatLine(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
-    return true;
+    return VFormatLine(tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize, format, args);
 }
 
 }  // namespace
@@ -62,6 +55,16 @@ bool ReadTested(CTalvaneTool& tool, char* buffer, int size)
 }
 
 bool ReadIntoCmdBuf(CTalvaneTool& tool) { return ReadTested(tool, tool.m_pszCmdBuf, CTalvaneTool::kCmdBufSize); }
+
+bool ToolLink::Write(const char* line)
+{
+    return m_lines == Lines::ThroughCmdBuf ? SendTested(m_tool, "%s", line) : WriteTested(m_tool, line);
+}
+
+bool ToolLink::Query(const char* line, char* reply, int count)
+{
+    return m_tool.m_pGpibManager->SysQueryLen(line, reply, count) || Fail(m_tool, kReadFail);
+}
 
 bool ToolBand(CTalvaneTool& tool, unsigned int band)
 {

@@ -7,8 +7,7 @@
 
 #include "ToolCommands.h"
 
-#include "../platform/CLocale.h"
-#include "../platform/Sleep.h"
+#include "../exchange/ArrayFetch.h"
 
 using namespace talvane::tool;
 
@@ -109,26 +108,23 @@ bool CTalvaneTool::EGPRS_FetcEtxp()
     return Compose(*this, ":MEAS:EGPR:ARR:RFTX:POW? %d", m_nEtxpCount) && Write(*this, m_pszCmdBuf);
 }
 
+// The array was measured by EGPRS_FetcEtxp; only its average is fetched.
 bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
 {
-    if (!WriteTested(*this, ":CALC:MAV?"))
-        return false;
-    talvane::Sleep(kAverageSettleMs);
     char reply[kArrayReplySize] = {};
-    if (!ReadTested(*this, reply, kArrayReplySize))
-        return false;
-    CString text;
-    text.Format("%s", reply);
-    CStringArray fields;
-    StringToken(text, ",", fields, 1);
-    if (fields.GetSize() < m_nMSlotConfig)
+    talvane::exchange::ArrayFetch average;
+    average.statistic = talvane::exchange::kAverageStatistic;
+    average.statisticSend = talvane::exchange::Send::Write;
+    average.pauseMs = kAverageSettleMs;
+    average.reply = reply;
+    average.replyCount = kArrayReplySize;
+    ToolLink link(*this, ToolLink::Lines::AsGiven);
+    talvane::exchange::ReplyFields fields;
+    if (talvane::exchange::FetchFields(link, average, m_nMSlotConfig, fields) !=
+        talvane::exchange::FetchOutcome::Complete)
         return false;
     // A burst whose field the reply does not carry gives no value.
-    const long long field = m_nMeasBurst + kFirstBurstField;
-    if (field < 0 || field >= fields.GetSize())
-        return false;
-    *power = static_cast<float>(talvane::AtofC(fields[static_cast<int>(field)]));
-    return true;
+    return fields.Number(m_nMeasBurst + kFirstBurstField, *power);
 }
 
 bool CTalvaneTool::EGPRS_InitEtxp() { return AcceptQuietly(); }

@@ -6,7 +6,9 @@
 
 #include "ToolCommands.h"
 
+#include "../exchange/ArrayFetch.h"
 #include "../gpib/ChannelRule.h"
+#include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
@@ -55,8 +57,7 @@ bool BurstSeen(double dbm) { return dbm >= kNoBurstBelowDbm; }
 constexpr unsigned long kPowerSettleMs = 150;
 constexpr unsigned long kOptionSettleMs = 10;
 constexpr int kPhaseReplySize = 10;
-
-const char kCoupLossTable[] = "deruzu.cpl";
+const char kPowerArrayQuery[] = "MEAS:ARR:RFTX:POW? 10";
 
 }  // namespace
 
@@ -122,12 +123,25 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
 {
     GSM_SetExpPow(expectedLevel);
     talvane::Sleep(kPowerSettleMs);
-    if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !SendTested(*this, ":CALC:MAV?") || !ReadIntoCmdBuf(*this))
+    // The power array and its average, read into the command buffer; both
+    // lines go out through it, as the tool's composed commands do.
+    ToolLink link(*this, ToolLink::Lines::ThroughCmdBuf);
+    talvane::exchange::ArrayFetch average;
+    average.measurement = kPowerArrayQuery;
+    average.statistic = talvane::exchange::kAverageStatistic;
+    average.statisticSend = talvane::exchange::Send::Write;
+    average.reply = m_pszCmdBuf;
+    average.replyCount = kCmdBufSize;
+    if (!talvane::exchange::FetchStatistic(link, average))
         return false;
     double dbm = talvane::AtofC(m_pszCmdBuf);
     if (!BurstSeen(dbm)) {
-        // One more reading, without asking for the average again.
-        if (!SendTested(*this, "MEAS:ARR:RFTX:POW? 10") || !ReadIntoCmdBuf(*this))
+        // One more reading, without asking for the average again: the array
+        // query's own reply is read.
+        talvane::exchange::ArrayFetch again = average;
+        again.measurement = nullptr;
+        again.statistic = kPowerArrayQuery;
+        if (!talvane::exchange::FetchStatistic(link, again))
             return false;
         dbm = talvane::AtofC(m_pszCmdBuf);
         if (!BurstSeen(dbm))
@@ -164,7 +178,7 @@ bool CTalvaneTool::SYS_RfOffsetSet(bool on, const float* first, const float* sec
     // of its own length rather than in the command buffer. A value that is not
     // finite refuses the whole table before anything goes out.
     std::string table;
-    if (!talvane::AppendLine(table, "CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", kCoupLossTable,
+    if (!talvane::AppendLine(table, "CONF:COUPLOSS:DATA \"%s\",%.2f,%.2f", talvane::kToolCoupLossTable,
                              static_cast<double>(first[0]), static_cast<double>(second[0])))
         return Fail(*this, kWriteFail);
     for (int i = 1; i < count; ++i)

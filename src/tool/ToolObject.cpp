@@ -13,9 +13,9 @@
 #include <memory>
 
 // What a tool and its copies hold together. Released once, by the last of
-// them, in the order the tool has always released them: the manager first
-// (which takes the bus device off line), then the command buffer, then the
-// driver object, whose destructor does not touch the manager.
+// them: the manager first, which takes the bus device off line, then the
+// command buffer, then the driver object, whose destructor does not touch the
+// manager.
 struct CTalvaneTool::Shared {
     CGpibManager* manager;
     char* cmdBuf;

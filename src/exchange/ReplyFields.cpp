@@ -1,0 +1,35 @@
+// Reply fields over the reply splitter and the C-locale atof.
+
+#include "ReplyFields.h"
+
+#include "../parse/StringToken.h"
+#include "../platform/CLocale.h"
+
+namespace talvane {
+namespace exchange {
+
+void ReplyFields::Split(const char* reply)
+{
+    m_fields.RemoveAll();
+    StringToken(CString(reply), CString(","), m_fields, 1);
+}
+
+bool ReplyFields::Number(long long index, double& value) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    value = AtofC(m_fields[static_cast<int>(index)]);
+    return true;
+}
+
+bool ReplyFields::Number(long long index, float& value) const
+{
+    double number = 0.0;
+    if (!Number(index, number))
+        return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+}  // namespace exchange
+}  // namespace talvane

@@ -1,0 +1,80 @@
+#pragma once
+// Polling a status of the tester: a first query, then passes that each
+// examine the last status and, unless it is accepted, pause and query again.
+// A poll is a row built from named steps, so that a reader sees what it waits
+// for, how often, and what it does on the way:
+//   StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500)
+//       .QueryingAfterLastPass().EndingOnFailedQuery()
+
+#include "Link.h"
+
+#include <functional>
+
+namespace talvane {
+namespace exchange {
+
+struct StatusPoll {
+    const char* query = nullptr;
+    bool (*accepts)(int status) = nullptr;
+    int passes = 1;
+    unsigned long pauseMs = 0;  // 0: no pause
+    bool alertable = false;     // SleepEx(pauseMs, true) rather than Sleep(pauseMs)
+    bool trailingQuery = false;
+    bool failedQueryEnds = false;
+
+    // Asks query until accepts takes the status at the start of its reply.
+    static constexpr StatusPoll Until(const char* query, bool (*accepts)(int status))
+    {
+        StatusPoll poll;
+        poll.query = query;
+        poll.accepts = accepts;
+        return poll;
+    }
+    constexpr StatusPoll Passes(int count) const
+    {
+        StatusPoll poll = *this;
+        poll.passes = count;
+        return poll;
+    }
+    constexpr StatusPoll Pausing(unsigned long milliseconds) const { return Paused(milliseconds, false); }
+    constexpr StatusPoll PausingAlertable(unsigned long milliseconds) const { return Paused(milliseconds, true); }
+    // The last pass still pauses and queries; that reply is not examined.
+    constexpr StatusPoll QueryingAfterLastPass() const
+    {
+        StatusPoll poll = *this;
+        poll.trailingQuery = true;
+        return poll;
+    }
+    // A failed query ends the poll; without this it counts as a status that is
+    // not accepted, and the passes go on.
+    constexpr StatusPoll EndingOnFailedQuery() const
+    {
+        StatusPoll poll = *this;
+        poll.failedQueryEnds = true;
+        return poll;
+    }
+
+private:
+    constexpr StatusPoll Paused(unsigned long milliseconds, bool alertably) const
+    {
+        StatusPoll poll = *this;
+        poll.pauseMs = milliseconds;
+        poll.alertable = alertably;
+        return poll;
+    }
+};
+
+enum class PollOutcome { Accepted, Exhausted, QueryFailed };
+
+// The status word at the start of a reply.
+int StatusValue(const char* reply);
+
+// Runs the poll, each query's reply read into reply with the link's read
+// count. beforeCheck, when given, runs at the start of every pass with the
+// pass number (from 1) and the status it examines (-1 when the last query
+// failed).
+PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, int readCount,
+                       const std::function<void(int pass, int status)>& beforeCheck = {});
+
+}  // namespace exchange
+}  // namespace talvane

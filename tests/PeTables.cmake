@@ -1,0 +1,28 @@
+# read_pe_tables(<file> <imports var> <exports var>): the DLL names a Windows
+# binary imports and the names it exports, read with objdump -p (OBJDUMP).
+
+function(read_pe_tables file imports_var exports_var)
+  execute_process(COMMAND ${OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${file}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  string(REGEX REPLACE "DLL Name: " "" imports "${imports}")
+  # Export names: the lines "[ n] name" of the Ordinal/Name Pointer table.
+  set(exports "")
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+  if(at GREATER -1)
+    string(SUBSTRING "${dump}" ${at} -1 table)
+    string(FIND "${table}" "\n\n" end)
+    if(end GREATER -1)
+      string(SUBSTRING "${table}" 0 ${end} table)
+    endif()
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" entries "${table}")
+    foreach(entry IN LISTS entries)
+      string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${entry}")
+      list(APPEND exports "${name}")
+    endforeach()
+  endif()
+  set(${imports_var} "${imports}" PARENT_SCOPE)
+  set(${exports_var} "${exports}" PARENT_SCOPE)
+endfunction()
