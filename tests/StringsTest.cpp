@@ -197,6 +197,35 @@ TEST(Numbers, FormatLineRefusesWhatDoesNotFitAndLeavesTheBuffer)
     EXPECT_STREQ(line, "1234567");
 }
 
+// A line without conversions, or "%s" alone, is taken as it is, with the same
+// checks as any formatted line: it must fit, and carry no control character.
+TEST(Numbers, PlainLinesAreCheckedAsFormattedOnes)
+{
+    struct Case {
+        const char* format;
+        const char* argument;
+        bool composed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"*IDN?", nullptr, true, "*IDN?"},          {"%s", ":CALC:MAV?", true, ":CALC:MAV?"},
+        {"*IDN?\n", nullptr, false, "before"},      {"%s", "A\tB", false, "before"},
+        {"%s", "12345678901", false, "before"},     {"12345678901", nullptr, false, "before"},
+        {"%s", "", true, ""},                       {"100%%", nullptr, true, "100%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + (c.argument ? c.argument : ""));
+        char line[11] = "before";
+        const bool composed = c.argument ? talvane::FormatLine(line, sizeof line, c.format, c.argument)
+                                         : talvane::FormatLine(line, sizeof line, c.format, 0);
+        EXPECT_EQ(composed, c.composed);
+        EXPECT_STREQ(line, c.line);
+    }
+    char line[16] = "..ABC";
+    EXPECT_TRUE(talvane::FormatLine(line, sizeof line, "%s", line + 2));  // from its own buffer
+    EXPECT_STREQ(line, "ABC");
+}
+
 TEST(Numbers, AtofAndAtoiAreLenient)
 {
     EXPECT_DOUBLE_EQ(talvane::AtofC("  -12.5dBm"), -12.5);
