@@ -105,6 +105,31 @@ TEST_F(DeviceLink, ReadIntoSmallDestinationIsCutToFitAndWritesNothingPastIt)
     }
 }
 
+// The first size bytes of the destination are the reply's text up to its
+// first NUL and zeros after it, whatever they held; nothing past them changes.
+TEST_F(DeviceLink, ReadZeroesTheDestinationAfterTheTextUpToItsSize)
+{
+    OpenAndForget();
+    struct Case {
+        std::string reply;
+        const char* text;
+    };
+    const Case cases[] = {{"OK\n", "OK\n"}, {std::string("ab\0cd\n", 6), "ab"}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        tester->Push(c.reply);
+        char reply[24];
+        std::memset(reply, '#', sizeof reply);
+        ASSERT_TRUE(device.Read(reply, 16));
+        const size_t length = std::strlen(c.text);
+        EXPECT_EQ(std::string(reply, length), c.text);
+        for (size_t i = length; i < 16; ++i)
+            EXPECT_EQ(reply[i], '\0') << "byte " << i;
+        for (size_t i = 16; i < sizeof reply; ++i)
+            EXPECT_EQ(reply[i], '#') << "byte " << i;
+    }
+}
+
 TEST_F(DeviceLink, ReadWithSizeZeroOrLessWritesNothingAndLeavesTheReplyQueued)
 {
     OpenAndForget();

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,85 @@ TEST(Strings, FormatEmptyCompareAndCopy)
     EXPECT_TRUE(copy != text);
     copy = copy.Mid(2);  // assignment from a piece of itself
     EXPECT_STREQ(copy, "31,1.2");
+}
+
+// Text of lengths on both sides of what a string keeps without the heap, each
+// through every way of making, copying, moving and joining strings.
+TEST(Strings, EveryLengthSurvivesCopyMoveAndAssign)
+{
+    const int lengths[] = {0, 1, CString::kSmallLength - 1, CString::kSmallLength, CString::kSmallLength + 1,
+                           2 * CString::kSmallLength, 400, 600};
+    for (int length : lengths) {
+        const std::string text(static_cast<size_t>(length), 'x');
+        SCOPED_TRACE("length " + std::to_string(length));
+        const CString original(text.c_str());
+        EXPECT_EQ(original.GetLength(), length);
+        EXPECT_EQ(std::string(original), text);
+
+        CString copy(original);
+        EXPECT_EQ(std::string(copy), text);
+        CString moved(std::move(copy));
+        EXPECT_EQ(std::string(moved), text);
+        EXPECT_TRUE(copy.IsEmpty());  // a moved-from string is empty and usable
+        copy = "again";
+        EXPECT_STREQ(copy, "again");
+
+        for (int other : lengths) {
+            SCOPED_TRACE("over length " + std::to_string(other));
+            const std::string before(static_cast<size_t>(other), 'o');
+            CString assigned(before.c_str());
+            assigned = original;
+            EXPECT_EQ(std::string(assigned), text);
+            CString moveAssigned(before.c_str());
+            CString source(original);
+            moveAssigned = std::move(source);
+            EXPECT_EQ(std::string(moveAssigned), text);
+            EXPECT_TRUE(source.IsEmpty());
+            CString joined(before.c_str());
+            joined += original;
+            EXPECT_EQ(std::string(joined), before + text);
+            EXPECT_EQ(std::string(CString(before.c_str()) + original), before + text);
+        }
+
+        CString self(original);
+        CString& alias = self;  // assignment to itself keeps the text
+        self = alias;
+        EXPECT_EQ(std::string(self), text);
+        self = std::move(alias);
+        EXPECT_EQ(std::string(self), text);
+        self += self;
+        EXPECT_EQ(std::string(self), text + text);
+        self = self.Mid(length);  // a piece of itself
+        EXPECT_EQ(std::string(self), text);
+        self.SetString(self.GetString() + (length > 0 ? 1 : 0), length > 0 ? length - 1 : 0);
+        EXPECT_EQ(self.GetLength(), length > 0 ? length - 1 : 0);
+
+        CString formatted;
+        formatted.Format("%s", text.c_str());
+        EXPECT_EQ(std::string(formatted), text);
+        formatted.Format("%s%s", formatted.GetString(), "!");  // formatted from its own text
+        EXPECT_EQ(std::string(formatted), text + "!");
+        formatted.Format("%s", formatted.GetString() + 1);  // the plain copy, from its own text
+        EXPECT_EQ(std::string(formatted), length > 0 ? text.substr(1) + "!" : std::string());
+        EXPECT_EQ(std::string(CString(text.c_str(), length)), text);
+        EXPECT_EQ(std::string(CString(text.c_str(), 0)), "");
+    }
+}
+
+TEST(StringArray, GrowingMovesShortAndLongStringsIntact)
+{
+    CStringArray list;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back(std::string(static_cast<size_t>(i % 45), static_cast<char>('a' + i % 26)));
+        list.Add(expected.back().c_str());
+    }
+    CStringArray copy(list);
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(list[i]), expected[static_cast<size_t>(i)]);
+        EXPECT_EQ(std::string(copy[i]), expected[static_cast<size_t>(i)]);
+    }
 }
 
 TEST(StringArray, SetAtGrowFillsTheGapAndAddAppends)
@@ -113,6 +195,35 @@ TEST(Numbers, FormatLineRefusesWhatDoesNotFitAndLeavesTheBuffer)
     EXPECT_STREQ(line, "before");
     EXPECT_TRUE(talvane::FormatLine(line, sizeof line, "%s", "1234567"));
     EXPECT_STREQ(line, "1234567");
+}
+
+// A line without conversions, or "%s" alone, is taken as it is, with the same
+// checks as any formatted line: it must fit, and carry no control character.
+TEST(Numbers, PlainLinesAreCheckedAsFormattedOnes)
+{
+    struct Case {
+        const char* format;
+        const char* argument;
+        bool composed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"*IDN?", nullptr, true, "*IDN?"},          {"%s", ":CALC:MAV?", true, ":CALC:MAV?"},
+        {"*IDN?\n", nullptr, false, "before"},      {"%s", "A\tB", false, "before"},
+        {"%s", "12345678901", false, "before"},     {"12345678901", nullptr, false, "before"},
+        {"%s", "", true, ""},                       {"100%%", nullptr, true, "100%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + (c.argument ? c.argument : ""));
+        char line[11] = "before";
+        const bool composed = c.argument ? talvane::FormatLine(line, sizeof line, c.format, c.argument)
+                                         : talvane::FormatLine(line, sizeof line, c.format, 0);
+        EXPECT_EQ(composed, c.composed);
+        EXPECT_STREQ(line, c.line);
+    }
+    char line[16] = "..ABC";
+    EXPECT_TRUE(talvane::FormatLine(line, sizeof line, "%s", line + 2));  // from its own buffer
+    EXPECT_STREQ(line, "ABC");
 }
 
 TEST(Numbers, AtofAndAtoiAreLenient)

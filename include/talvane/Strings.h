@@ -4,6 +4,10 @@
 // framework classes of the same name for the operations the library and its
 // hosts use. All memory is allocated and freed inside TalvaneDLL, so a host may
 // pass them across the library boundary freely.
+//
+// A CString of up to kSmallLength characters keeps them in a buffer of its own
+// and needs no heap: a reply field such as "-1.2346E+01" is split, copied and
+// dropped without an allocation. Longer text lives on the heap.
 
 #include <talvane/Export.h>
 
@@ -11,6 +15,8 @@ class TALVANE_API CString {
 public:
     CString();
     CString(const char* text);  // null is taken as the empty string
+    // The first length characters of text (none when length is 0 or less).
+    CString(const char* text, int length);
     CString(const CString& other);
     CString(CString&& other) noexcept;
     ~CString();
@@ -18,6 +24,8 @@ public:
     CString& operator=(const CString& other);
     CString& operator=(CString&& other) noexcept;
     CString& operator=(const char* text);
+    // The first length characters of text, which may point into this string.
+    void SetString(const char* text, int length);
     CString& operator+=(const CString& other);
     CString& operator+=(const char* text);
     CString& operator+=(char c);
@@ -45,11 +53,16 @@ public:
 
     int Compare(const char* text) const;
 
-private:
-    void Assign(const char* text, int length);
+    // The longest text kept without a heap allocation.
+    static constexpr int kSmallLength = 19;
 
-    char* m_pchData;
+private:
+    bool IsSmall() const { return m_pchData == m_szSmall; }
+    void Release();
+
+    char* m_pchData;  // m_szSmall, or a heap buffer of m_nLength + 1 bytes
     int m_nLength;
+    char m_szSmall[kSmallLength + 1];
 };
 
 TALVANE_API bool operator==(const CString& a, const CString& b);

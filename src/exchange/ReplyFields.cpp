@@ -10,8 +10,8 @@ namespace exchange {
 
 void ReplyFields::Split(const char* reply)
 {
-    m_fields.RemoveAll();
-    StringToken(CString(reply), CString(","), m_fields, 1);
+    // As StringToken splits the reply's copy in a CString, without the copy.
+    SplitReply(reply, m_fields);
 }
 
 bool ReplyFields::Number(long long index, double& value) const

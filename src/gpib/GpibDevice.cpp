@@ -86,10 +86,13 @@ bool CGpibDevice::Read(char* destination, int size)
         return false;
     }
     m_szReadBuf[ReceivedCount(kReadSize)] = '\0';
+    // The text up to its first NUL, cut to the room, then zeros up to size
+    // bytes: the first size bytes of destination are each written once.
+    const size_t text = std::strlen(m_szReadBuf);
     const size_t room = static_cast<size_t>(size);
-    std::memset(destination, 0, room);
-    const size_t length = std::strlen(m_szReadBuf);
-    std::memcpy(destination, m_szReadBuf, length < room ? length : room - 1);
+    const size_t copied = text < room ? text : room - 1;
+    std::memcpy(destination, m_szReadBuf, copied);
+    std::memset(destination + copied, 0, room - copied);
     return true;
 }
 

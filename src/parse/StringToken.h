@@ -13,6 +13,11 @@ namespace talvane {
 // does. Pieces are not trimmed.
 void StringToken(const CString& source, const CString& delimiter, CStringArray& pieces, int keepEmpty);
 
+// A NUL-terminated reply split at commas with empty fields kept, into pieces
+// emptied first: what StringToken gives for the reply copied into a CString,
+// with "," and keep-empty 1, without the copy.
+void SplitReply(const char* reply, CStringArray& pieces);
+
 // Splits text at commas into rows of 20 characters, one field and its NUL per
 // row; a field longer than 19 characters is cut to 19. The table must have a
 // row for every comma plus one.

@@ -41,9 +41,15 @@ struct Conversion {
 template <typename T>
 bool AppendOne(std::string& out, const std::string& directive, T value)
 {
-    const int needed = std::snprintf(nullptr, 0, directive.c_str(), value);
+    // Most conversions are a few characters: one pass into a local buffer.
+    char text[64];
+    const int needed = std::snprintf(text, sizeof text, directive.c_str(), value);
     if (needed < 0)
         return false;
+    if (static_cast<std::size_t>(needed) < sizeof text) {
+        out.append(text, static_cast<std::size_t>(needed));
+        return true;
+    }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed) + 1);
     std::snprintf(&out[start], static_cast<std::size_t>(needed) + 1, directive.c_str(), value);
@@ -245,13 +251,17 @@ bool FormatAll(std::string& out, const char* format, va_list& args, NonFinite no
 
 // A byte that the tester takes as the end of a message (a line feed) or that
 // has no place in one.
-bool HasControlCharacter(const std::string& text)
+bool HasControlCharacter(const char* text, std::size_t length)
 {
-    for (unsigned char c : text)
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f)
             return true;
+    }
     return false;
 }
+
+bool HasControlCharacter(const std::string& text) { return HasControlCharacter(text.data(), text.size()); }
 
 // The text of a command line: numbers that are not finite are refused, and so
 // is a line that a text argument has given a control character, which would
@@ -272,8 +282,34 @@ enum class Purpose { kText, kCommandLine };
 // copied with its NUL only when all of it fits in size bytes, so a line is
 // never sent cut short. The length of the full text, or -1 when it cannot be
 // formatted (or, for a command line, is refused).
+// The text of a format without conversions, or of "%s" alone with its
+// argument, needs no formatting pass: it is that text as it is. Null for any
+// other format. Fixed lines and replies copied whole are all of this kind.
+const char* PlainText(const char* format, va_list args)
+{
+    if (!format)
+        return nullptr;
+    if (std::strcmp(format, "%s") == 0) {
+        va_list first;
+        va_copy(first, args);
+        const char* text = va_arg(first, const char*);
+        va_end(first);
+        return text;
+    }
+    return std::strchr(format, '%') ? nullptr : format;
+}
+
 int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, Purpose purpose)
 {
+    if (const char* plain = PlainText(format, args)) {
+        const std::size_t length = std::strlen(plain);
+        if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+            (purpose == Purpose::kCommandLine && HasControlCharacter(plain, length)))
+            return -1;
+        if (buffer && length < size)
+            std::memmove(buffer, plain, length + 1);  // the argument may be the buffer itself
+        return static_cast<int>(length);
+    }
     std::string text;
     va_list walk;
     va_copy(walk, args);

@@ -1,5 +1,6 @@
-// CString and CStringArray: a NUL-terminated heap buffer with its length, and a
-// growable array of such strings.
+// CString and CStringArray: NUL-terminated text with its length, short text in
+// the object itself and longer text on the heap, and a growable array of such
+// strings.
 
 #include <talvane/Strings.h>
 
@@ -11,7 +12,8 @@
 #include <utility>
 
 namespace {
-char g_emptyText[1] = {0};
+// Text that Format makes up to this size needs one formatting pass.
+constexpr int kFormatBufferSize = 512;
 
 int ClampedLength(const char* text)
 {
@@ -19,42 +21,49 @@ int ClampedLength(const char* text)
 }
 }  // namespace
 
-CString::CString() : m_pchData(g_emptyText), m_nLength(0) {}
+CString::CString() : m_pchData(m_szSmall), m_nLength(0) { m_szSmall[0] = '\0'; }
 
-CString::CString(const char* text) : CString() { Assign(text, ClampedLength(text)); }
+CString::CString(const char* text) : CString() { SetString(text, ClampedLength(text)); }
 
-CString::CString(const CString& other) : CString() { Assign(other.m_pchData, other.m_nLength); }
+CString::CString(const char* text, int length) : CString() { SetString(text, length); }
 
-CString::CString(CString&& other) noexcept : m_pchData(other.m_pchData), m_nLength(other.m_nLength)
-{
-    other.m_pchData = g_emptyText;
-    other.m_nLength = 0;
-}
+CString::CString(const CString& other) : CString() { SetString(other.m_pchData, other.m_nLength); }
 
-CString::~CString() { Empty(); }
+CString::CString(CString&& other) noexcept : CString() { *this = std::move(other); }
+
+CString::~CString() { Release(); }
 
 CString& CString::operator=(const CString& other)
 {
     if (this != &other)
-        Assign(other.m_pchData, other.m_nLength);
+        SetString(other.m_pchData, other.m_nLength);
     return *this;
 }
 
 CString& CString::operator=(CString&& other) noexcept
 {
-    if (this != &other) {
-        Empty();
-        std::swap(m_pchData, other.m_pchData);
-        std::swap(m_nLength, other.m_nLength);
+    if (this == &other)
+        return *this;
+    if (other.IsSmall()) {
+        // Short text is copied; other keeps its own.
+        std::memcpy(m_szSmall, other.m_szSmall, static_cast<size_t>(other.m_nLength) + 1);
+        Release();
+        m_pchData = m_szSmall;
+    } else {
+        Release();
+        m_pchData = other.m_pchData;
+        other.m_pchData = other.m_szSmall;
     }
+    m_nLength = other.m_nLength;
+    other.m_nLength = 0;
+    other.m_szSmall[0] = '\0';
     return *this;
 }
 
 CString& CString::operator=(const char* text)
 {
-    // Copy first: text may point into this string.
-    CString copy(text);
-    return *this = std::move(copy);
+    SetString(text, ClampedLength(text));
+    return *this;
 }
 
 CString& CString::operator+=(const CString& other)
@@ -62,11 +71,19 @@ CString& CString::operator+=(const CString& other)
     if (other.m_nLength == 0)
         return *this;
     const int length = m_nLength + other.m_nLength;
+    if (length <= kSmallLength && IsSmall()) {
+        // Both parts are short, so other (even this string itself) is not
+        // overwritten before it is read.
+        std::memcpy(m_szSmall + m_nLength, other.m_pchData, static_cast<size_t>(other.m_nLength));
+        m_szSmall[length] = '\0';
+        m_nLength = length;
+        return *this;
+    }
     char* data = new char[static_cast<size_t>(length) + 1];
     std::memcpy(data, m_pchData, static_cast<size_t>(m_nLength));
     std::memcpy(data + m_nLength, other.m_pchData, static_cast<size_t>(other.m_nLength));
     data[length] = '\0';
-    Empty();
+    Release();
     m_pchData = data;
     m_nLength = length;
     return *this;
@@ -80,18 +97,34 @@ CString& CString::operator+=(char c)
     return *this += CString(text);
 }
 
-void CString::Assign(const char* text, int length)
+void CString::SetString(const char* text, int length)
 {
-    if (length <= 0) {
+    if (!text || length <= 0) {
         Empty();
+        return;
+    }
+    if (length <= kSmallLength) {
+        // memmove: text may be this string's own buffer. A heap buffer it may
+        // point into is freed only after the copy.
+        std::memmove(m_szSmall, text, static_cast<size_t>(length));
+        m_szSmall[length] = '\0';
+        Release();
+        m_pchData = m_szSmall;
+        m_nLength = length;
         return;
     }
     char* data = new char[static_cast<size_t>(length) + 1];
     std::memcpy(data, text, static_cast<size_t>(length));
     data[length] = '\0';
-    Empty();
+    Release();
     m_pchData = data;
     m_nLength = length;
+}
+
+void CString::Release()
+{
+    if (!IsSmall())
+        delete[] m_pchData;
 }
 
 int CString::GetLength() const { return m_nLength; }
@@ -99,9 +132,9 @@ bool CString::IsEmpty() const { return m_nLength == 0; }
 
 void CString::Empty()
 {
-    if (m_pchData != g_emptyText)
-        delete[] m_pchData;
-    m_pchData = g_emptyText;
+    Release();
+    m_pchData = m_szSmall;
+    m_szSmall[0] = '\0';
     m_nLength = 0;
 }
 
@@ -119,19 +152,32 @@ void CString::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = talvane::VFormatC(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0) {
+    if (format && std::strcmp(format, "%s") == 0) {
+        // How every reply reaches a CString: the text as it is, with no
+        // formatting pass to measure it and another to write it.
+        const char* text = va_arg(args, const char*);
         va_end(args);
-        Empty();
+        if (text) {
+            SetString(text, ClampedLength(text));
+            return;
+        }
+        va_start(args, format);
+    }
+    // Formatted apart first: an argument may be this string's own text.
+    char text[kFormatBufferSize];
+    va_list again;
+    va_copy(again, args);
+    const int length = talvane::VFormatC(text, sizeof text, format, args);
+    va_end(args);
+    if (length <= 0 || length < static_cast<int>(sizeof text)) {
+        va_end(again);
+        SetString(text, length);
         return;
     }
     char* data = new char[static_cast<size_t>(length) + 1];
-    talvane::VFormatC(data, static_cast<size_t>(length) + 1, format, args);
-    va_end(args);
-    Empty();
+    talvane::VFormatC(data, static_cast<size_t>(length) + 1, format, again);
+    va_end(again);
+    Release();
     m_pchData = data;
     m_nLength = length;
 }
@@ -175,9 +221,7 @@ CString CString::Mid(int first, int count) const
         count = 0;
     if (count > m_nLength - first)
         count = m_nLength - first;
-    CString piece;
-    piece.Assign(m_pchData + first, count);
-    return piece;
+    return CString(m_pchData + first, count);
 }
 
 int CString::Compare(const char* text) const { return std::strcmp(m_pchData, text ? text : ""); }
