@@ -15,7 +15,8 @@ namespace {
 // Text that Format makes up to this size needs one formatting pass.
 constexpr int kFormatBufferSize = 512;
 
-int ClampedLength(const char* text)
+// The length of a host's text; a null pointer stands for the empty string.
+int LengthOrZero(const char* text)
 {
     return text ? static_cast<int>(std::strlen(text)) : 0;
 }
@@ -23,7 +24,7 @@ int ClampedLength(const char* text)
 
 CString::CString() : m_pchData(m_szSmall), m_nLength(0) { m_szSmall[0] = '\0'; }
 
-CString::CString(const char* text) : CString() { SetString(text, ClampedLength(text)); }
+CString::CString(const char* text) : CString() { SetString(text, LengthOrZero(text)); }
 
 CString::CString(const char* text, int length) : CString() { SetString(text, length); }
 
@@ -62,7 +63,7 @@ CString& CString::operator=(CString&& other) noexcept
 
 CString& CString::operator=(const char* text)
 {
-    SetString(text, ClampedLength(text));
+    SetString(text, LengthOrZero(text));
     return *this;
 }
 
@@ -158,7 +159,7 @@ void CString::Format(const char* format, ...)
         const char* text = va_arg(args, const char*);
         va_end(args);
         if (text) {
-            SetString(text, ClampedLength(text));
+            SetString(text, LengthOrZero(text));
             return;
         }
         va_start(args, format);
