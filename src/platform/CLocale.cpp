@@ -278,10 +278,6 @@ bool FormatCommandLine(std::string& out, const char* format, va_list& args)
 // What a text is for: a host's own string, or a line for the tester.
 enum class Purpose { kText, kCommandLine };
 
-// The one formatter into a fixed buffer: the text is formatted once, and
-// copied with its NUL only when all of it fits in size bytes, so a line is
-// never sent cut short. The length of the full text, or -1 when it cannot be
-// formatted (or, for a command line, is refused).
 // The text of a format without conversions, or of "%s" alone with its
 // argument, needs no formatting pass: it is that text as it is. Null for any
 // other format. Fixed lines and replies copied whole are all of this kind.
@@ -299,16 +295,58 @@ const char* PlainText(const char* format, va_list args)
     return std::strchr(format, '%') ? nullptr : format;
 }
 
+// A format whose conversions are all integers, characters and texts prints
+// the same in every locale: only the ' flag and the radix point of a floating
+// conversion follow it. Such a format needs no walk conversion by conversion.
+// %n and letters the library does not format are not of this kind.
+bool LocaleFree(const char* format)
+{
+    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
+        ++p;
+        if (*p == '%') {
+            ++p;
+            continue;
+        }
+        p += std::strspn(p, "-+ #0123456789.*hljzt");
+        if (!*p || !std::strchr("diouxXcs", *p))
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+// Copies text of the given length, with its NUL, into buffer when it fits;
+// the length, or -1 when a command line carries a control character.
+int Deliver(char* buffer, std::size_t size, const char* text, std::size_t length, Purpose purpose)
+{
+    if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        (purpose == Purpose::kCommandLine && HasControlCharacter(text, length)))
+        return -1;
+    if (buffer && length < size)
+        std::memmove(buffer, text, length + 1);  // a "%s" argument may be the buffer itself
+    return static_cast<int>(length);
+}
+
+// The one formatter into a fixed buffer: the text is formatted once, and
+// copied with its NUL only when all of it fits in size bytes, so a line is
+// never sent cut short. The length of the full text, or -1 when it cannot be
+// formatted (or, for a command line, is refused).
 int VFormatInto(char* buffer, std::size_t size, const char* format, va_list args, Purpose purpose)
 {
-    if (const char* plain = PlainText(format, args)) {
-        const std::size_t length = std::strlen(plain);
-        if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-            (purpose == Purpose::kCommandLine && HasControlCharacter(plain, length)))
+    if (const char* plain = PlainText(format, args))
+        return Deliver(buffer, size, plain, std::strlen(plain), purpose);
+    if (LocaleFree(format)) {
+        // Command lines such as "CONF:MEAS:LEV:EXP %d": one pass of the C
+        // library into a local buffer when the text fits there.
+        char text[256];
+        va_list once;
+        va_copy(once, args);
+        const int length = std::vsnprintf(text, sizeof text, format, once);
+        va_end(once);
+        if (length < 0)
             return -1;
-        if (buffer && length < size)
-            std::memmove(buffer, plain, length + 1);  // the argument may be the buffer itself
-        return static_cast<int>(length);
+        if (static_cast<std::size_t>(length) < sizeof text)
+            return Deliver(buffer, size, text, static_cast<std::size_t>(length), purpose);
     }
     std::string text;
     va_list walk;
