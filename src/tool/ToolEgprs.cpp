@@ -111,7 +111,9 @@ bool CTalvaneTool::EGPRS_FetcEtxp()
 // The array was measured by EGPRS_FetcEtxp; only its average is fetched.
 bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
 {
-    char reply[kArrayReplySize] = {};
+    // Filled by the read, which ends the reply and zeroes the rest; looked at
+    // only when the read went through.
+    char reply[kArrayReplySize];
     talvane::exchange::ArrayFetch average;
     average.statistic = talvane::exchange::kAverageStatistic;
     average.statisticSend = talvane::exchange::Send::Write;
