@@ -226,6 +226,41 @@ TEST(Numbers, PlainLinesAreCheckedAsFormattedOnes)
     EXPECT_STREQ(line, "ABC");
 }
 
+// Lines whose conversions are integers and texts come out the same under a
+// host's locale with a decimal comma and a thousands separator, a line longer
+// than any local buffer is whole, and a control character from a text is
+// refused as in every line.
+TEST(Numbers, IntegerLinesIgnoreTheHostLocale)
+{
+    const talvane_test::DecimalCommaLocale locale;
+    if (!locale.Selected())
+        return talvane_test::LocaleMissing("locale with a decimal comma");
+    const std::string text300(300, 'A');
+    struct Case {
+        std::string expected;  // empty: refused
+        bool (*format)(char* line, std::size_t size, const std::string& text);
+    };
+    const Case cases[] = {
+        {"CONF:MEAS:LEV:EXP 10",
+         [](char* l, std::size_t n, const std::string&) { return talvane::FormatLine(l, n, "CONF:MEAS:LEV:EXP %d", 10); }},
+        {"[ -42|7   |ff|4294967295]",
+         [](char* l, std::size_t n, const std::string&) {
+             return talvane::FormatLine(l, n, "[%4d|%-4u|%x|%lu]", -42, 7u, 255u, 4294967295ul);
+         }},
+        {"CONF:SLOT \"A\" 3",
+         [](char* l, std::size_t n, const std::string&) { return talvane::FormatLine(l, n, "CONF:SLOT \"%s\" %d", "A", 3); }},
+        {text300 + " 5",
+         [](char* l, std::size_t n, const std::string& t) { return talvane::FormatLine(l, n, "%s %d", t.c_str(), 5); }},
+        {"", [](char* l, std::size_t n, const std::string&) { return talvane::FormatLine(l, n, "%d %s", 1, "A\nB"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.substr(0, 40));
+        char line[512] = "before";
+        EXPECT_EQ(c.format(line, sizeof line, text300), !c.expected.empty());
+        EXPECT_EQ(std::string(line), c.expected.empty() ? "before" : c.expected);
+    }
+}
+
 TEST(Numbers, AtofAndAtoiAreLenient)
 {
     EXPECT_DOUBLE_EQ(talvane::AtofC("  -12.5dBm"), -12.5);

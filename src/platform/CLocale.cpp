@@ -301,13 +301,19 @@ const char* PlainText(const char* format, va_list args)
 // %n and letters the library does not format are not of this kind.
 bool LocaleFree(const char* format)
 {
+    // Flags (but '), width, precision and the length modifiers of integers.
+    const auto isPart = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.' || c == '*' ||
+               c == 'h' || c == 'l' || c == 'j' || c == 'z' || c == 't';
+    };
     for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
         ++p;
         if (*p == '%') {
             ++p;
             continue;
         }
-        p += std::strspn(p, "-+ #0123456789.*hljzt");
+        while (isPart(*p))
+            ++p;
         if (!*p || !std::strchr("diouxXcs", *p))
             return false;
         ++p;
