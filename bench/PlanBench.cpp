@@ -253,6 +253,24 @@ PlanRun RunPlanOnce(bool real)
     return run;
 }
 
+// The most this process has held resident, in KiB. ru_maxrss would not do:
+// Linux carries it over exec, so the child would report the benchmark
+// program it was forked from. VmHWM belongs to the process image itself.
+long PeakResidentKb()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kb;
+}
+
 }  // namespace
 
 int RunDemoPlanChild()
@@ -265,9 +283,7 @@ int RunDemoPlanChild()
     const double testerS = run.busS;
     if (!VirtualTime())
         run = RunPlanOnce(true);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.4f %.4f %.4f %.4f %ld %d %d\n", run.waitS, testerS, run.wallS, run.cpuS, usage.ru_maxrss,
+    std::printf("%.4f %.4f %.4f %.4f %ld %d %d\n", run.waitS, testerS, run.wallS, run.cpuS, PeakResidentKb(),
                 run.passed, run.failed);
     return 0;
 }
