@@ -7,6 +7,8 @@
 #include "gpib/Ni488.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using talvane_test::BusTest;
 using talvane_test::Read;
@@ -24,6 +26,26 @@ protected:
     }
     CGpibDevice device;
 };
+
+// The simulated station bounds its transcript for hosts that run for hours:
+// the most recent calls stay, in order, and a reset keeps every line again.
+using SimulatedBus = DeviceLink;
+TEST_F(SimulatedBus, BoundedTranscriptKeepsTheMostRecentLines)
+{
+    OpenAndForget();
+    simbus::KeepTranscriptLines(3);
+    for (const char* line : {"L1", "L2", "L3", "L4", "L5", "L6", "L7"})
+        ASSERT_TRUE(device.Write(line));
+    simbus::Note("end");
+    const std::vector<std::string> kept = Transcript();
+    ASSERT_GE(kept.size(), 3u);
+    ASSERT_LE(kept.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(kept.end() - 3, kept.end()), ElementsAre(Sent("L6"), Sent("L7"), "end"));
+    simbus::Reset();
+    for (int i = 0; i < 7; ++i)
+        simbus::Note("n");
+    EXPECT_EQ(Transcript().size(), 7u);
+}
 
 TEST_F(DeviceLink, OpenUsesAddressFourWithThreeSecondTimeoutAndEoi)
 {

@@ -13,6 +13,7 @@
 #include <SimBus.h>
 #include <SimTester.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,9 @@
 
 namespace simstation {
 namespace {
+
+// Lines of the bus transcript the station keeps at least (and at most twice).
+constexpr std::size_t kTranscriptLines = 100000;
 
 struct Station {
     bool started = false;  // the settings were read, whatever came of them
@@ -48,6 +52,10 @@ bool Start(Station& station)
         return false;
     }
     simbus::Reset();
+    // A host may run against the station for hours: its transcript (what
+    // --transcript and the demo's --trace show) keeps the most recent calls in
+    // bounded memory. A whole demo run is some 400 lines.
+    simbus::KeepTranscriptLines(kTranscriptLines);
     simbus::UseRealTime(!settings.virtualTime);
     // In virtual time the library's sleeps move the bus clock instead of
     // passing; this replaces a sleep hook that the host set itself.

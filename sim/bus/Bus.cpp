@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // The driver's status words under the NI names; the linux-gpib flavour of the
 // simulated driver exports them under the plain names instead.
@@ -61,6 +62,7 @@ struct Bus {
     std::map<int, Descriptor> descriptors;
     int nextDescriptor = 1;
     std::vector<std::string> transcript;
+    std::size_t keptLines = 0;  // 0: every line
     std::vector<Fault> faults;
     int calls = 0;
     bool realTime = false;
@@ -72,6 +74,17 @@ Bus& TheBus()
 {
     static Bus* bus = new Bus;  // outlives every static destructor that may call it
     return *bus;
+}
+
+// Appends a transcript line. With a bound set, a transcript that has grown to
+// twice the bound drops its oldest lines down to the bound, so a long session
+// holds the most recent lines in memory that stays bounded.
+void Record(Bus& bus, std::string line)
+{
+    bus.transcript.push_back(std::move(line));
+    if (bus.keptLines > 0 && bus.transcript.size() >= 2 * bus.keptLines)
+        bus.transcript.erase(bus.transcript.begin(),
+                             bus.transcript.end() - static_cast<std::ptrdiff_t>(bus.keptLines));
 }
 
 void PassTime(Bus& bus, unsigned long milliseconds)
@@ -108,7 +121,7 @@ public:
     ~Call()
     {
         m_call.Publish(kStatusWords);
-        m_bus.transcript.push_back(talvane_driver::Format(m_call.Line()));
+        Record(m_bus, talvane_driver::Format(m_call.Line()));
     }
 
     Call(const Call&) = delete;
@@ -182,6 +195,7 @@ void Reset()
     bus.descriptors[kBoard] = Descriptor{};
     bus.nextDescriptor = 1;
     bus.transcript.clear();
+    bus.keptLines = 0;
     bus.faults.clear();
     bus.calls = 0;
     bus.realTime = false;
@@ -227,18 +241,25 @@ void ClearTranscript()
     bus.transcript.clear();
 }
 
+void KeepTranscriptLines(std::size_t lines)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    bus.keptLines = lines;
+}
+
 void Note(const std::string& line)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.transcript.push_back(line);
+    Record(bus, line);
 }
 
 void RecordSleep(unsigned long milliseconds, bool alertable)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.transcript.push_back((alertable ? "sleepex " : "sleep ") + std::to_string(milliseconds));
+    Record(bus, (alertable ? "sleepex " : "sleep ") + std::to_string(milliseconds));
     PassTime(bus, milliseconds);
 }
 

@@ -122,6 +122,10 @@ SIMBUS_API void Detach(int address);
 
 SIMBUS_API std::vector<std::string> Transcript();
 SIMBUS_API void ClearTranscript();
+// Keeps at least the most recent lines of the transcript and at most twice as
+// many, for a station that runs for hours; 0 (the default, and after Reset)
+// keeps every line.
+SIMBUS_API void KeepTranscriptLines(std::size_t lines);
 // A line of the test's own, such as a message box shown.
 SIMBUS_API void Note(const std::string& line);
 // The library slept: "sleep N" or "sleepex N", and virtual time moves on.
