@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <vector>
 
 #ifndef TALVANE_TRACE_FACE_FILE
 #error TALVANE_TRACE_FACE_FILE and TALVANE_REPLAY_FACE_FILE name the face files
@@ -15,27 +14,11 @@
 namespace talvane_cli {
 namespace {
 
-#if defined(_WIN32)
-const char kSeparator = '\\';
-#else
-const char kSeparator = '/';
-#endif
-
-// The face's file where the install puts it (relative folder from the
-// program's), or on Linux beside the program; empty when neither is there.
-std::string FindFace(const char* file, std::string relative)
+// The face's file where the install puts it, or on Linux beside the program;
+// empty when neither is there.
+std::string FindFace(const char* file, const char* relative)
 {
-    const std::string folder = ProgramFolder();
-    if (folder.empty())
-        return std::string();
-    for (char& c : relative)
-        if (c == '/')
-            c = kSeparator;
-    std::vector<std::string> candidates{folder + relative + kSeparator + file};
-#if !defined(_WIN32)
-    candidates.push_back(folder + file);
-#endif
-    for (const std::string& candidate : candidates)
+    for (const std::string& candidate : DriverCandidates(file, relative))
         if (std::ifstream(candidate).good())
             return candidate;
     return std::string();

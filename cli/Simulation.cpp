@@ -49,12 +49,6 @@ struct Station {
 
 Station g_station;
 
-#if defined(_WIN32)
-const char kSeparator = '\\';
-#else
-const char kSeparator = '/';
-#endif
-
 void* OpenLibrary(const std::string& path)
 {
 #if defined(_WIN32)
@@ -104,21 +98,14 @@ bool Load()
 {
     if (g_station.loaded)
         return true;
-    const std::string folder = ProgramFolder();
-    std::string relative = TALVANE_SIM_STATION_DIR;
-    for (char& c : relative)
-        if (c == '/')
-            c = kSeparator;
-    std::vector<std::string> candidates{folder + relative + kSeparator + TALVANE_SIM_STATION_FILE};
-#if !defined(_WIN32)
-    candidates.push_back(folder + TALVANE_SIM_STATION_FILE);
-#endif
+    const std::vector<std::string> candidates = DriverCandidates(TALVANE_SIM_STATION_FILE, TALVANE_SIM_STATION_DIR);
     void* library = nullptr;
     for (const std::string& candidate : candidates)
-        if (!folder.empty() && (library = OpenLibrary(candidate)) != nullptr)
+        if ((library = OpenLibrary(candidate)) != nullptr)
             break;
     if (!library) {
-        g_station.error = "cannot load the simulated station driver " + candidates.front();
+        g_station.error = std::string("cannot load the simulated station driver ") +
+                          (candidates.empty() ? TALVANE_SIM_STATION_FILE : candidates.front());
         return false;
     }
     if (!Bind(library, TALVANE_SIM_START, g_station.start) ||
@@ -164,6 +151,27 @@ std::string ProgramFolder()
 #endif
     const std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::vector<std::string> DriverCandidates(const char* file, const char* relativeFolder)
+{
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    const std::string folder = ProgramFolder();
+    if (folder.empty())
+        return {};
+    std::string relative = relativeFolder;
+    for (char& c : relative)
+        if (c == '/')
+            c = separator;
+    std::vector<std::string> candidates{folder + relative + separator + file};
+#if !defined(_WIN32)
+    candidates.push_back(folder + file);
+#endif
+    return candidates;
 }
 
 bool SetVariable(const char* name, const std::string& value)
