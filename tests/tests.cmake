@@ -301,3 +301,6 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceStation.cmake)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
+talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
