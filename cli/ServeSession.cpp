@@ -2,6 +2,7 @@
 
 #include "ServeSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
