@@ -304,3 +304,10 @@ endif()
 
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
+
+# talvane serve's framing and sessions on the simulated bus and tester.
+if(TARGET talvane_serve_sessions)
+  talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
+    LINK talvane_serve_sessions talvane_simtester talvane_driver_common)
+  target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/common)
+endif()
