@@ -311,3 +311,19 @@ if(TARGET talvane_serve_sessions)
     LINK talvane_serve_sessions talvane_simtester talvane_driver_common)
   target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/common)
 endif()
+
+# talvane serve on the network: a PyVISA host on its raw socket (Debian's
+# python3-pyvisa with the pyvisa-py backend), and clients that misbehave. The
+# scripts run on Debian's own Python, which carries those packages, never the
+# first python3 on PATH; where it is missing the tests fail, not skip.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  find_program(TALVANE_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT TALVANE_SYSTEM_PYTHON)
+    set(TALVANE_SYSTEM_PYTHON /usr/bin/python3)
+  endif()
+  foreach(script pyvisa_client bad_clients)
+    add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
+      $<TARGET_FILE:talvane>)
+    set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  endforeach()
+endif()
