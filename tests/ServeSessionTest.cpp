@@ -5,7 +5,8 @@
 #include <ServeFraming.h>
 #include <ServeSession.h>
 
-#include <FaceExport.h>
+#include <platform/DynamicLibrary.h>
+
 #include <SimBus.h>
 #include <SimTester.h>
 
@@ -16,16 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" {
-int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos);
-int TALVANE_FACE_CALL ibonl(int ud, int value);
-int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count);
-int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count);
-extern volatile int user_ibsta;
-extern volatile int user_iberr;
-extern volatile long user_ibcntl;
-}
 
 namespace {
 
@@ -116,14 +107,18 @@ protected:
     {
         simbus::Reset();  // virtual time: a bus time-out would take none
         tester = sim::AttachTester(sim::Scenario(), 4);
+        // The calls of the simulated bus this program links, found as a
+        // driver's are (the same library, already loaded).
+        library = talvane::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        ASSERT_NE(library, nullptr);
         talvane_cli::StationBus bus;
-        bus.ibdev = &ibdev;
-        bus.ibonl = &ibonl;
-        bus.ibwrt = &ibwrt;
-        bus.ibrd = &ibrd;
-        bus.ibsta = &user_ibsta;
-        bus.iberr = &user_iberr;
-        bus.ibcntl = &user_ibcntl;
+        Bind("ibdev", bus.ibdev);
+        Bind("ibonl", bus.ibonl);
+        Bind("ibwrt", bus.ibwrt);
+        Bind("ibrd", bus.ibrd);
+        Bind("user_ibsta", bus.ibsta);
+        Bind("user_iberr", bus.iberr);
+        Bind("user_ibcntl", bus.ibcntl);
         bus.serialPoll = &simbus::SerialPoll;
         bus.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
         port = std::make_unique<BusPort>(bus);
@@ -132,7 +127,19 @@ protected:
     {
         port.reset();
         tester.reset();
+        if (library)
+            talvane::FreeDriverLibrary(library);
     }
+
+    template <typename Entry>
+    void Bind(const char* name, Entry& entry)
+    {
+        void* symbol = talvane::FindDriverSymbol(library, name);
+        ASSERT_NE(symbol, nullptr) << name;
+        entry = reinterpret_cast<Entry>(symbol);
+    }
+
+    talvane::LibraryHandle library = nullptr;
 
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<BusPort> port;

@@ -308,8 +308,11 @@ talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_com
 # talvane serve's framing and sessions on the simulated bus and tester.
 if(TARGET talvane_serve_sessions)
   talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
-    LINK talvane_serve_sessions talvane_simtester talvane_driver_common)
-  target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/common)
+    ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp LINK talvane_serve_sessions talvane_simtester)
+  target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  if(NOT WIN32)
+    target_link_libraries(serve_session_test PRIVATE ${CMAKE_DL_LIBS})
+  endif()
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
