@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,6 +198,18 @@ bool Prepare(Socket::Handle handle, int& error)
     return true;
 }
 
+// Small messages go at once: a command line and the read request after it
+// are not held back for the acknowledgement of the first (Nagle).
+void SendAtOnce(Socket::Handle handle)
+{
+    const int on = 1;
+#if defined(_WIN32)
+    setsockopt(static_cast<SOCKET>(handle), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+#else
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+#endif
+}
+
 SocketResult NewSocket(const addrinfo& address, Socket& socket)
 {
     const Socket::Handle handle =
@@ -262,6 +275,7 @@ SocketResult ConnectOne(const addrinfo& address, const Deadline& deadline, const
 #else
     if (connect(handle, address.ai_addr, address.ai_addrlen) == 0) {
 #endif
+        SendAtOnce(handle);
         socket = std::move(attempt);
         return SocketResult::Success();
     }
@@ -296,6 +310,7 @@ SocketResult ConnectOne(const addrinfo& address, const Deadline& deadline, const
         return SystemFailure("cannot connect to " + where, LastError());
     if (outcome != 0)
         return SystemFailure("cannot connect to " + where, outcome);
+    SendAtOnce(handle);
     socket = std::move(attempt);
     return SocketResult::Success();
 }
@@ -491,6 +506,7 @@ SocketResult Accept(const Socket& listener, long timeoutMs, Socket& accepted)
         Socket taken(handle);
         if (!Prepare(handle, error))
             return SystemFailure("cannot set the connection up", error);
+        SendAtOnce(handle);
         accepted = std::move(taken);
         return SocketResult::Success();
     }

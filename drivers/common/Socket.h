@@ -6,7 +6,8 @@
 // Every wait has a time-out in milliseconds; a negative time-out waits without
 // limit (for a server's own loop; a driver face always gives one). Sockets are
 // non-blocking underneath, so a send to a peer that stops reading is bounded
-// too. Nothing throws: each operation returns a SocketResult, whose status
+// too, and connected ones send small messages at once (TCP_NODELAY): a command
+// line and the read request after it are not held back by each other. Nothing throws: each operation returns a SocketResult, whose status
 // says what happened and whose text says it in words for a message. Sending
 // never raises SIGPIPE in the host (MSG_NOSIGNAL, or SO_NOSIGPIPE where the
 // system has that instead); a peer that went away is a result like any other.
