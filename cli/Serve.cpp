@@ -311,7 +311,7 @@ void AddServeCommand(CLI::App& app, Program& program)
     serve->add_option("--handset-port", options->handsetPort,
                       "also offer the handset's test interface on this TCP port (0: the system picks)")
         ->check(CLI::Range(0, 65535));
-    serve->add_flag("--once", options->once, "serve one connection and stop when it closes");
+    serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
     serve->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
         program.status = RunServe(program.options, *options);
