@@ -116,6 +116,19 @@ class RawSocketUnderBadClients(unittest.TestCase):
         self.assertTrue(self.good.closed_by_server())
 
 
+class OnceServesOneConnection(unittest.TestCase):
+    def test_others_are_closed_and_it_ends_with_its_connection(self):
+        with Server(PROGRAM, "--once") as server:
+            first = server.connect()
+            self.assertEqual(first.query("*IDN?"), IDENTITY)
+            second = server.connect()
+            self.assertTrue(second.closed_by_server())
+            second.close()
+            self.assertEqual(first.query("*IDN?"), IDENTITY)
+            first.close()
+            self.assertEqual(server.wait(), 0, server.error_text())
+
+
 class AdapterProtocol(unittest.TestCase):
     def setUp(self):
         self.server = Server(PROGRAM, "--protocol", "prologix", handset=True).__enter__()
