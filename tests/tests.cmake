@@ -301,3 +301,19 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceStation.cmake)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
+talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
+
+# The LAN driver face against a fake adapter on 127.0.0.1, loaded from
+# TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
+# the library's flat functions.
+add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp
+  ${PROJECT_SOURCE_DIR}/drivers/lan/LanSettings.cpp ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp)
+target_include_directories(lan_face_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/lan ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_driver_common talvane_test_support talvane_warnings
+  ${CMAKE_DL_LIBS})
+add_dependencies(lan_face_test talvane_lan)
+add_test(NAME lan_face_test COMMAND lan_face_test)
+set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit
+  ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")

@@ -1,0 +1,197 @@
+// The LAN face's connection: the adapter's set-up, addressing, messages and
+// replies over one socket.
+
+#include "Adapter.h"
+
+#include <chrono>
+
+namespace talvane_lan {
+namespace {
+
+using talvane_driver::SocketResult;
+using talvane_driver::SocketStatus;
+
+const char kSetUp[] = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
+constexpr char kEscape = 0x1B;
+constexpr std::size_t kChunk = 4096;
+
+// The adapter's read time-out lies between 1 ms and 3 s.
+constexpr long kAdapterLeastMs = 1;
+constexpr long kAdapterMostMs = 3000;
+
+// The time left of a time-out that started at construction, for the steps of
+// one driver call.
+class CallTime {
+public:
+    explicit CallTime(long timeoutMs)
+        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+    }
+
+    long Left() const
+    {
+        const auto left = m_end - std::chrono::steady_clock::now();
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        return ms > 0 ? static_cast<long>(ms) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
+
+// The bytes of a message as the adapter takes them: CR, LF, ESC and '+'
+// escaped by an ESC, and '\n' at the end.
+std::string EscapedMessage(const std::string& message)
+{
+    std::string bytes;
+    bytes.reserve(message.size() + 1);
+    for (char c : message) {
+        if (c == '\r' || c == '\n' || c == kEscape || c == '+')
+            bytes += kEscape;
+        bytes += c;
+    }
+    bytes += '\n';
+    return bytes;
+}
+
+}  // namespace
+
+bool Adapter::Alive() const { return Connected() && !talvane_driver::PeerHasClosed(m_socket); }
+
+SocketResult Adapter::Open(const Settings& settings, long timeoutMs)
+{
+    Drop();
+    const CallTime time(timeoutMs);
+    talvane_driver::Socket socket;
+    SocketResult result = talvane_driver::Connect(settings.host, settings.port, time.Left(), socket);
+    if (!result.Ok())
+        return result;
+    if (settings.protocol == Protocol::Prologix) {
+        result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.Left());
+        if (!result.Ok())
+            return result;
+    }
+    m_socket = std::move(socket);
+    m_settings = settings;
+    return result;
+}
+
+void Adapter::Drop()
+{
+    m_socket.Close();
+    m_addressed = false;
+    m_adapterMs = 0;
+    m_inMessage = false;
+    m_passOver = false;
+    m_pending.clear();
+}
+
+SocketResult Adapter::Send(const std::string& bytes, long timeoutMs)
+{
+    return talvane_driver::SendAll(m_socket, bytes, timeoutMs);
+}
+
+SocketResult Adapter::Address(const Device& device, long timeoutMs)
+{
+    if (m_settings.protocol != Protocol::Prologix || (m_addressed && m_device == device))
+        return SocketResult::Success();
+    std::string line = "++addr " + std::to_string(device.pad);
+    if (device.sad != 0)
+        line += " " + std::to_string(device.sad);
+    const SocketResult result = Send(line + "\n", timeoutMs);
+    if (result.Ok()) {
+        m_addressed = true;
+        m_device = device;
+    }
+    return result;
+}
+
+void Adapter::EndMessage()
+{
+    if (!m_inMessage)
+        return;
+    m_inMessage = false;
+    m_passOver = true;
+}
+
+SocketResult Adapter::Write(const Device& device, const std::string& message, long timeoutMs)
+{
+    EndMessage();
+    if (message.empty())
+        return SocketResult::Success();  // no bytes for the bus
+    const CallTime time(timeoutMs);
+    if (m_settings.protocol == Protocol::Raw)
+        return Send(message.back() == '\n' ? message : message + "\n", time.Left());
+    const SocketResult addressed = Address(device, time.Left());
+    if (!addressed.Ok())
+        return addressed;
+    return Send(EscapedMessage(message), time.Left());
+}
+
+SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count, long timeoutMs, long adapterMs,
+                           Delivery& delivery)
+{
+    delivery = Delivery();
+    const CallTime time(timeoutMs);
+    if (m_inMessage && m_talker != device)
+        EndMessage();
+    if (!m_inMessage) {
+        if (m_settings.protocol == Protocol::Prologix) {
+            SocketResult result = Address(device, time.Left());
+            std::string request;
+            const long wanted = adapterMs < kAdapterLeastMs ? kAdapterLeastMs
+                                : adapterMs > kAdapterMostMs ? kAdapterMostMs
+                                                             : adapterMs;
+            if (wanted != m_adapterMs)
+                request = "++read_tmo_ms " + std::to_string(wanted) + "\n";
+            request += "++read eoi\n";
+            if (result.Ok())
+                result = Send(request, time.Left());
+            if (!result.Ok())
+                return result;
+            m_adapterMs = wanted;
+        }
+        m_inMessage = true;
+        m_talker = device;
+    }
+    const auto deliver = [&](std::size_t bytes, bool end) {
+        m_pending.copy(buffer, bytes);
+        m_pending.erase(0, bytes);
+        delivery.count = bytes;
+        delivery.end = end;
+        if (end)
+            m_inMessage = false;
+    };
+    char chunk[kChunk];
+    for (;;) {
+        if (m_passOver) {
+            const std::size_t end = m_pending.find('\n');
+            m_pending.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+            m_passOver = end == std::string::npos;
+        }
+        if (!m_passOver) {
+            const std::size_t end = m_pending.find('\n');
+            if (end != std::string::npos && end < count) {
+                deliver(end + 1, true);
+                return SocketResult::Success();
+            }
+            if (m_pending.size() >= count) {
+                deliver(count, false);
+                return SocketResult::Success();
+            }
+        }
+        std::size_t received = 0;
+        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.Left(), received);
+        if (!result.Ok()) {
+            // What came of the message so far; at a time-out the message is
+            // given up, and a new read asks again.
+            if (!m_passOver)
+                deliver(m_pending.size() < count ? m_pending.size() : count, false);
+            m_inMessage = false;
+            return result;
+        }
+        m_pending.append(chunk, received);
+    }
+}
+
+}  // namespace talvane_lan

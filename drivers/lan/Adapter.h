@@ -1,0 +1,92 @@
+#pragma once
+// The LAN face's one connection and what goes over it: to a LAN-to-GPIB
+// adapter in its socket protocol (prologix), or to an instrument's own SCPI
+// socket (raw).
+//
+// prologix: on each new connection the adapter is set up with
+//   ++mode 1        controller
+//   ++auto 0        no read after every write; reads are asked for
+//   ++eoi 1         EOI with the last byte of each message
+//   ++eos 3         the adapter appends nothing: the tester gets exactly
+//                   the host's bytes
+//   ++eot_enable 0  the adapter adds nothing to what the tester sends
+// each line ending in '\n'. Before a transfer to another device than the
+// last one, "++addr PAD" (or "++addr PAD SAD" with the secondary address
+// 96..126). A message goes with every CR, LF, ESC and '+' of it escaped by an
+// ESC and is ended by '\n'. A read of a new message asks "++read eoi" (after
+// "++read_tmo_ms N" when the time-out changed); the adapter then sends the
+// tester's bytes as they are, and a message ends with the tester's '\n'.
+//
+// raw: a message goes as its bytes and '\n' (unless it ends with '\n'
+// already); a read takes the bytes up to and with the next '\n'.
+//
+// A reply longer than a read's count is delivered by the next reads, with no
+// new request while a message is under way. A write, or a read from another
+// device, ends a message that is under way: the rest of it is passed over
+// when it comes.
+
+#include "LanSettings.h"
+
+#include <Socket.h>
+
+#include <cstddef>
+#include <string>
+
+namespace talvane_lan {
+
+// A GPIB device on the adapter's bus: primary and secondary address (0, or
+// 96..126 as NI-488.2 gives it).
+struct Device {
+    int pad = 0;
+    int sad = 0;
+};
+
+inline bool operator==(const Device& a, const Device& b) { return a.pad == b.pad && a.sad == b.sad; }
+inline bool operator!=(const Device& a, const Device& b) { return !(a == b); }
+
+// What a read delivered.
+struct Delivery {
+    std::size_t count = 0;  // bytes put in the buffer
+    bool end = false;       // the last of them ended the message
+};
+
+class Adapter {
+public:
+    bool Connected() const { return m_socket.IsOpen(); }
+    // True when a connection is open and its peer has not ended it.
+    bool Alive() const;
+    const Settings& Used() const { return m_settings; }
+
+    // Connects with these settings and sets the adapter up, within the
+    // time-out; on failure nothing is left open.
+    talvane_driver::SocketResult Open(const Settings& settings, long timeoutMs);
+    // Closes the connection and forgets what the adapter was told.
+    void Drop();
+
+    // Sends one message to the device.
+    talvane_driver::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
+    // Reads up to count bytes of the device's reply, waiting up to the
+    // time-out. adapterMs is the adapter's own read time-out (prologix). Bytes
+    // received before a failure are delivered all the same.
+    talvane_driver::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
+                                      long adapterMs, Delivery& delivery);
+
+private:
+    talvane_driver::SocketResult Send(const std::string& bytes, long timeoutMs);
+    // "++addr ..." when the device is not the one the adapter was last given.
+    talvane_driver::SocketResult Address(const Device& device, long timeoutMs);
+    // Ends a message under way; its rest is passed over when it comes.
+    void EndMessage();
+
+    talvane_driver::Socket m_socket;
+    Settings m_settings;
+    bool m_addressed = false;   // the adapter has been given m_device
+    Device m_device;
+    long m_adapterMs = 0;       // the adapter's read time-out, 0 until set
+    bool m_inMessage = false;   // a reply is under way from m_talker
+    Device m_talker;
+    bool m_passOver = false;    // the bytes up to the next '\n' belong to an ended message
+    std::string m_pending;      // received, not yet delivered
+};
+
+}  // namespace talvane_lan

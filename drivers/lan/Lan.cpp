@@ -1,0 +1,312 @@
+// The LAN driver face: an NI-488.2 driver library that reaches the tester
+// over TCP, through a LAN-to-GPIB adapter or the tester's own socket
+// (Adapter.h has the bytes on the wire; LanSettings.h the settings).
+//
+// Board 0 and its descriptors live here; all of them share one connection,
+// opened at the first transfer with the settings of that moment and closed
+// when no descriptor uses it any more. Each transfer is bounded by its
+// descriptor's time-out, the connect included. What the host reads in iberr:
+//   EABO (with TIMO)  nothing, or not the whole reply, within the time-out
+//   ENOL              the connection was refused, could not be made, or was
+//                     lost (the peer closed or reset it, also in the middle
+//                     of a reply); it is dropped, and the next call connects
+//                     again
+//   EDVR              an unknown descriptor, or settings that do not fit
+//                     (said on standard error, once for each wrong setting)
+//   EARG, ENEB, ECIC  as the simulated bus gives them
+// A prologix adapter cannot tell a missing device from a silent one: a write
+// to an empty address completes and the read gives EABO.
+
+#include "Adapter.h"
+#include "LanSettings.h"
+
+#include <CallShape.h>
+#include <FaceExport.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
+extern "C" {
+TALVANE_FACE_EXPORT volatile int user_ibsta = 0;
+TALVANE_FACE_EXPORT volatile int user_iberr = 0;
+TALVANE_FACE_EXPORT volatile long user_ibcntl = 0;
+}
+
+namespace {
+
+using talvane_driver::DriverCall;
+using talvane_driver::SocketResult;
+using talvane_driver::SocketStatus;
+using talvane_driver::EARG;
+using talvane_driver::EABO;
+using talvane_driver::ECIC;
+using talvane_driver::EDVR;
+using talvane_driver::ENEB;
+using talvane_driver::ENOL;
+
+const talvane_driver::StatusWords kStatusWords = {&user_ibsta, &user_iberr, &user_ibcntl};
+
+constexpr int kBoard = 0;
+constexpr int kMostTimeoutCode = 17;
+
+// NI-488.2 time-out codes in microseconds: none, T10us ... T1000s. "None"
+// would let a silent adapter hold the host for ever; it waits as long as the
+// longest code, 1000 s, instead.
+const long long kTimeoutMicros[kMostTimeoutCode + 1] = {
+    1000000000LL, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000, 300000,
+    1000000LL,    3000000LL, 10000000LL, 30000000LL, 100000000LL, 300000000LL, 1000000000LL};
+
+// The wait of a time-out code, in whole milliseconds rounded up.
+long TimeoutMs(int code) { return static_cast<long>((kTimeoutMicros[code] + 999) / 1000); }
+
+struct Descriptor {
+    talvane_lan::Device device;
+    int timeout = 12;
+};
+
+struct Face {
+    std::mutex mutex;
+    std::map<int, Descriptor> descriptors{{kBoard, Descriptor{}}};
+    int nextDescriptor = 1;
+    talvane_lan::Adapter adapter;
+    std::string toldSettings;  // the wrong setting last said on standard error, while it stands
+    bool toldLink = false;     // a failed connection was said since the last one that worked
+};
+
+Face& TheFace()
+{
+    static Face* face = new Face;  // outlives every static destructor that may still call the driver
+    return *face;
+}
+
+// One call on the face: the shared call shape under the face's lock; leaving
+// it publishes the status words.
+class LanCall {
+public:
+    explicit LanCall(DriverCall call) : m_face(TheFace()), m_lock(m_face.mutex), m_call(std::move(call)) {}
+    ~LanCall() { m_call.Publish(kStatusWords); }
+    LanCall(const LanCall&) = delete;
+    LanCall& operator=(const LanCall&) = delete;
+
+    Face& State() { return m_face; }
+    DriverCall& Call() { return m_call; }
+    int Fail(int error) { return m_call.Fail(error); }
+    int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
+
+    // False (the call failed with EDVR) while the settings do not fit and no
+    // connection is open; a connection keeps the settings it was made with.
+    bool Configured()
+    {
+        if (m_face.adapter.Connected())
+            return true;
+        std::string error;
+        if (talvane_lan::ReadSettings([](const char* name) -> const char* { return std::getenv(name); }, m_settings,
+                                      error)) {
+            m_face.toldSettings.clear();
+            return true;
+        }
+        if (error != m_face.toldSettings) {
+            std::fprintf(stderr, "talvane lan: %s; every driver call fails with EDVR\n", error.c_str());
+            std::fflush(stderr);
+            m_face.toldSettings = error;
+        }
+        Fail(EDVR);
+        return false;
+    }
+
+    // The descriptor, or null with EDVR.
+    Descriptor* Lookup(int ud)
+    {
+        auto found = m_face.descriptors.find(ud);
+        if (found == m_face.descriptors.end()) {
+            Fail(EDVR);
+            return nullptr;
+        }
+        return &found->second;
+    }
+
+    // The descriptor of a transfer to or from a device, with the connection
+    // for it; null when the call has failed: settings, descriptor, arguments,
+    // the board (with boardError), or the connection.
+    const Descriptor* Transfer(int ud, const void* buffer, long count, int boardError)
+    {
+        const Descriptor* descriptor = Configured() ? Lookup(ud) : nullptr;
+        if (!descriptor)
+            return nullptr;
+        if (count < 0 || (count > 0 && !buffer)) {
+            Fail(EARG);
+            return nullptr;
+        }
+        if (ud == kBoard) {
+            Fail(boardError);
+            return nullptr;
+        }
+        m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(descriptor->timeout));
+        return Link(TimeLeft()) ? descriptor : nullptr;
+    }
+
+    // What is left of the descriptor's time-out since the transfer began:
+    // the connect and the transfer share it.
+    long TimeLeft() const
+    {
+        const auto left = m_end - std::chrono::steady_clock::now();
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        return ms > 0 ? static_cast<long>(ms) : 0;
+    }
+
+    // An open connection that its peer has not ended; else one made now.
+    bool Link(long timeoutMs)
+    {
+        talvane_lan::Adapter& adapter = m_face.adapter;
+        if (adapter.Connected() && !adapter.Alive()) {
+            Lost(SocketResult{SocketStatus::Closed, "the peer closed the connection"});
+            return false;
+        }
+        if (adapter.Connected())
+            return true;
+        const SocketResult opened = adapter.Open(m_settings, timeoutMs);
+        if (!opened.Ok()) {
+            Lost(opened);
+            return false;
+        }
+        m_face.toldLink = false;
+        return true;
+    }
+
+    // The outcome of a transfer: ENOL (and the connection dropped) for a
+    // connection that failed, EABO with TIMO at the time-out.
+    int Outcome(const SocketResult& result, int extraStatus = 0)
+    {
+        if (result.Ok())
+            return Done(extraStatus);
+        if (result.status == SocketStatus::TimedOut) {
+            Fail(EABO);
+            m_call.AddStatus(talvane_driver::kTimo);
+            return m_call.Status();
+        }
+        return Lost(result);
+    }
+
+private:
+    int Lost(const SocketResult& result)
+    {
+        m_face.adapter.Drop();
+        if (!m_face.toldLink) {
+            // Once for each outage: the host sees ENOL at every call.
+            const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
+            std::fprintf(stderr, "talvane lan: %s (TALVANE_LAN_HOST=%s:%u); calls fail with ENOL until it answers\n",
+                         result.text.c_str(), used.host.c_str(), static_cast<unsigned>(used.port));
+            std::fflush(stderr);
+            m_face.toldLink = true;
+        }
+        return Fail(ENOL);
+    }
+
+    Face& m_face;
+    std::lock_guard<std::mutex> m_lock;
+    DriverCall m_call;
+    talvane_lan::Settings m_settings;
+    std::chrono::steady_clock::time_point m_end;
+};
+
+// What an ibonl(ud, 0) leaves: the connection closes once no device descriptor uses it.
+void CloseWhenUnused(Face& face)
+{
+    if (face.descriptors.size() <= 1)
+        face.adapter.Drop();
+}
+
+}  // namespace
+
+extern "C" {
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+{
+    LanCall call(DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
+    if (!call.Configured())
+        return -1;
+    if (board != kBoard) {
+        call.Fail(ENEB);
+        return -1;
+    }
+    if (pad < 0 || pad > 30 || (sad != 0 && (sad < 96 || sad > 126)) || tmo < 0 || tmo > kMostTimeoutCode) {
+        call.Fail(EARG);
+        return -1;
+    }
+    Face& face = call.State();
+    const int ud = face.nextDescriptor++;
+    face.descriptors[ud] = Descriptor{talvane_lan::Device{pad, sad}, tmo};
+    call.Done();
+    return ud;
+}
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
+{
+    LanCall call(DriverCall("ibonl", {ud, value}));
+    if (!call.Configured() || !call.Lookup(ud))
+        return call.Call().Status();
+    if (value == 0) {
+        Face& face = call.State();
+        if (ud != kBoard)
+            face.descriptors.erase(ud);
+        CloseWhenUnused(face);
+    }
+    return call.Done();
+}
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
+{
+    LanCall call(DriverCall("ibtmo", {ud, value}));
+    Descriptor* descriptor = call.Configured() ? call.Lookup(ud) : nullptr;
+    if (!descriptor)
+        return call.Call().Status();
+    if (value < 0 || value > kMostTimeoutCode)
+        return call.Fail(EARG);
+    descriptor->timeout = value;
+    return call.Done();
+}
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
+{
+    LanCall call(DriverCall("ibwait", {ud, mask}));
+    if (!call.Configured() || !call.Lookup(ud))
+        return call.Call().Status();
+    return call.Done();
+}
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count)
+{
+    const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
+    LanCall call(DriverCall("ibwrt", ud, bytes));
+    const Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
+    if (!descriptor)
+        return call.Call().Status();
+    const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, call.TimeLeft());
+    if (result.Ok())
+        call.Call().Count(count);
+    // EOI went with the last byte, as the simulated bus says with END.
+    return call.Outcome(result, talvane_driver::kEnd);
+}
+
+TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
+{
+    LanCall call(DriverCall("ibrd", {ud, count}));
+    const Descriptor* descriptor = call.Transfer(ud, buffer, count, ECIC);  // the board is not addressed to listen
+    if (!descriptor)
+        return call.Call().Status();
+    if (count == 0)
+        return call.Done();
+    talvane_lan::Delivery delivery;
+    const SocketResult result =
+        call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
+                                  call.TimeLeft(), TimeoutMs(descriptor->timeout), delivery);
+    call.Call().Count(static_cast<long>(delivery.count));
+    call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
+    return call.Outcome(result, delivery.end ? talvane_driver::kEnd : 0);
+}
+
+}  // extern "C"

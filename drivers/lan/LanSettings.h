@@ -1,0 +1,35 @@
+#pragma once
+// What the LAN driver face is set to, read from the host's environment each
+// time it opens a connection, so that a changed variable takes effect at the
+// next connect:
+//   TALVANE_LAN_HOST      the adapter (or the tester's own socket): host or
+//                         host:port, [v6]:port for an IPv6 address; the port
+//                         is 1234 for prologix and 5025 for raw when not given
+//   TALVANE_LAN_PROTOCOL  prologix (a LAN-to-GPIB adapter's socket protocol;
+//                         the default) or raw (an instrument's own SCPI socket)
+// The host has no default: a station whose adapter is not named is told so.
+
+#include <functional>
+#include <string>
+
+namespace talvane_lan {
+
+enum class Protocol { Prologix, Raw };
+
+constexpr unsigned short kPrologixPort = 1234;
+constexpr unsigned short kRawPort = 5025;
+
+struct Settings {
+    std::string host;
+    unsigned short port = kPrologixPort;
+    Protocol protocol = Protocol::Prologix;
+};
+
+// The value of a variable, or null when it is not set.
+using Lookup = std::function<const char*(const char* name)>;
+
+// False with the error in words (naming the variable, its value and what it
+// may be) for the first variable that does not fit.
+bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error);
+
+}  // namespace talvane_lan

@@ -1,0 +1,652 @@
+// The LAN driver face against a fake adapter on 127.0.0.1: the bytes on the
+// wire exactly (the adapter's set-up, addressing, escaping, the read
+// requests and their time-outs, raw messages), replies in parts with END on
+// the last, and the failures a station meets (a silent adapter, a refused
+// connection, a connection closed in the middle of a reply or while idle),
+// each with its iberr and the next call working again once the adapter is
+// back. The face is loaded from TALVANE_GPIB_LIBRARY, as the library loads
+// it, and called directly; the last tests go through the library's flat
+// functions over the same face. The waits are real (sockets), the time-outs
+// of the failing reads short; no test asserts how long a call took.
+
+#include "FakeAdapter.h"
+
+#include <CallLine.h>
+#include <FaceExport.h>
+#include <LanSettings.h>
+#include <Socket.h>
+#include <platform/DynamicLibrary.h>
+
+#include <talvane/Flat.h>
+#include <talvane/Hooks.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using talvane_driver::EABO;
+using talvane_driver::EARG;
+using talvane_driver::ECIC;
+using talvane_driver::EDVR;
+using talvane_driver::ENEB;
+using talvane_driver::ENOL;
+using talvane_driver::kCmpl;
+using talvane_driver::kEnd;
+using talvane_driver::kErr;
+using talvane_driver::kTimo;
+using talvane_test::AdapterAction;
+using talvane_test::FakeAdapter;
+using testing::HasSubstr;
+
+const std::string kSetUp = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
+constexpr int k10s = 13;
+constexpr int k10ms = 7;
+
+void SetVariable(const char* name, const std::string& value)
+{
+#if defined(_WIN32)
+    _putenv((std::string(name) + "=" + value).c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
+// The six calls and the status words of the face TALVANE_GPIB_LIBRARY names.
+struct Face {
+    int(TALVANE_FACE_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
+    int(TALVANE_FACE_CALL* ibonl)(int, int) = nullptr;
+    int(TALVANE_FACE_CALL* ibtmo)(int, int) = nullptr;
+    int(TALVANE_FACE_CALL* ibwait)(int, int) = nullptr;
+    int(TALVANE_FACE_CALL* ibwrt)(int, const void*, long) = nullptr;
+    int(TALVANE_FACE_CALL* ibrd)(int, void*, long) = nullptr;
+    volatile int* ibsta = nullptr;
+    volatile int* iberr = nullptr;
+    volatile long* ibcntl = nullptr;
+
+    bool Loaded() const { return ibdev && ibonl && ibtmo && ibwait && ibwrt && ibrd && ibsta && iberr && ibcntl; }
+};
+
+template <typename T>
+void Find(talvane::LibraryHandle library, const char* name, T& symbol)
+{
+    symbol = reinterpret_cast<T>(talvane::FindDriverSymbol(library, name));
+}
+
+// Loaded once and kept: the library binds the same copy.
+const Face& TheFace()
+{
+    static const Face face = [] {
+        Face loaded;
+        const char* path = std::getenv("TALVANE_GPIB_LIBRARY");
+        talvane::LibraryHandle library = path ? talvane::LoadDriverLibrary(path) : nullptr;
+        if (!library)
+            return loaded;
+        Find(library, "ibdev", loaded.ibdev);
+        Find(library, "ibonl", loaded.ibonl);
+        Find(library, "ibtmo", loaded.ibtmo);
+        Find(library, "ibwait", loaded.ibwait);
+        Find(library, "ibwrt", loaded.ibwrt);
+        Find(library, "ibrd", loaded.ibrd);
+        Find(library, "user_ibsta", loaded.ibsta);
+        Find(library, "user_iberr", loaded.iberr);
+        Find(library, "user_ibcntl", loaded.ibcntl);
+        return loaded;
+    }();
+    return face;
+}
+
+// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
+unsigned short FreePort()
+{
+    talvane_driver::Socket listener;
+    talvane_driver::Listen("127.0.0.1", 0, listener);
+    return talvane_driver::LocalPort(listener);
+}
+
+class LanFace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(face.Loaded()) << "TALVANE_GPIB_LIBRARY names no LAN face";
+        SetVariable("TALVANE_LAN_PROTOCOL", "prologix");
+    }
+
+    void TearDown() override
+    {
+        for (int ud : m_opened)
+            face.ibonl(ud, 0);
+        SetVariable("TALVANE_LAN_HOST", "");
+        SetVariable("TALVANE_LAN_PROTOCOL", "");
+    }
+
+    // A descriptor; the face keeps it until the test ends.
+    int Open(int pad, int sad = 0, int tmo = k10s)
+    {
+        const int ud = face.ibdev(0, pad, sad, tmo, 1, 0);
+        EXPECT_GT(ud, 0);
+        EXPECT_EQ(*face.ibsta & kErr, 0);
+        m_opened.push_back(ud);
+        return ud;
+    }
+
+    int Write(int ud, const std::string& bytes) { return face.ibwrt(ud, bytes.data(), static_cast<long>(bytes.size())); }
+
+    // What a read put in the buffer, by ibcntl.
+    std::string Read(int ud, long count)
+    {
+        std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\0');
+        face.ibrd(ud, buffer.data(), count);
+        const long got = *face.ibcntl;
+        return std::string(buffer.data(), got > 0 && got <= count ? static_cast<std::size_t>(got) : 0);
+    }
+
+    bool Failed() const { return (*face.ibsta & kErr) != 0; }
+    bool Ended() const { return (*face.ibsta & kEnd) != 0; }
+    int Error() const { return *face.iberr; }
+
+    const Face& face = TheFace();
+
+private:
+    std::vector<int> m_opened;
+};
+
+TEST_F(LanFace, PrologixSetsTheAdapterUpAddressesTheDeviceAndAsksForTheReply)
+{
+    FakeAdapter adapter(true);
+    ASSERT_TRUE(adapter.Listening());
+    adapter.Queue("TALVANE,SIM\n");
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+
+    EXPECT_EQ(Write(ud, "*IDN?") & (kErr | kCmpl), kCmpl);
+    EXPECT_EQ(*face.ibcntl, 5);
+    EXPECT_EQ(Read(ud, 100), "TALVANE,SIM\n");
+    EXPECT_FALSE(Failed());
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(face.ibwait(ud, 0) & (kErr | kCmpl), kCmpl);
+
+    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+    EXPECT_EQ(adapter.Connections(), 1u);
+}
+
+struct EscapeCase {
+    std::string message;
+    std::string wire;
+};
+
+TEST_F(LanFace, PrologixEscapesEveryByteTheAdapterWouldTakeForItsOwn)
+{
+    const EscapeCase cases[] = {
+        {"*IDN?", "*IDN?\n"},
+        {"A\r\nB", "A\x1b\r\x1b\nB\n"},
+        {"\x1b", "\x1b\x1b\n"},
+        {"++addr 5", "\x1b+\x1b+addr 5\n"},
+        {":CONF:BS:LEV 1.5E+1", ":CONF:BS:LEV 1.5E\x1b+1\n"},
+        {std::string("\0\x01\x7f\xff", 4), std::string("\0\x01\x7f\xff\n", 5)},
+        {"END\n", "END\x1b\n\n"},
+    };
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    std::string wire = kSetUp + "++addr 4\n";
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(talvane_driver::Quote(c.message));
+        Write(ud, c.message);
+        EXPECT_FALSE(Failed());
+        EXPECT_EQ(*face.ibcntl, static_cast<long>(c.message.size()));
+        wire += c.wire;
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+    }
+}
+
+TEST_F(LanFace, PrologixAddressesTheAdapterOnlyWhenTheDeviceChanges)
+{
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int tester = Open(4);
+    const int other = Open(7, 96);
+    const int again = Open(4);
+    Write(tester, "A");
+    Write(tester, "B");
+    Write(other, "C");
+    Write(again, "D");
+    Write(tester, "E");
+    EXPECT_FALSE(Failed());
+    const std::string wire = kSetUp + "++addr 4\nA\nB\n++addr 7 96\nC\n++addr 4\nD\nE\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+struct PartCase {
+    long count;
+    std::string bytes;
+    bool end;
+};
+
+TEST_F(LanFace, PrologixReplyLongerThanTheCountComesInPartsWithEndOnTheLast)
+{
+    FakeAdapter adapter(true);
+    adapter.Queue("0123456789\n");
+    adapter.Queue("NEXT\n");
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    Write(ud, "Q?");
+    const PartCase parts[] = {
+        {4, "0123", false},
+        {4, "4567", false},
+        {100, "89\n", true},
+        {100, "NEXT\n", true},
+    };
+    for (const PartCase& part : parts) {
+        SCOPED_TRACE(part.bytes);
+        EXPECT_EQ(Read(ud, part.count), part.bytes);
+        EXPECT_FALSE(Failed());
+        EXPECT_EQ(Ended(), part.end);
+    }
+    // One request for each message.
+    const std::string wire = kSetUp + "++addr 4\nQ?\n++read_tmo_ms 3000\n++read eoi\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, PrologixWriteOrReadOfAnotherDeviceInTheMiddleOfAReplyPassesOverItsRest)
+{
+    FakeAdapter adapter(true);
+    adapter.Queue("OLD REPLY\n");
+    adapter.Queue("NEW\n");
+    adapter.Queue("LONG REPLY\n");
+    adapter.Queue("FIVE\n");
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    const int five = Open(5);
+    Write(ud, "A?");
+    EXPECT_EQ(Read(ud, 3), "OLD");
+    Write(ud, "B?");
+    EXPECT_EQ(Read(ud, 100), "NEW\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Read(ud, 4), "LONG");
+    EXPECT_EQ(Read(five, 100), "FIVE\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(Failed());
+    const std::string wire =
+        kSetUp + "++addr 4\nA?\n++read_tmo_ms 3000\n++read eoi\nB?\n++read eoi\n++read eoi\n++addr 5\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+struct TimeoutCase {
+    int code;
+    std::string request;  // what goes before the read
+    bool replies;
+};
+
+TEST_F(LanFace, PrologixGivesTheAdapterEachNewReadTimeOutWithinItsRange)
+{
+    const TimeoutCase cases[] = {
+        {13, "++read_tmo_ms 3000\n++read eoi\n", true},  // 10 s: the adapter's most
+        {9, "++read_tmo_ms 100\n++read eoi\n", true},
+        {9, "++read eoi\n", true},
+        {11, "++read_tmo_ms 1000\n++read eoi\n", true},
+        {0, "++read_tmo_ms 3000\n++read eoi\n", true},  // none: bounded, the adapter's most
+        {5, "++read_tmo_ms 1\n++read eoi\n", false},    // 1 ms; nothing comes
+        {1, "++read eoi\n", false},                     // 10 us: the adapter's least, as before
+    };
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    Write(ud, "*IDN?");
+    std::string wire = kSetUp + "++addr 4\n*IDN?\n";
+    for (const TimeoutCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (c.replies)
+            adapter.Queue("TALVANE\n");
+        face.ibtmo(ud, c.code);
+        EXPECT_FALSE(Failed());
+        EXPECT_EQ(Read(ud, 100), c.replies ? "TALVANE\n" : "");
+        EXPECT_EQ(Failed(), !c.replies);
+        wire += c.request;
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+    }
+}
+
+TEST_F(LanFace, RawSendsEachMessageWithALineFeedAndReadsUpToTheNextOne)
+{
+    FakeAdapter instrument(false);
+    instrument.Queue("TALVANE,SIM\n");
+    instrument.Queue("ABCDEFG\n");
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", instrument.Address());
+    const int ud = Open(4);
+    Write(ud, "*IDN?");
+    EXPECT_EQ(Read(ud, 100), "TALVANE,SIM\n");
+    EXPECT_TRUE(Ended());
+    Write(ud, "*RST\n");  // ended already
+    Write(ud, ":CONF 1");
+    Write(ud, "X?");
+    EXPECT_EQ(Read(ud, 3), "ABC");
+    EXPECT_FALSE(Ended());
+    EXPECT_EQ(Read(ud, 100), "DEFG\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(Failed());
+    const std::string wire = "*IDN?\n*RST\n:CONF 1\nX?\n";
+    EXPECT_EQ(instrument.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, ReadFromASilentAdapterGivesEaboAtTheTimeOutAndTheNextReadAsksAgain)
+{
+    FakeAdapter adapter(true);  // no device at the address: nothing ever comes
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(9, 0, k10ms);
+    EXPECT_EQ(Write(ud, "*IDN?") & kErr, 0) << "the adapter cannot tell that nobody listens";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(Read(ud, 100), "");
+        EXPECT_EQ(*face.ibsta & (kErr | kTimo), kErr | kTimo);
+        EXPECT_EQ(Error(), EABO);
+        EXPECT_EQ(*face.ibcntl, 0);
+    }
+    const std::string wire = kSetUp + "++addr 9\n*IDN?\n++read_tmo_ms 10\n++read eoi\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)
+{
+    const unsigned short port = FreePort();
+    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(port));
+    const int ud = Open(4);
+    EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
+    EXPECT_EQ(Error(), ENOL);
+    EXPECT_EQ(Read(ud, 100), "");
+    EXPECT_EQ(Error(), ENOL);
+
+    FakeAdapter adapter(true, port);
+    ASSERT_TRUE(adapter.Listening());
+    adapter.Queue("TALVANE\n");
+    Write(ud, "*IDN?");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, ConnectionClosedInTheMiddleOfAReplyGivesEnolAndTheNextCallConnectsAgain)
+{
+    FakeAdapter adapter(true);
+    int requests = 0;
+    adapter.Respond([&requests](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi") {
+            action.reply = ++requests == 1 ? "TALV" : "TALVANE\n";
+            action.close = requests == 1;
+        }
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    Write(ud, "*IDN?");
+    EXPECT_EQ(Read(ud, 100), "TALV") << "what came before the end is delivered";
+    EXPECT_EQ(*face.ibsta & kErr, kErr);
+    EXPECT_EQ(Error(), ENOL);
+
+    Write(ud, "*IDN?");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+    EXPECT_TRUE(Ended());
+    ASSERT_EQ(adapter.Connections(), 2u);
+    const std::string again = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(1, again.size()), again);
+}
+
+TEST_F(LanFace, AdapterThatClosedAnIdleConnectionGivesEnolOnceAndTheNextCallConnectsAgain)
+{
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    Write(ud, "*RST");
+    ASSERT_FALSE(Failed());
+    const std::string first = kSetUp + "++addr 4\n*RST\n";
+    ASSERT_EQ(adapter.Bytes(0, first.size()), first);
+    ASSERT_TRUE(adapter.CloseAll());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for the end of the stream to reach the face
+    Write(ud, "*CLS");
+    EXPECT_EQ(*face.ibsta & kErr, kErr);
+    EXPECT_EQ(Error(), ENOL);
+    Write(ud, "*CLS");
+    EXPECT_FALSE(Failed());
+    const std::string again = kSetUp + "++addr 4\n*CLS\n";
+    EXPECT_EQ(adapter.Bytes(1, again.size()), again);
+    EXPECT_EQ(adapter.Connections(), 2u);
+}
+
+TEST_F(LanFace, LastDescriptorOffLineClosesTheConnectionAndTheNextConnectTakesTheNewSettings)
+{
+    FakeAdapter first(true);
+    FakeAdapter second(false);
+    SetVariable("TALVANE_LAN_HOST", first.Address());
+    const int one = face.ibdev(0, 4, 0, k10s, 1, 0);
+    const int two = face.ibdev(0, 5, 0, k10s, 1, 0);
+    Write(one, "A");
+    Write(two, "B");
+    EXPECT_EQ(face.ibonl(one, 0) & kErr, 0);
+    Write(two, "C");
+    EXPECT_FALSE(Failed()) << "the connection serves the descriptor still on line";
+    EXPECT_EQ(Write(one, "D") & kErr, kErr);
+    EXPECT_EQ(Error(), EDVR);
+    EXPECT_EQ(face.ibonl(two, 0) & kErr, 0);
+    EXPECT_TRUE(first.Ended(0));
+    const std::string wire = kSetUp + "++addr 4\nA\n++addr 5\nB\nC\n";
+    EXPECT_EQ(first.Bytes(0, wire.size()), wire);
+
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", second.Address());
+    const int three = Open(4);
+    Write(three, "*IDN?");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(second.Bytes(0, 6), "*IDN?\n");
+    EXPECT_EQ(first.Connections(), 1u);
+}
+
+struct CallCase {
+    const char* what;
+    std::function<int(const Face&, int ud)> call;
+    int error;  // -1: completes
+};
+
+TEST_F(LanFace, ArgumentsOutsideTheirRangesFailAsOnTheSimulatedBus)
+{
+    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(FreePort()));  // never reached
+    const int ud = Open(4);
+    char buffer[8] = {};
+    const CallCase cases[] = {
+        {"board 1", [](const Face& f, int) { return f.ibdev(1, 4, 0, 12, 1, 0); }, ENEB},
+        {"address 31", [](const Face& f, int) { return f.ibdev(0, 31, 0, 12, 1, 0); }, EARG},
+        {"address -1", [](const Face& f, int) { return f.ibdev(0, -1, 0, 12, 1, 0); }, EARG},
+        {"secondary 95", [](const Face& f, int) { return f.ibdev(0, 4, 95, 12, 1, 0); }, EARG},
+        {"secondary 127", [](const Face& f, int) { return f.ibdev(0, 4, 127, 12, 1, 0); }, EARG},
+        {"time-out code 18", [](const Face& f, int) { return f.ibdev(0, 4, 0, 18, 1, 0); }, EARG},
+        {"ibtmo 18", [](const Face& f, int d) { return f.ibtmo(d, 18); }, EARG},
+        {"ibtmo -1", [](const Face& f, int d) { return f.ibtmo(d, -1); }, EARG},
+        {"ibtmo 17", [](const Face& f, int d) { return f.ibtmo(d, 17); }, -1},
+        {"ibtmo 13", [](const Face& f, int d) { return f.ibtmo(d, 13); }, -1},
+        {"ibtmo of no descriptor", [](const Face& f, int) { return f.ibtmo(999, 12); }, EDVR},
+        {"ibwrt of no descriptor", [](const Face& f, int) { return f.ibwrt(999, "x", 1); }, EDVR},
+        {"ibwait of no descriptor", [](const Face& f, int) { return f.ibwait(999, 0); }, EDVR},
+        {"ibonl of no descriptor", [](const Face& f, int) { return f.ibonl(999, 0); }, EDVR},
+        {"ibwrt of the board", [](const Face& f, int) { return f.ibwrt(0, "x", 1); }, ENOL},
+        {"ibrd of the board", [&buffer](const Face& f, int) { return f.ibrd(0, buffer, 8); }, ECIC},
+        {"ibrd of a negative count", [&buffer](const Face& f, int d) { return f.ibrd(d, buffer, -1); }, EARG},
+        {"ibrd into no buffer", [](const Face& f, int d) { return f.ibrd(d, nullptr, 8); }, EARG},
+        {"ibwrt of a negative count", [](const Face& f, int d) { return f.ibwrt(d, "x", -1); }, EARG},
+        {"ibwait", [](const Face& f, int d) { return f.ibwait(d, 0); }, -1},
+        {"ibwait of the board", [](const Face& f, int) { return f.ibwait(0, 0); }, -1},
+        {"ibonl 1", [](const Face& f, int d) { return f.ibonl(d, 1); }, -1},
+        {"ibtmo of the board", [](const Face& f, int) { return f.ibtmo(0, 11); }, -1},
+    };
+    for (const CallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call(face, ud);
+        if (c.error < 0) {
+            EXPECT_EQ(*face.ibsta & (kErr | kCmpl), kCmpl);
+        } else {
+            EXPECT_EQ(*face.ibsta & kErr, kErr);
+            EXPECT_EQ(Error(), c.error);
+        }
+    }
+}
+
+TEST_F(LanFace, SettingsThatDoNotFitFailEveryCallWithEdvrAndAreToldOnce)
+{
+    SetVariable("TALVANE_LAN_PROTOCOL", "gpib");
+    SetVariable("TALVANE_LAN_HOST", "127.0.0.1");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(face.ibdev(0, 4, 0, 12, 1, 0), -1);
+    EXPECT_EQ(Error(), EDVR);
+    EXPECT_EQ(face.ibwait(0, 0) & kErr, kErr);
+    EXPECT_EQ(Error(), EDVR);
+    SetVariable("TALVANE_LAN_PROTOCOL", "prologix");
+    SetVariable("TALVANE_LAN_HOST", "");
+    EXPECT_EQ(face.ibdev(0, 4, 0, 12, 1, 0), -1);
+    EXPECT_EQ(Error(), EDVR);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(told, HasSubstr("TALVANE_LAN_PROTOCOL=\"gpib\""));
+    EXPECT_THAT(told, HasSubstr("TALVANE_LAN_HOST names no adapter"));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+}
+
+struct SettingsCase {
+    const char* host;
+    const char* protocol;
+    bool ok;
+    std::string wantHost;
+    unsigned short wantPort;
+    talvane_lan::Protocol wantProtocol;
+};
+
+TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
+{
+    using talvane_lan::Protocol;
+    const SettingsCase cases[] = {
+        {"adapter.lab", nullptr, true, "adapter.lab", 1234, Protocol::Prologix},
+        {"adapter.lab", "", true, "adapter.lab", 1234, Protocol::Prologix},
+        {"adapter.lab", "prologix", true, "adapter.lab", 1234, Protocol::Prologix},
+        {"tester.lab", "raw", true, "tester.lab", 5025, Protocol::Raw},
+        {"10.1.2.3:7777", "raw", true, "10.1.2.3", 7777, Protocol::Raw},
+        {"[fe80::1]:1234", nullptr, true, "fe80::1", 1234, Protocol::Prologix},
+        {nullptr, nullptr, false, "", 0, Protocol::Prologix},
+        {"", "raw", false, "", 0, Protocol::Prologix},
+        {"adapter.lab:0", nullptr, false, "", 0, Protocol::Prologix},
+        {"adapter.lab:port", nullptr, false, "", 0, Protocol::Prologix},
+        {"adapter.lab", "Raw", false, "", 0, Protocol::Prologix},
+        {"adapter.lab", "vxi11", false, "", 0, Protocol::Prologix},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(std::string(c.host ? c.host : "(unset)") + " " + (c.protocol ? c.protocol : "(unset)"));
+        const std::map<std::string, const char*> environment = {{"TALVANE_LAN_HOST", c.host},
+                                                                 {"TALVANE_LAN_PROTOCOL", c.protocol}};
+        talvane_lan::Settings settings;
+        std::string error;
+        const bool ok = talvane_lan::ReadSettings(
+            [&environment](const char* name) { return environment.at(name); }, settings, error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(settings.host, c.wantHost);
+            EXPECT_EQ(settings.port, c.wantPort);
+            EXPECT_EQ(settings.protocol, c.wantProtocol);
+        } else {
+            EXPECT_THAT(error, HasSubstr("TALVANE_LAN_"));
+        }
+    }
+}
+
+TEST_F(LanFace, TwoThreadsOnTwoDevicesEachGetTheirOwnReplies)
+{
+    FakeAdapter adapter(true);
+    std::string addressed;
+    adapter.Respond([&addressed](const std::string& line) {
+        AdapterAction action;
+        if (line.compare(0, 7, "++addr ") == 0)
+            addressed = line.substr(7);
+        else if (line == "++read eoi")
+            action.reply = "DEVICE " + addressed + "\n";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int four = Open(4);
+    const int five = Open(5);
+    // The status words are the process's, so each thread judges its reads by the bytes.
+    const auto ask = [this](int ud, const std::string& expected, int& right) {
+        for (int i = 0; i < 20; ++i) {
+            char reply[101] = {};
+            face.ibrd(ud, reply, 100);
+            if (reply == expected)
+                ++right;
+        }
+    };
+    int rightFour = 0;
+    int rightFive = 0;
+    std::thread other([&] { ask(five, "DEVICE 5\n", rightFive); });
+    ask(four, "DEVICE 4\n", rightFour);
+    other.join();
+    EXPECT_EQ(rightFour, 20);
+    EXPECT_EQ(rightFive, 20);
+}
+
+void NoSleep(unsigned long, int, void*) {}
+
+TEST_F(LanFace, TheLibraryTalksToTheTesterThroughTheFaceItLoaded)
+{
+    FakeAdapter adapter(true);
+    std::string asked;
+    adapter.Respond([&asked](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi")
+            action.reply = asked == "*IDN?" ? "TALVANE,LAN TESTER,0,1.0\n" : asked == "*OPT?" ? "GSM,GPRS\n" : "";
+        else if (line.compare(0, 2, "++") != 0)
+            asked = line;
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    TalvaneSetSleepHook(&NoSleep, nullptr);
+
+    ASSERT_TRUE(GpibConnect());
+    ASSERT_TRUE(GpibWrite("*OPT?"));
+    char reply[101] = {};
+    ASSERT_TRUE(GpibRead(reply, sizeof reply));
+    EXPECT_STREQ(reply, "GSM,GPRS\n");
+    EXPECT_TRUE(GpibDisConnect());
+    EXPECT_TRUE(adapter.Ended(0)) << "off line, the library's descriptor closes the connection";
+    TalvaneSetSleepHook(nullptr, nullptr);
+
+    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n*OPT?\n++read eoi\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, TheLibraryCannotOpenTheTesterWhileTheAdapterRefuses)
+{
+    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(FreePort()));
+    TalvaneSetSleepHook(&NoSleep, nullptr);
+    // ibdev needs no connection; the first transfer, the *IDN? of the open, finds none.
+    EXPECT_TRUE(GpibConnect());
+    EXPECT_FALSE(GpibWrite("*OPT?"));
+    GpibDisConnect();
+    TalvaneSetSleepHook(nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}

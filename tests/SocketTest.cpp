@@ -1,0 +1,241 @@
+// The TCP sockets the LAN face and the talvane server share, on 127.0.0.1
+// with ports the system picks: bytes both ways, each kind of wait ending at its
+// time-out, a refused connection, a peer that goes away (and no SIGPIPE when
+// sending to it), and the host:port settings split into their parts. The
+// time-outs are real but short; no test asserts how long a wait took.
+
+#include <Socket.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talvane_driver {
+namespace {
+
+constexpr long kShort = 20;   // a wait that is to end at its time-out
+constexpr long kLong = 5000;  // a wait that is to end long before it
+
+// A listener on 127.0.0.1 with one connection made to it and taken.
+struct Pair {
+    Socket listener;
+    Socket client;
+    Socket server;
+
+    Pair()
+    {
+        const SocketResult listening = Listen("127.0.0.1", 0, listener);
+        EXPECT_TRUE(listening.Ok()) << listening.text;
+        const SocketResult connected = Connect("127.0.0.1", LocalPort(listener), kLong, client);
+        EXPECT_TRUE(connected.Ok()) << connected.text;
+        const SocketResult accepted = Accept(listener, kLong, server);
+        EXPECT_TRUE(accepted.Ok()) << accepted.text;
+    }
+};
+
+std::string ReceiveText(const Socket& socket, std::size_t room, long timeoutMs, SocketResult& result)
+{
+    std::string bytes(room, '\0');
+    std::size_t received = 0;
+    result = Receive(socket, &bytes[0], room, timeoutMs, received);
+    bytes.resize(received);
+    return bytes;
+}
+
+TEST(Socket, CarriesBytesBothWaysOnAPortTheSystemPicked)
+{
+    Pair pair;
+    ASSERT_NE(LocalPort(pair.listener), 0);
+    ASSERT_TRUE(SendAll(pair.client, std::string("*IDN?\n\0\xff", 8), kLong).Ok());
+    SocketResult result;
+    std::string got;
+    while (got.size() < 8 && (got += ReceiveText(pair.server, 8 - got.size(), kLong, result), result.Ok())) {
+    }
+    EXPECT_EQ(got, std::string("*IDN?\n\0\xff", 8));
+    ASSERT_TRUE(SendAll(pair.server, "SIM\n", kLong).Ok());
+    EXPECT_EQ(ReceiveText(pair.client, 100, kLong, result), "SIM\n");
+    EXPECT_TRUE(result.Ok()) << result.text;
+}
+
+TEST(Socket, ReceiveGivesTimedOutWithNothingWhenThePeerSendsNothing)
+{
+    Pair pair;
+    SocketResult result;
+    EXPECT_EQ(ReceiveText(pair.client, 100, kShort, result), "");
+    EXPECT_EQ(result.status, SocketStatus::TimedOut);
+    EXPECT_FALSE(result.text.empty());
+    EXPECT_FALSE(PeerHasClosed(pair.client));
+}
+
+TEST(Socket, ReceiveGivesClosedOnceThePeerHasGoneAndItsBytesAreTaken)
+{
+    Pair pair;
+    ASSERT_TRUE(SendAll(pair.server, "last", kLong).Ok());
+    pair.server.Close();
+    SocketResult result;
+    EXPECT_FALSE(PeerHasClosed(pair.client)) << "bytes are still waiting";
+    EXPECT_EQ(ReceiveText(pair.client, 100, kLong, result), "last");
+    EXPECT_EQ(ReceiveText(pair.client, 100, kLong, result), "");
+    EXPECT_EQ(result.status, SocketStatus::Closed);
+    EXPECT_TRUE(PeerHasClosed(pair.client));
+}
+
+TEST(Socket, ConnectToAPortNobodyListensOnIsRefused)
+{
+    unsigned short port = 0;
+    {
+        Socket listener;
+        ASSERT_TRUE(Listen("127.0.0.1", 0, listener).Ok());
+        port = LocalPort(listener);
+    }
+    Socket client;
+    const SocketResult result = Connect("127.0.0.1", port, kLong, client);
+    EXPECT_EQ(result.status, SocketStatus::Refused) << result.text;
+    EXPECT_FALSE(client.IsOpen());
+    EXPECT_NE(result.text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << result.text;
+}
+
+TEST(Socket, ConnectToAHostThatDoesNotResolveFails)
+{
+    Socket client;
+    const SocketResult result = Connect("no-such-host.invalid", 1234, kLong, client);
+    EXPECT_EQ(result.status, SocketStatus::Failed);
+    EXPECT_NE(result.text.find("no-such-host.invalid"), std::string::npos) << result.text;
+}
+
+TEST(Socket, AcceptGivesTimedOutWhenNobodyConnects)
+{
+    Socket listener;
+    ASSERT_TRUE(Listen("127.0.0.1", 0, listener).Ok());
+    Socket accepted;
+    EXPECT_EQ(Accept(listener, kShort, accepted).status, SocketStatus::TimedOut);
+    EXPECT_FALSE(accepted.IsOpen());
+}
+
+TEST(Socket, ListenOnAPortInUseFails)
+{
+    Socket first;
+    ASSERT_TRUE(Listen("127.0.0.1", 0, first).Ok());
+    Socket second;
+    const SocketResult result = Listen("127.0.0.1", LocalPort(first), second);
+    EXPECT_EQ(result.status, SocketStatus::Failed);
+    EXPECT_FALSE(second.IsOpen());
+}
+
+TEST(Socket, WaitReadableListsTheSocketsWithSomethingToRead)
+{
+    Pair one;
+    Pair two;
+    std::vector<std::size_t> ready;
+    const std::vector<const Socket*> sockets = {&one.server, &two.server, &one.listener};
+    EXPECT_EQ(WaitReadable(sockets, kShort, ready).status, SocketStatus::TimedOut);
+    EXPECT_TRUE(ready.empty());
+
+    ASSERT_TRUE(SendAll(two.client, "x", kLong).Ok());
+    ASSERT_TRUE(WaitReadable(sockets, kLong, ready).Ok());
+    EXPECT_EQ(ready, std::vector<std::size_t>{1});
+
+    // A connection waiting to be taken, and the end of a stream, are readable too.
+    Socket third;
+    ASSERT_TRUE(Connect("127.0.0.1", LocalPort(one.listener), kLong, third).Ok());
+    one.client.Close();
+    ASSERT_TRUE(WaitReadable({&one.server, &one.listener}, kLong, ready).Ok());
+    while (ready.size() < 2 && WaitReadable({&one.server, &one.listener}, kLong, ready).Ok()) {
+    }
+    EXPECT_EQ(ready, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(Socket, SendingToAPeerThatWentAwayGivesClosedAndNoSignal)
+{
+    Pair pair;
+    pair.server.Close();
+    SocketResult result;
+    // The first bytes may still be taken by the system; its reset ends the
+    // connection shortly after.
+    for (int i = 0; i < 200 && (result = SendAll(pair.client, "*IDN?\n", kLong)).Ok(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(result.status, SocketStatus::Closed) << result.text;
+}
+
+TEST(Socket, SendAllGivesTimedOutWhenThePeerStopsReading)
+{
+    Pair pair;
+    const std::string lots(32u << 20, 'x');  // more than both buffers of a loopback connection
+    const SocketResult result = SendAll(pair.client, lots, kShort * 5);
+    EXPECT_EQ(result.status, SocketStatus::TimedOut) << result.text;
+}
+
+TEST(Socket, ShutdownEndsTheStreamForThePeer)
+{
+    Pair pair;
+    pair.client.Shutdown();
+    EXPECT_TRUE(pair.client.IsOpen());
+    SocketResult result;
+    EXPECT_EQ(ReceiveText(pair.server, 10, kLong, result), "");
+    EXPECT_EQ(result.status, SocketStatus::Closed);
+}
+
+TEST(Socket, OperationsOnAClosedSocketGiveClosed)
+{
+    Socket none;
+    std::size_t received = 0;
+    char byte = 0;
+    EXPECT_EQ(SendAll(none, "x", kShort).status, SocketStatus::Closed);
+    EXPECT_EQ(Receive(none, &byte, 1, kShort, received).status, SocketStatus::Closed);
+    EXPECT_TRUE(PeerHasClosed(none));
+    EXPECT_EQ(LocalPort(none), 0);
+}
+
+struct HostPortCase {
+    std::string text;
+    bool ok;
+    std::string host;
+    unsigned short port;  // the default is 1234
+};
+
+TEST(SplitHostPort, TakesAHostWithOrWithoutAPortAndRefusesTheRest)
+{
+    const HostPortCase cases[] = {
+        {"192.168.0.20:1234", true, "192.168.0.20", 1234},
+        {"adapter.lab:5025", true, "adapter.lab", 5025},
+        {"adapter.lab", true, "adapter.lab", 1234},
+        {"127.0.0.1:65535", true, "127.0.0.1", 65535},
+        {"127.0.0.1:1", true, "127.0.0.1", 1},
+        {"[::1]:5025", true, "::1", 5025},
+        {"[::1]", true, "::1", 1234},
+        {"fe80::1", true, "fe80::1", 1234},
+        {"", false, "", 0},
+        {":1234", false, "", 0},
+        {"adapter:", false, "", 0},
+        {"adapter:0", false, "", 0},
+        {"adapter:65536", false, "", 0},
+        {"adapter:99999999999999999999", false, "", 0},
+        {"adapter:12a", false, "", 0},
+        {"adapter:-1", false, "", 0},
+        {"adapter: 80", false, "", 0},
+        {"[::1]5025", false, "", 0},
+        {"[::1", false, "", 0},
+        {"[]:80", false, "", 0},
+        {"[::1]:", false, "", 0},
+    };
+    for (const HostPortCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string host = "unchanged";
+        unsigned short port = 1234;
+        std::string why;
+        EXPECT_EQ(SplitHostPort(c.text, host, port, why), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        } else {
+            EXPECT_EQ(host, "unchanged");
+            EXPECT_FALSE(why.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talvane_driver
