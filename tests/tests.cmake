@@ -307,6 +307,8 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+# The C API's own behaviour, through the shared library.
+talvane_add_test(NAME c_api_test SOURCES CApiTest.cpp)
 # The C API: every public member of the two classes has its C function, read
 # from the headers with clang (which .ci/run installs) and compared with the
 # list of rows.
