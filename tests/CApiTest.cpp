@@ -108,6 +108,10 @@ TEST_F(CApi, NullHandleNeverCallsThePieceCallback)
     EXPECT_THAT(pieces, IsEmpty());
 }
 
+#ifndef _WIN32
+// On Windows the test program and TalvaneDLL.dll each carry their own static
+// C++ run-time, and an exception of one cannot unwind through the other at
+// all; there the library's own exceptions are caught all the same.
 void ThrowOutOfMemory(const char*, void*) { throw std::bad_alloc(); }
 
 TEST_F(CApi, NoExceptionLeavesAFunction)
@@ -120,6 +124,7 @@ TEST_F(CApi, NoExceptionLeavesAFunction)
     EXPECT_NO_THROW(talvane_tool_string_token(tool, "a,b", ",", ThrowOutOfMemory, nullptr, 1));
     talvane_tool_destroy(tool);
 }
+#endif
 
 TEST_F(CApi, ArrayMembersTakeOnlyIndicesWithinTheirBound)
 {
