@@ -91,7 +91,8 @@ TALVANE_API talvane_tool* TALVANE_CDECL talvane_tool_copy(const talvane_tool* to
 TALVANE_API bool TALVANE_CDECL talvane_tool_assign(talvane_tool* tool, const talvane_tool* other);
 
 /* A driver over a manager from TalvaneCreateGpibManager (or a tool's); the
-   manager must outlive the driver, which never deletes it. */
+   manager must outlive the driver, which never deletes it. Over a null
+   manager every member that would reach the bus fails and sends nothing. */
 TALVANE_API talvane_gsm* TALVANE_CDECL talvane_gsm_create(CGpibManager* manager);
 TALVANE_API void TALVANE_CDECL talvane_gsm_destroy(talvane_gsm* gsm);
 TALVANE_API talvane_gsm* TALVANE_CDECL talvane_gsm_copy(const talvane_gsm* gsm);
