@@ -6,7 +6,8 @@
    C99, cdecl, and exported under their plain names on Windows too. A C host
    includes this header alone: it brings the sleep and message-box hooks and
    the manager factory (talvane/Hooks.h) with it; the flat functions
-   (talvane/Flat.h) may be included beside it.
+   (talvane/Flat.h) may be included beside it. The umbrella TalvaneDLL.h
+   does not include it: a C++ host has the classes themselves.
 
    Handles:
    - talvane_tool is a CTalvaneTool, talvane_gsm a GSMWT4400. A handle from
