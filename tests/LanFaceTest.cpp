@@ -261,19 +261,27 @@ TEST_F(LanFace, PrologixReplyLongerThanTheCountComesInPartsWithEndOnTheLast)
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 
-TEST_F(LanFace, PrologixWriteInTheMiddleOfAReplyPassesOverItsRest)
+TEST_F(LanFace, PrologixWriteOrReadOfAnotherDeviceInTheMiddleOfAReplyPassesOverItsRest)
 {
     FakeAdapter adapter(true);
     adapter.Queue("OLD REPLY\n");
     adapter.Queue("NEW\n");
+    adapter.Queue("LONG REPLY\n");
+    adapter.Queue("FIVE\n");
     SetVariable("TALVANE_LAN_HOST", adapter.Address());
     const int ud = Open(4);
+    const int five = Open(5);
     Write(ud, "A?");
     EXPECT_EQ(Read(ud, 3), "OLD");
     Write(ud, "B?");
     EXPECT_EQ(Read(ud, 100), "NEW\n");
     EXPECT_TRUE(Ended());
-    const std::string wire = kSetUp + "++addr 4\nA?\n++read_tmo_ms 3000\n++read eoi\nB?\n++read eoi\n";
+    EXPECT_EQ(Read(ud, 4), "LONG");
+    EXPECT_EQ(Read(five, 100), "FIVE\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(Failed());
+    const std::string wire =
+        kSetUp + "++addr 4\nA?\n++read_tmo_ms 3000\n++read eoi\nB?\n++read eoi\n++read eoi\n++addr 5\n++read eoi\n";
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 

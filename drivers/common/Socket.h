@@ -63,7 +63,8 @@ private:
     Handle m_handle = kNone;
 };
 
-// Splits "host:port", "host" (port stays as given), "[v6]:port" or "[v6"].
+// Splits "host:port", "host" (port stays as given), "[v6]:port" or "[v6]"; a
+// bare IPv6 address (more than one colon) is a host without a port.
 // False, with the reason, for an empty host or a port that is not 1..65535.
 bool SplitHostPort(const std::string& text, std::string& host, unsigned short& port, std::string& why);
 

@@ -23,6 +23,7 @@
 #include <CallShape.h>
 #include <FaceExport.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -144,7 +145,17 @@ public:
             Fail(boardError);
             return nullptr;
         }
-        return Link(TimeoutMs(descriptor->timeout)) ? descriptor : nullptr;
+        m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(descriptor->timeout));
+        return Link(TimeLeft()) ? descriptor : nullptr;
+    }
+
+    // What is left of the descriptor's time-out since the transfer began:
+    // the connect and the transfer share it.
+    long TimeLeft() const
+    {
+        const auto left = m_end - std::chrono::steady_clock::now();
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        return ms > 0 ? static_cast<long>(ms) : 0;
     }
 
     // An open connection that its peer has not ended; else one made now.
@@ -199,6 +210,7 @@ private:
     std::lock_guard<std::mutex> m_lock;
     DriverCall m_call;
     talvane_lan::Settings m_settings;
+    std::chrono::steady_clock::time_point m_end;
 };
 
 // What an ibonl(ud, 0) leaves: the connection closes once no device descriptor uses it.
@@ -273,8 +285,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long
     const Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
     if (!descriptor)
         return call.Call().Status();
-    const long timeoutMs = TimeoutMs(descriptor->timeout);
-    const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, timeoutMs);
+    const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, call.TimeLeft());
     if (result.Ok())
         call.Call().Count(count);
     // EOI went with the last byte, as the simulated bus says with END.
@@ -287,13 +298,12 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
     const Descriptor* descriptor = call.Transfer(ud, buffer, count, ECIC);  // the board is not addressed to listen
     if (!descriptor)
         return call.Call().Status();
-    const long timeoutMs = TimeoutMs(descriptor->timeout);
     if (count == 0)
         return call.Done();
     talvane_lan::Delivery delivery;
-    const SocketResult result = call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer),
-                                                          static_cast<std::size_t>(count), timeoutMs, timeoutMs,
-                                                          delivery);
+    const SocketResult result =
+        call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
+                                  call.TimeLeft(), TimeoutMs(descriptor->timeout), delivery);
     call.Call().Count(static_cast<long>(delivery.count));
     call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
     return call.Outcome(result, delivery.end ? talvane_driver::kEnd : 0);
