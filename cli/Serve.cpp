@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -104,7 +105,10 @@ void Server::Run(const Socket& listener, Client kind, const Socket* handset)
         if (Reap() && m_once)
             break;
         std::vector<std::size_t> ready;
-        if (!talvane_driver::WaitReadable(listeners, kSliceMs, ready).Ok())
+        const SocketResult waited = talvane_driver::WaitReadable(listeners, kSliceMs, ready);
+        if (waited.status == SocketStatus::Failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));  // no spinning on a failing wait
+        if (!waited.Ok())
             continue;
         for (std::size_t index : ready)
             Take(*listeners[index], index == 0 ? kind : Client::Handset);
@@ -127,11 +131,16 @@ void Server::Take(const Socket& listener, Client kind)
             " sessions are open already");
         return;
     }
-    if (kind != Client::Handset)
-        m_servedOne = true;
     auto done = std::make_shared<std::atomic<bool>>(false);
     Worker worker{std::thread(), done, kind};
-    worker.thread = std::thread(&Server::Serve, this, std::move(accepted), kind, number, done);
+    try {
+        worker.thread = std::thread(&Server::Serve, this, std::move(accepted), kind, number, done);
+    } catch (const std::system_error& error) {
+        Log("connection " + std::to_string(number) + " closed: no thread for its session (" + error.what() + ")");
+        return;
+    }
+    if (kind != Client::Handset)
+        m_servedOne = true;
     m_workers.push_back(std::move(worker));
 }
 
