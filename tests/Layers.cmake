@@ -1,7 +1,7 @@
 # Checks that the library's folders include one another downward only:
 # platform at the bottom, the reply parser over it, the exchanges with the
 # tester over those, the bus layer over them, the tool and the signalling
-# driver over the bus layer, the module frame on top. A header that
+# driver over the bus layer, the module frame and the C API over both on top. A header that
 # a lower folder needs of a higher one's state belongs in the lower folder.
 #   cmake -DSOURCE_DIR=<src> -P Layers.cmake
 
@@ -14,9 +14,10 @@ set(below_gpib platform parse exchange)
 set(below_tool platform parse exchange gpib)
 set(below_gsm platform parse exchange gpib)
 set(below_frame platform parse exchange gpib tool gsm)
+set(below_capi platform parse exchange gpib tool gsm)
 
 set(failures "")
-foreach(layer platform parse exchange gpib tool gsm frame)
+foreach(layer platform parse exchange gpib tool gsm frame capi)
   file(GLOB files ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   list(LENGTH files count)
   if(count EQUAL 0)

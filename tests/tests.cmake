@@ -225,20 +225,25 @@ talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.
 # driver. Its source is compiled here as well, as strict C99 against the
 # umbrella header, so that a header that stops being C fails the build.
 talvane_add_test(NAME sim_station_settings_test SOURCES SimStationSettingsTest.cpp LINK talvane_simstation_settings)
-add_executable(sim_host host/sim_host.c)
-set_target_properties(sim_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_compile_options(sim_host PRIVATE -Werror)
-target_link_libraries(sim_host PRIVATE TalvaneDLL talvane_warnings)
+# A C host program of the tests, compiled in the build as strict C99.
+function(talvane_c_host name source)
+  add_executable(${name} ${source})
+  set_target_properties(${name} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_compile_options(${name} PRIVATE -Werror)
+  target_link_libraries(${name} PRIVATE TalvaneDLL talvane_warnings)
+endfunction()
+# The flags of a host built against the installed library: an instrumented
+# library needs an instrumented host.
+set(talvane_host_flags "")
+if(TALVANE_SANITIZE)
+  set(talvane_host_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
+endif()
+talvane_c_host(sim_host host/sim_host.c)
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
-  set(sim_host_flags "")
-  if(TALVANE_SANITIZE)
-    # The installed library is instrumented; so must the host be.
-    set(sim_host_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
-  endif()
   add_test(NAME sim_station_host COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/sim-host -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/host/sim_host.c
     -DC_COMPILER=${CMAKE_C_COMPILER} -DWINDOWS=${WIN32} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-    "-DC_FLAGS=${sim_host_flags}" -P ${CMAKE_CURRENT_SOURCE_DIR}/host/SimHost.cmake)
+    "-DC_FLAGS=${talvane_host_flags}" -P ${CMAKE_CURRENT_SOURCE_DIR}/host/SimHost.cmake)
   set_tests_properties(sim_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 if(NOT WIN32)
@@ -300,4 +305,32 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/trace-station
     -P ${CMAKE_CURRENT_SOURCE_DIR}/TraceStation.cmake)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
+
+# The C API: every public member of the two classes has its C function, read
+# from the headers with clang (which .ci/run installs) and compared with the
+# list of rows.
+find_program(TALVANE_CLANGXX NAMES clang++)
+add_test(NAME c_api_coverage_check COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiCoverage.py
+  --clang ${TALVANE_CLANGXX} --include ${PROJECT_SOURCE_DIR}/include)
+
+# A station's host program over the C API, built against the installed tree
+# like any host and run against the installed simulated station driver; on
+# Windows also linked through an import library made from TalvaneDLL.def.
+# Its source is compiled here as well, as strict C99 against talvane_c.h.
+talvane_c_host(capi_host capi/capi_host.c)
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  set(capi_host_windows "")
+  if(WIN32)
+    find_program(TALVANE_DLLTOOL NAMES ${TALVANE_MINGW_PREFIX}-dlltool dlltool)
+    if(NOT TALVANE_DLLTOOL)
+      message(FATAL_ERROR "dlltool not found: the C API host test makes an import library with it")
+    endif()
+    set(capi_host_windows -DDLLTOOL=${TALVANE_DLLTOOL} -DDEF_FILE=${PROJECT_BINARY_DIR}/src/TalvaneDLL.def)
+  endif()
+  add_test(NAME c_api_station_host COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/capi-host -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/capi/capi_host.c
+    -DC_COMPILER=${CMAKE_C_COMPILER} -DWINDOWS=${WIN32} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+    "-DC_FLAGS=${talvane_host_flags}" ${capi_host_windows} -P ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiHost.cmake)
+  set_tests_properties(c_api_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()

@@ -24,6 +24,9 @@ enum FailCode : unsigned int {
     kModeOutOfRange = 243,
 };
 
+// The fixed text of a fail code (codes 0 to 18), null for a code without one.
+const char* FailText(unsigned int code);
+
 // Records the code and gives false, the result of every failing member.
 bool Fail(CTalvaneTool& tool, unsigned int code);
 

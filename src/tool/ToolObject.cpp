@@ -110,13 +110,16 @@ void CTalvaneTool::Release()
     delete shared;
 }
 
+const char* talvane::tool::FailText(unsigned int code) { return code < kFailTextCount ? kFailTexts[code] : nullptr; }
+
 bool CTalvaneTool::SYS_Get_m_uiGpibFailCode(char* text)
 {
     const unsigned int code = m_uiGpibFailCode;
     m_uiGpibFailCode = talvane::tool::kPass;
-    if (code >= kFailTextCount)
+    const char* const codeText = talvane::tool::FailText(code);
+    if (!codeText)
         return false;
-    std::strcpy(text, kFailTexts[code]);
+    std::strcpy(text, codeText);
     return code == talvane::tool::kPass;
 }
 

@@ -9,35 +9,14 @@
 
 cmake_minimum_required(VERSION 3.16)
 
-set(prefix ${WORK_DIR}/prefix)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}${errors}")
-  endif()
-endfunction()
-
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-
-set(flags -std=c99 -Wall -Wextra -Wpedantic -Werror ${C_FLAGS} -I${prefix}/include)
+include(${CMAKE_CURRENT_LIST_DIR}/HostBuild.cmake)
+install_for_host()
 if(WINDOWS)
-  # The host's folder holds the program and TalvaneDLL.dll, as on a station;
-  # the driver stays in its own folder.
   set(host ${WORK_DIR}/sim_host.exe)
-  run(${C_COMPILER} ${flags} ${SOURCE} ${prefix}/lib/libTalvaneDLL.dll.a -static-libgcc -o ${host})
-  file(COPY ${prefix}/bin/TalvaneDLL.dll DESTINATION ${WORK_DIR})
-  set(driver ${prefix}/lib/talvane-simstation/GPIB-32.dll)
 else()
   set(host ${WORK_DIR}/sim_host)
-  run(${C_COMPILER} ${flags} ${SOURCE} -L${prefix}/lib -lTalvaneDLL -Wl,-rpath,${prefix}/lib -o ${host})
-  set(driver ${prefix}/lib/libtalvane_simstation.so)
 endif()
-if(NOT EXISTS ${driver})
-  message(FATAL_ERROR "the simulated station driver is not installed at ${driver}")
-endif()
+build_host(${SOURCE} ${host})
 
 # Each row: a name, the settings (NAME=value, comma-separated), the host's
 # queries after "*IDN?" (comma-separated), the exit status, a regex for
@@ -62,24 +41,7 @@ foreach(row IN LISTS rows)
   list(GET fields 5 expected_errors)
   string(REPLACE "," ";" queries "${queries}")
   string(REPLACE "," ";" settings "${settings}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env
-      --unset=TALVANE_SIM_ADDRESS --unset=TALVANE_SIM_SCENARIO --unset=TALVANE_SIM_SEED
-      TALVANE_GPIB_LIBRARY=${driver} TALVANE_SIM_TIME=virtual ${settings}
-      ${EMULATOR} ${host} ${queries}
-    WORKING_DIRECTORY ${WORK_DIR}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
-  string(REPLACE "\r\n" "\n" output "${output}")
-  string(REPLACE "\r\n" "\n" errors "${errors}")
-  message("-- ${name}: exit ${status}\n${output}${errors}")
-  if(NOT status STREQUAL expected_exit)
-    list(APPEND failures "${name}: exit ${status}, expected ${expected_exit}")
-  endif()
-  if(NOT output MATCHES "${expected_output}")
-    list(APPEND failures "${name}: the output does not match ${expected_output}")
-  endif()
-  if(NOT errors MATCHES "${expected_errors}")
-    list(APPEND failures "${name}: standard error does not match ${expected_errors}")
-  endif()
+  run_host("${name}" ${host} "${settings}" "${queries}" "${expected_exit}" "${expected_output}" "${expected_errors}")
 endforeach()
 if(failures)
   list(JOIN failures "\n  " text)
