@@ -21,6 +21,11 @@ class Handle:
         self._free = free
 
     @property
+    def handle(self) -> int:
+        """The C handle (talvane_tool*, talvane_gsm*), for the C API."""
+        return self._h()
+
+    @property
     def closed(self) -> bool:
         """True once close() has freed the handle."""
         return self._handle is None

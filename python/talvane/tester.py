@@ -221,11 +221,11 @@ class Manager:
 
     def close(self) -> None:
         """Closes the drivers over this manager, then destroys it."""
-        if self._handle is None:
+        handle, self._handle = self._handle, None
+        if handle is None:
             return
         for driver in list(self._drivers):
             driver.close()
-        handle, self._handle = self._handle, None
         _flat("TalvaneDestroyGpibManager", handle)
 
     def __enter__(self) -> "Manager":
