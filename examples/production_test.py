@@ -217,7 +217,7 @@ def call(run: Run) -> None:
         gsm.disconnect()
 
 
-def report(run: Run) -> None:
+def report(run: Run, tester_ms: int | None) -> None:
     print(f"tester: {run.identity}")
     print(f"{'Measurement':<30} {'Value':>9} {'Unit':<4} {'Limit':<17} Result")
     for result in run.results:
@@ -235,7 +235,7 @@ def report(run: Run) -> None:
               + (f"  ({result.error})" if result.error else ""))
     failed = sum(not result.passed for result in run.results)
     print(f"{'PASS' if run.passed else 'FAIL'}: {len(run.results) - failed} of {len(run.results)} passed, "
-          f"{failed} failed")
+          f"{failed} failed" + ("" if tester_ms is None else f" ({tester_ms / 1000:.1f} s on the tester)"))
 
 
 def main(argv: list[str] | None = None) -> int:
@@ -250,6 +250,7 @@ def main(argv: list[str] | None = None) -> int:
     run = Run("station" if options.station else f"simulated (scenario {options.scenario}, seed {options.seed})",
               datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"))
     began = time.monotonic()
+    tester_ms = None
     try:
         if options.station:
             station = None
@@ -270,11 +271,11 @@ def main(argv: list[str] | None = None) -> int:
         return 2
 
     print(f"talvane production test: {run.station}")
-    report(run)
+    report(run, tester_ms)
     record = {"station": run.station, "started": run.started, "library": talvane.version(),
               "tester": run.identity, "passed": run.passed, "wall_s": round(time.monotonic() - began, 3),
               "results": [asdict(result) for result in run.results]}
-    if not options.station:
+    if tester_ms is not None:
         record["tester_s"] = tester_ms / 1000.0
     if options.json:
         try:

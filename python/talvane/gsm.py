@@ -114,6 +114,7 @@ class Gsm(Handle):
         self._do("Func_Disconnect", "disconnect")
 
     def reset(self) -> None:
+        """Resets the tester (Func_Reset)."""
         self._do("Func_Reset", "reset")
 
     def init_mt(self) -> None:
@@ -121,12 +122,15 @@ class Gsm(Handle):
         self._do("Func_InitMT", "init_mt")
 
     def init_cnd(self) -> None:
+        """Initial conditions after asking "*IDN?" (Func_InitCnd)."""
         self._do("Func_InitCnd", "init_cnd")
 
     def gsm_init_cnd(self) -> None:
+        """Initial conditions of a GSM cell (Func_Gsm_InitCnd)."""
         self._do("Func_Gsm_InitCnd", "gsm_init_cnd")
 
     def edge_init_cnd(self) -> None:
+        """Initial conditions of an EGPRS cell (Func_EDGE_InitCnd)."""
         self._do("Func_EDGE_InitCnd", "edge_init_cnd")
 
     def cls(self) -> None:
@@ -146,6 +150,7 @@ class Gsm(Handle):
         self._do("Func_Ptband", "ptband", encode(band))
 
     def cell_band(self, band: str) -> None:
+        """The band of the cell by name, as ptband (Func_CellBand)."""
         self._do("Func_CellBand", "cell_band", encode(band))
 
     def set_cell_power(self, level_dbm: float) -> None:
@@ -153,6 +158,7 @@ class Gsm(Handle):
         self._do("Func_SetCp", "set_cp", level_dbm)
 
     def set_traffic_channel(self, channel: int) -> None:
+        """The traffic channel of the call (Func_Set_TrafficChannel)."""
         self._do("Func_Set_TrafficChannel", "set_traffic_channel", channel)
 
     def set_gsm_channel(self, channel: int) -> None:
@@ -178,6 +184,7 @@ class Gsm(Handle):
         self._do("Func_Gsm_MsTxl1", "gsm_ms_txl1", power_level)
 
     def gsm_set_chan_pwr_lev(self, channel: int, power_level: int) -> None:
+        """Traffic channel and the mobile's power control level together (Func_Gsm_SetChanPwrLev)."""
         self._do("Func_Gsm_SetChanPwrLev", "gsm_set_chan_pwr_lev", channel, power_level)
 
     def set_edge_psl(self, level: int) -> None:
@@ -205,6 +212,7 @@ class Gsm(Handle):
         self._do("Func_CkAtt", "ck_att")
 
     def ck_tran(self) -> None:
+        """Starts the GPRS packet transfer and waits for it (Func_CkTran)."""
         self._do("Func_CkTran", "ck_tran")
 
     def edge_ck_tran(self) -> None:
@@ -245,9 +253,11 @@ class Gsm(Handle):
         return ber.value
 
     def init_ber_measure(self) -> None:
+        """Sets the bit error ratio measurement up (Func_InitBerMeasure: at most 5 rounds)."""
         self._do("Func_InitBerMeasure", "init_ber_measure")
 
     def fetch_ber_value(self) -> float:
+        """The bit error ratio of the measurement init_ber_measure set up, in per cent (Func_FetchBerValue)."""
         ber = _f()
         self._do("Func_FetchBerValue", "fetch_ber_value", ctypes.byref(ber))
         return ber.value

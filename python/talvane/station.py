@@ -43,6 +43,7 @@ class Station:
         self._dll.talvane_sim_handset_level.argtypes = [ctypes.c_long]
 
     def settings(self) -> tuple:
+        """(driver, scenario, seed, address, time): what the station was started with."""
         return (self.driver, self.scenario, self.seed, self.address, self.time)
 
     def now_ms(self) -> int:

@@ -133,6 +133,7 @@ class Tool(Handle):
         return self.sys_read(size).rstrip("\r\n")
 
     def set_mode_test(self) -> None:
+        """Test mode through the manager (SetModeTest)."""
         self._do("SetModeTest", "set_mode_test")
 
     def set_rf_band(self, band: int) -> None:
@@ -140,6 +141,7 @@ class Tool(Handle):
         self._do("SetRfBand", "set_rf_band", band)
 
     def set_test_function(self, kind: int) -> None:
+        """The tester's test function through the manager (SetTestFunction)."""
         self._do("SetTestFunction", "set_test_function", kind)
 
     def set_cell_power(self, level_dbm: int) -> None:
@@ -147,12 +149,15 @@ class Tool(Handle):
         self._c("set_cell_power", level_dbm)
 
     def set_rf_anal_freq(self, channel: int) -> None:
+        """The analyser to the channel's uplink, by the manager's band (SetRfAnalFreq)."""
         self._do("SetRfAnalFreq", "set_rf_anal_freq", channel)
 
     def set_rf_gen_freq(self, channel: int, generator: bool = True, offset: bool = False, side: bool = False) -> None:
+        """The generator (or analyser) to the channel, by the manager's band (SetRfGenFreq)."""
         self._do("SetRfGenFreq", "set_rf_gen_freq", channel, generator, offset, side)
 
     def set_rf_offset(self, frequency1_mhz: float, loss1_db: float, frequency2_mhz: float, loss2_db: float) -> None:
+        """The coupling loss at two frequencies through the manager (SetRfOffset)."""
         self._do("SetRfOffset", "set_rf_offset", frequency1_mhz, loss1_db, frequency2_mhz, loss2_db)
 
     def measure_tx_pwr(self, expected_level_dbm: int) -> float:
@@ -261,18 +266,23 @@ class Tool(Handle):
 
     # --- EGPRS calibration ------------------------------------------------------
     def egprs_pdtch_band(self, band: int) -> None:
+        """The band of the packet data channel, BAND_* (EGPRS_PdtchBand)."""
         self._do("EGPRS_PdtchBand", "egprs_pdtch_band", band)
 
     def egprs_bch(self, channel: int) -> None:
+        """The broadcast channel of the EGPRS cell (EGPRS_BCH)."""
         self._do("EGPRS_BCH", "egprs_bch", channel)
 
     def egprs_tch(self, channel: int) -> None:
+        """The traffic channel of the EGPRS cell (EGPRS_TCH)."""
         self._do("EGPRS_TCH", "egprs_tch", channel)
 
     def egprs_pdtch_tch(self, channel: int) -> None:
+        """The packet data traffic channel (EGPRS_PdtchTch)."""
         self._do("EGPRS_PdtchTch", "egprs_pdtch_tch", channel)
 
     def egprs_ms_tx_lev(self, level: int) -> None:
+        """The mobile's transmit level (EGPRS_MsTxLev)."""
         self._do("EGPRS_MsTxLev", "egprs_ms_tx_lev", level)
 
     def egprs_pdtch_m_slot_config(self, pattern: str) -> None:
@@ -280,12 +290,15 @@ class Tool(Handle):
         self._do("EGPRS_PdtchMSlotConfig", "egprs_pdtch_m_slot_config", encode(pattern))
 
     def egprs_pdtch_ms_tx_level_burst(self, burst: int, level: int) -> None:
+        """The mobile's transmit level in one burst (EGPRS_PdtchMsTxLevelBurst)."""
         self._do("EGPRS_PdtchMsTxLevelBurst", "egprs_pdtch_ms_tx_level_burst", burst, level)
 
     def egprs_pdtch_m_slot_meas_burst(self, burst: int) -> None:
+        """The burst the power array measures (EGPRS_PdtchMSlotMeasBurst)."""
         self._do("EGPRS_PdtchMSlotMeasBurst", "egprs_pdtch_m_slot_meas_burst", burst)
 
     def egprs_set_etxp_count(self, count: int) -> None:
+        """Bursts of the power-array measurement (EGPRS_SetEtxpCount)."""
         self._do("EGPRS_SetEtxpCount", "egprs_set_etxp_count", count)
 
     def egprs_fetc_etxp(self) -> None:
