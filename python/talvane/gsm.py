@@ -88,6 +88,18 @@ class Gsm(Handle):
         gsm._adopt(handle, None, "driver")
         return gsm
 
+    def copy(self) -> "Gsm":
+        """A driver with this one's state (data members) over the same manager."""
+        other = Gsm.__new__(Gsm)
+        other._owned_manager = False
+        other._manager = self._manager
+        other._owner = self._owner
+        other._adopt(_library.function("talvane_gsm_copy")(self._h()), _library.function("talvane_gsm_destroy"),
+                     "driver")
+        if self._manager is not None:
+            self._manager._attach(other)
+        return other
+
     def close(self) -> None:
         """Destroys the driver, and the manager when the driver made it."""
         super().close()
@@ -190,6 +202,14 @@ class Gsm(Handle):
     def set_edge_psl(self, level: int) -> None:
         """Func_Set_EDGE_PSL: always succeeds."""
         self._c("set_edge_psl", level)
+
+    def ck_done(self) -> None:
+        """Func_CkDone: nothing sent, always succeeds."""
+        self._do("Func_CkDone", "ck_done", b"")
+
+    def mcs_set(self) -> None:
+        """Func_McsSet: nothing sent, always succeeds."""
+        self._do("Func_McsSet", "mcs_set", 0)
 
     def amptd_offset(self, losses_db: Sequence[float], frequencies_mhz: Sequence[float]) -> tuple[float, ...]:
         """The coupling-loss table "Deruzu.cpl": four losses in dB over eight

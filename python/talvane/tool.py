@@ -53,8 +53,10 @@ class Tool(Handle):
     value is returned), set_tx_pwr_meas_param, gsm_set_exp_pow,
     gsm_tx_pwr_setting, sys_preset, egprs_init_etxp, egprs_mod_manual_burst,
     egprs_pdtch_mcs and init_done_meas (always true). The WCDMA and EGPRS
-    trigger members always fail with fail code 241 (not supported on this
-    tester) and are left out.
+    trigger members and ExtractApcData always fail with fail code 241 (not
+    supported on this tester) and are left out. A fail code that a member
+    with a fixed result recorded stays with the tool until a failure raises
+    it or take_fail_code() reads it.
 
     Destroying the tool (close(), the end of a with block) takes the
     process-wide bus device off line, whoever opened it::
@@ -314,6 +316,14 @@ class Tool(Handle):
     def egprs_init_etxp(self) -> None:
         """Done without a word to the tester; always succeeds."""
         self._c("egprs_init_etxp")
+
+    def egprs_mod_manual_burst(self, unused: str = "") -> None:
+        """Done without a word to the tester; always succeeds."""
+        self._c("egprs_mod_manual_burst", encode(unused))
+
+    def egprs_pdtch_mcs(self, unused: str = "") -> None:
+        """Done without a word to the tester; always succeeds."""
+        self._c("egprs_pdtch_mcs", encode(unused))
 
     def init_done_meas(self) -> None:
         """Done without a word to the tester; always succeeds."""
