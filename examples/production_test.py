@@ -27,6 +27,7 @@ import sys
 import time
 from dataclasses import asdict, dataclass, field
 from pathlib import Path
+from typing import Callable
 
 
 def _find_package() -> None:
@@ -105,28 +106,40 @@ class Result:
     high: float | None = None
     source: str = ""
     error: str = ""
+    time_s: float = 0.0  # the time the step took on the run's clock
 
 
 @dataclass
 class Run:
     station: str
     started: str
+    clock: Callable[[], float] = time.monotonic  # seconds; the bus clock on the simulated station
     identity: str = ""
     results: list[Result] = field(default_factory=list)
+    _last: float | None = None
+
+    def add(self, result: Result) -> None:
+        now = self.clock()
+        result.time_s = round(now - (self._last if self._last is not None else now), 3)
+        self._last = now
+        self.results.append(result)
+
+    def start(self) -> None:
+        self._last = self.clock()
 
     def check(self, name: str, action) -> bool:
         """A step that passes when it raises nothing."""
         try:
             action()
         except talvane.TalvaneError as error:
-            self.results.append(Result(name, False, error=str(error)))
+            self.add(Result(name, False, error=str(error)))
             return False
-        self.results.append(Result(name, True))
+        self.add(Result(name, True))
         return True
 
     def measure(self, name: str, limit: Limit, value: float | None, error: str = "") -> None:
         passed = value is not None and math.isfinite(value) and limit.low <= value <= limit.high
-        self.results.append(Result(name, passed, value, limit.unit, None if math.isinf(limit.low) else limit.low,
+        self.add(Result(name, passed, value, limit.unit, None if math.isinf(limit.low) else limit.low,
                                    None if math.isinf(limit.high) else limit.high, limit.source, error))
 
     def not_run(self, name: str, limit: Limit, why: str) -> None:
@@ -144,12 +157,20 @@ def identify(run: Run) -> bool:
     try:
         run.identity = tester.query("*IDN?")
     except talvane.TalvaneError as error:
-        run.results.append(Result("identify", False, error=str(error)))
+        run.add(Result("identify", False, error=str(error)))
         return False
     finally:
         tester.disconnect()
-    run.results.append(Result("identify", True))
+    run.add(Result("identify", True))
     return True
+
+
+def station_handset_level(power_control_level: int) -> None:
+    """On a station the handset is put into non-signalling test mode at each
+    level through its own test software (its diagnostic port or AT commands),
+    which differs from one handset to the next: put that call here. This
+    example has no such interface, so on a station the handset stays at the
+    level it was left at."""
 
 
 def calibrate(run: Run, station: talvane.Station | None) -> None:
@@ -171,10 +192,8 @@ def calibrate(run: Run, station: talvane.Station | None) -> None:
             if not ready:
                 run.not_run(name, limit, "calibration set-up failed")
                 continue
-            # The handset's own test interface sets its level; on a station
-            # the handset's test software does this.
-            if station:
-                station.handset_level(level)
+            # The handset's own test interface sets its level.
+            (station.handset_level if station else station_handset_level)(level)
             try:
                 run.measure(name, limit, tool.gsm_tx_pwr_measure((limit.low + limit.high) / 2))
             except talvane.TalvaneError as error:
@@ -247,25 +266,28 @@ def main(argv: list[str] | None = None) -> int:
     parser.add_argument("--json", metavar="FILE", help="write the run's record to FILE")
     options = parser.parse_args(argv)
 
-    run = Run("station" if options.station else f"simulated (scenario {options.scenario}, seed {options.seed})",
-              datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds"))
+    started = datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
     began = time.monotonic()
     tester_ms = None
     try:
         if options.station:
-            station = None
+            run = Run("station", started)
+            run.start()
             done = identify(run)
             if done:
-                calibrate(run, station)
+                calibrate(run, None)
                 call(run)
         else:
             with talvane.simulated_station(options.scenario, options.seed) as station:
-                started = station.now_ms()
+                run = Run(f"simulated (scenario {options.scenario}, seed {options.seed})", started,
+                          clock=lambda: station.now_ms() / 1000.0)
+                run.start()
+                first = station.now_ms()
                 done = identify(run)
                 if done:
                     calibrate(run, station)
                     call(run)
-                tester_ms = station.now_ms() - started
+                tester_ms = station.now_ms() - first
     except (talvane.LibraryNotFound, talvane.StationError) as error:
         print(f"production_test: {error}", file=sys.stderr)
         return 2
@@ -273,6 +295,7 @@ def main(argv: list[str] | None = None) -> int:
     print(f"talvane production test: {run.station}")
     report(run, tester_ms)
     record = {"station": run.station, "started": run.started, "library": talvane.version(),
+              "clock": "wall" if options.station else "bus clock of the simulated station",
               "tester": run.identity, "passed": run.passed, "wall_s": round(time.monotonic() - began, 3),
               "results": [asdict(result) for result in run.results]}
     if tester_ms is not None:

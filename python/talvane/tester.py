@@ -160,13 +160,6 @@ class Tester:
         _flat("GpibTxPhaseMeasure", ctypes.byref(value))
         return value.value
 
-    # --- process-wide hooks ---------------------------------------------------
-    @staticmethod
-    def set_message_box_hook(hook: Callable[[str], None] | None) -> None:
-        """Where the library's one message box goes: hook(text), or None for the
-        default (the text on standard error). The hook runs on the calling thread."""
-        set_message_box_hook(hook)
-
 
 _message_box_hook = None  # kept alive while the library may call it
 

@@ -40,6 +40,18 @@ def test_no_call_fails_the_call_and_marks_its_measurements():
     assert done.stdout.count("(no call)") == 4
 
 
+def test_station_runs_on_the_driver_the_environment_names():
+    """--station takes the library's own driver; here the simulated station
+    named by hand, which without the handset's test interface stays at PCL 5."""
+    driver = Path(os.environ["TALVANE_BUILD_DIR"]) / "bin" / "libtalvane_simstation.so"
+    done = run(EXAMPLE, "--station", env={"TALVANE_GPIB_LIBRARY": str(driver), "TALVANE_SIM_TIME": "virtual"})
+    assert "talvane production test: station" in done.stdout
+    assert "tester: TALVANE,SIMULATED TESTER" in done.stdout
+    lines = {line.split("  ")[0]: line for line in done.stdout.splitlines()}
+    assert lines["call connected"].endswith("pass") and lines["tx power PCL 5"].endswith("pass")
+    assert lines["tx power PCL 19"].endswith("FAIL") and done.returncode == 1
+
+
 def test_a_record_that_cannot_be_written_is_a_run_not_done(tmp_path):
     done = run(EXAMPLE, "--json", str(tmp_path / "no-such-folder" / "run.json"))
     assert done.returncode == 2

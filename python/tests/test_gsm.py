@@ -86,3 +86,13 @@ def test_a_tools_driver_is_the_tools_and_closing_it_frees_nothing(station):
         driver = tool.gsm
         driver.close()
         assert tool.gsm.meas_slot == 1
+
+
+def test_a_copy_keeps_the_state_and_the_manager(gsm):
+    gsm.meas_slot = 2
+    twin = gsm.copy()
+    gsm.meas_slot = 4
+    assert (twin.meas_slot, twin.manager) == (2, gsm.manager)
+    twin.cls()
+    twin.close()
+    gsm.cls()
