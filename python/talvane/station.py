@@ -97,6 +97,8 @@ def _driver_path() -> str:
 def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int = 4, time: str = "virtual",
                       driver: str | None = None) -> Iterator[Station]:
     """Selects the simulated station driver for this process and starts it.
+    Enter it before the process's first bus call: the library keeps the
+    driver it bound first.
 
     Sets TALVANE_GPIB_LIBRARY to the driver (the one the build or the install
     put beside the library, or driver) and TALVANE_SIM_SCENARIO, _SEED,

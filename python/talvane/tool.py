@@ -254,6 +254,9 @@ class Tool(Handle):
         is not finite sends nothing and raises with fail code 2."""
         if len(frequencies_mhz) != len(losses_db):
             raise ValueError("one loss for each frequency")
+        if on and not frequencies_mhz:
+            # The library sends the first pair whatever the count.
+            raise ValueError("a coupling-loss table needs one pair at least")
         count = len(frequencies_mhz)
         self._do("SYS_RfOffsetSet", "sys_rf_offset_set", on, _floats(frequencies_mhz), _floats(losses_db), count)
 

@@ -65,6 +65,9 @@ def test_take_fail_code_reads_and_resets(tool):
 def test_coupling_loss_pairs_must_match(tool):
     with pytest.raises(ValueError):
         tool.sys_rf_offset_set(True, (890.0, 960.0), (1.4,))
+    with pytest.raises(ValueError):
+        tool.sys_rf_offset_set(True)
+    tool.sys_rf_offset_set(False)
     tool.sys_rf_offset_set(True, (890.0, 960.0), (1.39, 1.46))
 
 
