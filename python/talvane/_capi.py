@@ -35,7 +35,9 @@ CTYPES: dict[str, object] = {
     **{handle: ctypes.c_void_p for handle in _HANDLES},
 }
 
-# name: (result, (parameters...))
+# name: (result, (parameters...)), as the headers declare them. Written by
+# `python3 python/tests/c_rows.py --update python/talvane/_capi.py` from
+# include/talvane after a change to the C API.
 PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'GpibBandSet': ('bool', ('int',)),
     'GpibCellPower': ('bool', ('int',)),

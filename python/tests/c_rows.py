@@ -95,3 +95,28 @@ def c_api(include: Path) -> dict[str, tuple[str, tuple[str, ...]]]:
         found.update(plain_prototypes(talvane / header))
     found.update(member_rows(talvane / "talvane_c_members.h"))
     return found
+
+
+def table(include: Path) -> str:
+    """The body of the package's PROTOTYPES table."""
+    return "".join(f"    {name!r}: ({result!r}, {parameters!r}),\n"
+                   for name, (result, parameters) in c_api(include).items())
+
+
+def update(module: Path, include: Path) -> None:
+    """Rewrites the PROTOTYPES table of the package's _capi.py."""
+    text = module.read_text()
+    start = text.index("PROTOTYPES: ")
+    start = text.index("{\n", start) + 2
+    end = text.index("\n}\n", start) + 1
+    module.write_text(text[:start] + table(include) + text[end:])
+
+
+if __name__ == "__main__":
+    import argparse
+
+    parser = argparse.ArgumentParser(description="writes the package's prototype table from the C headers")
+    parser.add_argument("--update", metavar="CAPI_PY", type=Path, required=True)
+    parser.add_argument("--include", type=Path, default=Path(__file__).resolve().parents[2] / "include")
+    options = parser.parse_args()
+    update(options.update, options.include)
