@@ -307,6 +307,8 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+# The C API's own behaviour, through the shared library.
+talvane_add_test(NAME c_api_test SOURCES CApiTest.cpp)
 # The C API: every public member of the two classes has its C function, read
 # from the headers with clang (which .ci/run installs) and compared with the
 # list of rows.
@@ -316,7 +318,8 @@ add_test(NAME c_api_coverage_check COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOUR
 
 # A station's host program over the C API, built against the installed tree
 # like any host and run against the installed simulated station driver; on
-# Windows also linked through an import library made from TalvaneDLL.def.
+# Windows also linked through an import library made from the installed
+# TalvaneDLL.def.
 # Its source is compiled here as well, as strict C99 against talvane_c.h.
 talvane_c_host(capi_host capi/capi_host.c)
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
@@ -326,7 +329,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     if(NOT TALVANE_DLLTOOL)
       message(FATAL_ERROR "dlltool not found: the C API host test makes an import library with it")
     endif()
-    set(capi_host_windows -DDLLTOOL=${TALVANE_DLLTOOL} -DDEF_FILE=${PROJECT_BINARY_DIR}/src/TalvaneDLL.def)
+    set(capi_host_windows -DDLLTOOL=${TALVANE_DLLTOOL})
   endif()
   add_test(NAME c_api_station_host COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/capi-host -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/capi/capi_host.c

@@ -6,7 +6,8 @@
    C99, cdecl, and exported under their plain names on Windows too. A C host
    includes this header alone: it brings the sleep and message-box hooks and
    the manager factory (talvane/Hooks.h) with it; the flat functions
-   (talvane/Flat.h) may be included beside it.
+   (talvane/Flat.h) may be included beside it. The umbrella TalvaneDLL.h
+   does not include it: a C++ host has the classes themselves.
 
    Handles:
    - talvane_tool is a CTalvaneTool, talvane_gsm a GSMWT4400. A handle from
@@ -49,6 +50,16 @@
 #include <stdbool.h>
 #endif
 
+/* In a host's view the functions carry no attribute of visibility or
+   import, so that the preprocessor gives plain C prototypes: on Linux none
+   is needed, and on Windows the import library links a plain declaration.
+   The library itself exports them. On Windows they are __cdecl whatever the
+   host's default calling convention. */
+#if defined(TALVANE_BUILDING)
+#define TALVANE_C_API TALVANE_API
+#else
+#define TALVANE_C_API
+#endif
 #if defined(_WIN32)
 #define TALVANE_CDECL __cdecl
 #else
@@ -84,41 +95,42 @@ typedef void (TALVANE_CDECL* talvane_piece_callback)(const char* piece, void* co
 
 /* --- handles ------------------------------------------------------------- */
 /* Null when the tool could not be made. Sends nothing. */
-TALVANE_API talvane_tool* TALVANE_CDECL talvane_tool_create(void);
+TALVANE_C_API talvane_tool* TALVANE_CDECL talvane_tool_create(void);
 /* Takes the process-wide bus device off line, as the class's destructor. */
-TALVANE_API void TALVANE_CDECL talvane_tool_destroy(talvane_tool* tool);
-TALVANE_API talvane_tool* TALVANE_CDECL talvane_tool_copy(const talvane_tool* tool);
-TALVANE_API bool TALVANE_CDECL talvane_tool_assign(talvane_tool* tool, const talvane_tool* other);
+TALVANE_C_API void TALVANE_CDECL talvane_tool_destroy(talvane_tool* tool);
+TALVANE_C_API talvane_tool* TALVANE_CDECL talvane_tool_copy(const talvane_tool* tool);
+TALVANE_C_API bool TALVANE_CDECL talvane_tool_assign(talvane_tool* tool, const talvane_tool* other);
 
 /* A driver over a manager from TalvaneCreateGpibManager (or a tool's); the
-   manager must outlive the driver, which never deletes it. */
-TALVANE_API talvane_gsm* TALVANE_CDECL talvane_gsm_create(CGpibManager* manager);
-TALVANE_API void TALVANE_CDECL talvane_gsm_destroy(talvane_gsm* gsm);
-TALVANE_API talvane_gsm* TALVANE_CDECL talvane_gsm_copy(const talvane_gsm* gsm);
-TALVANE_API bool TALVANE_CDECL talvane_gsm_assign(talvane_gsm* gsm, const talvane_gsm* other);
+   manager must outlive the driver, which never deletes it. Over a null
+   manager every member that would reach the bus fails and sends nothing. */
+TALVANE_C_API talvane_gsm* TALVANE_CDECL talvane_gsm_create(CGpibManager* manager);
+TALVANE_C_API void TALVANE_CDECL talvane_gsm_destroy(talvane_gsm* gsm);
+TALVANE_C_API talvane_gsm* TALVANE_CDECL talvane_gsm_copy(const talvane_gsm* gsm);
+TALVANE_C_API bool TALVANE_CDECL talvane_gsm_assign(talvane_gsm* gsm, const talvane_gsm* other);
 
 /* --- the library --------------------------------------------------------- */
 /* The fixed text that SYS_Get_m_uiGpibFailCode gives for code (codes 0 to
    18), or null for a code without a text. Resets no tool's code. */
-TALVANE_API const char* TALVANE_CDECL talvane_fail_code_text(unsigned int code);
+TALVANE_C_API const char* TALVANE_CDECL talvane_fail_code_text(unsigned int code);
 /* "1.0.0.1": the version of the library. */
-TALVANE_API const char* TALVANE_CDECL talvane_version(void);
+TALVANE_C_API const char* TALVANE_CDECL talvane_version(void);
 
 /* --- the members, from the list ------------------------------------------ */
 #define TALVANE_C_MEMBER(cls, result, name, member, params, args) \
-    TALVANE_API result TALVANE_CDECL talvane_##cls##_##name params;
+    TALVANE_C_API result TALVANE_CDECL talvane_##cls##_##name params;
 #define TALVANE_C_MEMBER_OWN(cls, result, name, member, params) \
-    TALVANE_API result TALVANE_CDECL talvane_##cls##_##name params;
+    TALVANE_C_API result TALVANE_CDECL talvane_##cls##_##name params;
 #define TALVANE_C_FIELD(cls, type, name, member) \
-    TALVANE_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls); \
-    TALVANE_API bool TALVANE_CDECL talvane_##cls##_set_m_##name(talvane_##cls* cls, type value);
+    TALVANE_C_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls); \
+    TALVANE_C_API bool TALVANE_CDECL talvane_##cls##_set_m_##name(talvane_##cls* cls, type value);
 #define TALVANE_C_FIELD_READ(cls, type, name, member) \
-    TALVANE_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls);
+    TALVANE_C_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls);
 #define TALVANE_C_FIELD_ARRAY(cls, type, name, member, bound) \
-    TALVANE_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls, int index); \
-    TALVANE_API bool TALVANE_CDECL talvane_##cls##_set_m_##name(talvane_##cls* cls, int index, type value);
+    TALVANE_C_API type TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls, int index); \
+    TALVANE_C_API bool TALVANE_CDECL talvane_##cls##_set_m_##name(talvane_##cls* cls, int index, type value);
 #define TALVANE_C_FIELD_TEXT(cls, name, member, bound) \
-    TALVANE_API bool TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls, char* text, int size);
+    TALVANE_C_API bool TALVANE_CDECL talvane_##cls##_get_m_##name(const talvane_##cls* cls, char* text, int size);
 
 #include <talvane/talvane_c_members.h>
 

@@ -77,10 +77,10 @@ def member_rows(path: Path) -> dict[str, tuple[str, tuple[str, ...]]]:
 
 
 def plain_prototypes(path: Path) -> dict[str, tuple[str, tuple[str, ...]]]:
-    """The prototypes marked TALVANE_API in a header, outside the row macros."""
+    """The prototypes marked TALVANE_API or TALVANE_C_API in a header, outside the row macros."""
     text = re.sub(r"/\*.*?\*/|//[^\n]*", "", path.read_text(), flags=re.S)
     found: dict[str, tuple[str, tuple[str, ...]]] = {}
-    pattern = r"^TALVANE_API\s+([^;#]*?)\b(?:TALVANE_CDECL\s+)?(\w+)\s*(\([^;]*\))\s*;"
+    pattern = r"^TALVANE(?:_C)?_API\s+([^;#]*?)\b(?:TALVANE_CDECL\s+)?(\w+)\s*(\([^;]*\))\s*;"
     for match in re.finditer(pattern, text, re.M):
         result = match.group(1).replace("TALVANE_CDECL", "")
         found[match.group(2)] = (_normal(result), _parameters(match.group(3)))

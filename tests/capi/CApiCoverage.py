@@ -3,8 +3,8 @@
 The public members are read from the class headers themselves, through clang's
 JSON dump of their syntax tree; the C functions from the list of rows
 (talvane_c_members.h), expanded by the preprocessor, and from the syntax tree
-of talvane_c.h parsed as C99, so the prototypes are checked to be plain C as
-well. A member function's C name is its name in snake case without "Func_",
+of talvane_c.h parsed as C99, so the prototypes are checked to be C as well,
+and plain C in a host's view: no attribute left by the preprocessor. A member function's C name is its name in snake case without "Func_",
 with the class's prefix; a data member's is get_m_ (and set_m_) with its name
 without "m_" and its type letters, in snake case. A member function's row
 gives it the member's parameters and the handle. Whatever is deliberately
@@ -145,6 +145,13 @@ def declared_functions(clang, include):
     return functions
 
 
+def attributed_prototypes(clang, include):
+    """The prototypes of the C API that a host's preprocessor leaves with anything but plain C."""
+    text = run([clang, "-E", "-P", "-x", "c", "-std=c99", "-I", include], "#include <talvane/talvane_c.h>\n", ".c")
+    statements = " ".join(text.split()).split(";")
+    return [s.strip() for s in statements if re.search(r"\btalvane_\w+ *\(", s) and "__" in s]
+
+
 def rows(clang, include):
     text = run([clang, "-E", "-P", "-x", "c", "-I", include], EXPANSION, ".c")
     found = re.findall(r"@@ (\w+) (\w+) (\w+) (\w+) @@", text)
@@ -190,6 +197,9 @@ def main():
     for name in names_of_rows:
         if name not in declared:
             failures.append("%s is in the list but talvane_c.h does not declare it as C" % name)
+
+    for prototype in attributed_prototypes(options.clang, options.include):
+        failures.append("not a plain C prototype in a host's view: %s" % prototype)
 
     used_rows = set()
     checked = 0

@@ -3,11 +3,12 @@
 # nothing but the installed talvane_c.h and library, strict C99, and runs it
 # with TALVANE_GPIB_LIBRARY naming the installed driver, in virtual time, once
 # for each row of the table below. On Windows a second host is linked against
-# an import library made from TalvaneDLL.def alone, as a Visual C++ host's
-# would be (plain cdecl names, nothing of MinGW's), and runs the GSM call.
+# an import library made from the installed TalvaneDLL.def alone, as a Visual
+# C++ host's would be (plain cdecl names, nothing of MinGW's), and runs the GSM
+# call.
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<dir> -DSOURCE=<capi_host.c> -DC_COMPILER=<cc>
-#         [-DWINDOWS=ON -DEMULATOR=<wine> -DDLLTOOL=<dlltool> -DDEF_FILE=<TalvaneDLL.def>]
+#         [-DWINDOWS=ON -DEMULATOR=<wine> -DDLLTOOL=<dlltool>]
 #         [-DC_FLAGS=<flags;...>] -P CApiHost.cmake
 
 cmake_minimum_required(VERSION 3.16)
@@ -18,7 +19,7 @@ if(WINDOWS)
   set(host ${WORK_DIR}/capi_host.exe)
   build_host(${SOURCE} ${host})
   set(def_host ${WORK_DIR}/capi_host_def.exe)
-  run(${DLLTOOL} --input-def ${DEF_FILE} --dllname TalvaneDLL.dll --output-lib ${WORK_DIR}/TalvaneDLL-def.lib)
+  run(${DLLTOOL} --input-def ${prefix}/lib/TalvaneDLL.def --dllname TalvaneDLL.dll --output-lib ${WORK_DIR}/TalvaneDLL-def.lib)
   build_host(${SOURCE} ${def_host} ${WORK_DIR}/TalvaneDLL-def.lib)
 else()
   set(host ${WORK_DIR}/capi_host)
