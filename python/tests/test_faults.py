@@ -10,14 +10,16 @@ CALL = """
         gsm.connect()
         gsm.set_instrument_sys(talvane.System.GSM_9001800, 62, -60.0)
         gsm.gsm_ms_txl1(5)
-        began = station.now_ms()
+        began, sent = station.now_ms(), len(station.transcript())
         try:
             gsm.gsm_connect()
             outcome = {{"raised": None}}
         except talvane.TalvaneError as error:
             outcome = {{"raised": error.operation, "code": error.fail_code}}
         outcome["bus_ms"] = station.now_ms() - began
-        outcome["status_queries"] = sum(1 for line in station.transcript() if "CALL:STAT" in line.upper())
+        lines = station.transcript()[sent:]
+        outcome["status_queries"] = lines.count('ibwrt 1 ":STAT:OPER:SIGN:COND?"')
+        outcome["waits"] = lines.count("sleepex 500")
         print(json.dumps(outcome))
 """
 
@@ -29,6 +31,7 @@ def test_a_handset_that_never_answers_fails_the_call_within_its_bound():
     # 11 waits of 500 ms between the status queries: 5.5 s, and the bus time
     # of the queries themselves, which the tester answers at once.
     assert 5500 <= outcome["bus_ms"] <= 5600
+    assert (outcome["status_queries"], outcome["waits"]) == (11, 11)
 
 
 def test_the_same_call_comes_up_on_the_normal_station():
