@@ -1,0 +1,315 @@
+#!/usr/bin/python3
+"""A production test of a GSM handset through the talvane package: connect
+and identify, calibrate transmit power over a few GSM 900 power control levels
+(non-signalling, the calibration tool), set up a GSM call and measure phase and
+frequency error and the bit error ratio (the signalling driver), release.
+Each result is held to its limit (3GPP TS 45.005); --json FILE writes the
+run's record for a station's database.
+
+On the simulated station (virtual time) by default; --station runs on the
+station's tester through the driver the environment names
+(TALVANE_GPIB_LIBRARY, else the system's NI-488.2 driver). Exit status: 0 all
+passed, 1 a check or measurement failed, 2 the run could not be done.
+
+The package is found as Python finds it (PYTHONPATH), else beside this
+script's folders: in an install (P/lib/python, this script in
+P/share/talvane/examples), in the build tree (build/python, this script in
+build/python/examples) or from the source tree (its build/python).
+"""
+
+from __future__ import annotations
+
+import argparse
+import datetime
+import json
+import math
+import sys
+import time
+from dataclasses import asdict, dataclass, field
+from pathlib import Path
+from typing import Callable
+
+
+def _find_package() -> None:
+    try:
+        import talvane  # noqa: F401  (PYTHONPATH, or installed for this python)
+        return
+    except ImportError:
+        pass
+    here = Path(__file__).resolve().parent
+    for folder in [here, *here.parents][:5]:
+        for pattern in ("talvane/_locations.py", "lib*/python/talvane/_locations.py",
+                        "lib/*/python/talvane/_locations.py", "build/python/talvane/_locations.py"):
+            for found in sorted(folder.glob(pattern)):
+                sys.path.insert(0, str(found.parent.parent))
+                return
+
+
+_find_package()
+import talvane  # noqa: E402
+
+# The station: a GSM 900 handset on channel 62 at a cell of -60 dBm.
+CHANNEL = 62
+CELL_LEVEL_DBM = -60.0
+CALL_LEVEL = 5
+CALIBRATED_LEVELS = (5, 10, 15, 19)
+
+# The RF cable between tester and fixture: loss in dB at frequencies in MHz,
+# as the station's cable calibration measured it; the driver takes four losses,
+# each over two frequency points.
+CABLE_MHZ = (890.0, 960.0, 1710.0, 1990.0)
+CABLE_LOSS_DB = (1.39, 1.46, 2.21, 2.49)
+DRIVER_CABLE_MHZ = (824.0, 849.0, 880.0, 915.0, 1710.0, 1785.0, 1850.0, 1910.0)
+DRIVER_CABLE_LOSS_DB = (1.34, 1.40, 2.25, 2.38)
+COUPLING_LOSS_TABLE = "deruzu.cpl"
+
+
+def uplink_mhz(channel: int) -> float:
+    """GSM 900 uplink carrier of a P-GSM channel (1 to 124)."""
+    return 890.0 + 0.2 * channel
+
+
+@dataclass
+class Limit:
+    low: float
+    high: float
+    unit: str
+    source: str
+
+
+PHASE_RMS = Limit(-math.inf, 5.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 5 deg RMS")
+PHASE_PEAK = Limit(-math.inf, 20.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 20 deg peak")
+BER_CLASS_II = Limit(0.0, 2.4, "%", "3GPP TS 45.005 6.2: TCH/FS class II RBER 2.4 % at reference sensitivity")
+
+
+def frequency_limit(channel: int) -> Limit:
+    """0.1 ppm of the uplink carrier, in Hz."""
+    hertz = uplink_mhz(channel) * 0.1
+    return Limit(-hertz, hertz, "Hz", "3GPP TS 45.005 4.6.1: frequency error 0.1 ppm")
+
+
+def power_limit(level: int) -> Limit:
+    """GSM 900 power control level (power class 4): nominal power and tolerance."""
+    nominal = 33.0 - 2.0 * (level - 5)
+    tolerance = 2.0 if level == 5 else 3.0 if level <= 15 else 5.0
+    return Limit(nominal - tolerance, nominal + tolerance, "dBm",
+                 f"3GPP TS 45.005 4.1.1: GSM 900 power control level {level}")
+
+
+@dataclass
+class Result:
+    name: str
+    passed: bool
+    value: float | None = None
+    unit: str = ""
+    low: float | None = None
+    high: float | None = None
+    source: str = ""
+    error: str = ""
+    time_s: float = 0.0  # the time the step took on the run's clock
+
+
+@dataclass
+class Run:
+    station: str
+    started: str
+    clock: Callable[[], float] = time.monotonic  # seconds; the bus clock on the simulated station
+    identity: str = ""
+    results: list[Result] = field(default_factory=list)
+    _last: float | None = None
+
+    def add(self, result: Result) -> None:
+        now = self.clock()
+        result.time_s = round(now - (self._last if self._last is not None else now), 3)
+        self._last = now
+        self.results.append(result)
+
+    def start(self) -> None:
+        self._last = self.clock()
+
+    def check(self, name: str, action) -> bool:
+        """A step that passes when it raises nothing."""
+        try:
+            action()
+        except talvane.TalvaneError as error:
+            self.add(Result(name, False, error=str(error)))
+            return False
+        self.add(Result(name, True))
+        return True
+
+    def measure(self, name: str, limit: Limit, value: float | None, error: str = "") -> None:
+        passed = value is not None and math.isfinite(value) and limit.low <= value <= limit.high
+        self.add(Result(name, passed, value, limit.unit, None if math.isinf(limit.low) else limit.low,
+                                   None if math.isinf(limit.high) else limit.high, limit.source, error))
+
+    def not_run(self, name: str, limit: Limit, why: str) -> None:
+        self.measure(name, limit, None, why)
+
+    @property
+    def passed(self) -> bool:
+        return all(result.passed for result in self.results)
+
+
+def identify(run: Run) -> bool:
+    tester = talvane.Tester()
+    if not run.check("connect", tester.connect):
+        return False
+    try:
+        run.identity = tester.query("*IDN?")
+    except talvane.TalvaneError as error:
+        run.add(Result("identify", False, error=str(error)))
+        return False
+    finally:
+        tester.disconnect()
+    run.add(Result("identify", True))
+    return True
+
+
+def station_handset_level(power_control_level: int) -> None:
+    """On a station the handset is put into non-signalling test mode at each
+    level through its own test software (its diagnostic port or AT commands),
+    which differs from one handset to the next: put that call here. This
+    example has no such interface, so on a station the handset stays at the
+    level it was left at."""
+
+
+def calibrate(run: Run, station: talvane.Station | None) -> None:
+    """Non-signalling transmit power: the generator sends GMSK bursts on the
+    downlink, the handset transmits at each level, the analyser measures."""
+    with talvane.Tool() as tool:
+        ready = run.check("calibration set-up", lambda: (
+            tool.sys_open_gpib(),
+            tool.sys_rf_offset_set(True, CABLE_MHZ, CABLE_LOSS_DB),
+            tool.sys_write(f':CONF:COUPLOSS:NAME "{COUPLING_LOSS_TABLE}"'),
+            tool.gsm_band_set(talvane.BAND_GSM900),
+            tool.gsm_set_mode_test(talvane.MODE_GENERATOR_BURSTS),
+            tool.gsm_set_rf_ch(CHANNEL),
+            tool.gsm_set_cell_power(int(CELL_LEVEL_DBM)),
+            tool.gsm_rf_anal_freq(CHANNEL)))
+        for level in CALIBRATED_LEVELS:
+            limit = power_limit(level)
+            name = f"tx power PCL {level}"
+            if not ready:
+                run.not_run(name, limit, "calibration set-up failed")
+                continue
+            # The handset's own test interface sets its level.
+            (station.handset_level if station else station_handset_level)(level)
+            try:
+                run.measure(name, limit, tool.gsm_tx_pwr_measure((limit.low + limit.high) / 2))
+            except talvane.TalvaneError as error:
+                run.measure(name, limit, None, str(error))
+        if ready:
+            tool.sys_close_gpib()
+
+
+def call(run: Run) -> None:
+    """A GSM call: phase and frequency error, BER, release."""
+    measurements = (("phase error RMS", PHASE_RMS), ("phase error peak", PHASE_PEAK),
+                    ("frequency error", frequency_limit(CHANNEL)), ("RBER class II", BER_CLASS_II))
+    with talvane.Gsm() as gsm:
+        if not run.check("driver open", lambda: gsm.connect()):
+            for name, limit in measurements:
+                run.not_run(name, limit, "driver not open")
+            return
+        up = run.check("GSM cell ch 62 -60 dBm PCL 5", lambda: (
+            gsm.set_instrument_sys(talvane.System.GSM_9001800, CHANNEL, CELL_LEVEL_DBM),
+            gsm.amptd_offset(DRIVER_CABLE_LOSS_DB, DRIVER_CABLE_MHZ),
+            gsm.gsm_ms_txl1(CALL_LEVEL)))
+        up = up and run.check("call connected", gsm.gsm_connect)
+        if up:
+            try:
+                error = gsm.get_phase_freq_error()
+                run.measure("phase error RMS", PHASE_RMS, error.phase_rms_deg)
+                run.measure("phase error peak", PHASE_PEAK, error.phase_peak_deg)
+                run.measure("frequency error", frequency_limit(CHANNEL), error.freq_error_hz)
+            except talvane.TalvaneError as failure:
+                for name, limit in measurements[:3]:
+                    run.measure(name, limit, None, str(failure))
+            try:
+                run.measure("RBER class II", BER_CLASS_II, gsm.get_gsm_ber())
+            except talvane.TalvaneError as failure:
+                run.measure("RBER class II", BER_CLASS_II, None, str(failure))
+            gsm.release_call()
+        else:
+            for name, limit in measurements:
+                run.not_run(name, limit, "no call")
+        gsm.disconnect()
+
+
+def report(run: Run, tester_ms: int | None) -> None:
+    print(f"tester: {run.identity}")
+    print(f"{'Measurement':<30} {'Value':>9} {'Unit':<4} {'Limit':<17} Result")
+    for result in run.results:
+        value = "" if result.value is None or not math.isfinite(result.value) else f"{result.value:.2f}"
+        if result.low is not None and result.high is not None:
+            limit = f"{result.low:.2f} .. {result.high:.2f}"
+        elif result.high is not None:
+            limit = f"<= {result.high:.2f}"
+        elif result.unit:
+            limit = ""
+        else:
+            limit = "done"
+        verdict = "pass" if result.passed else "FAIL"
+        print(f"{result.name:<30} {value:>9} {result.unit:<4} {limit:<17} {verdict}"
+              + (f"  ({result.error})" if result.error else ""))
+    failed = sum(not result.passed for result in run.results)
+    print(f"{'PASS' if run.passed else 'FAIL'}: {len(run.results) - failed} of {len(run.results)} passed, "
+          f"{failed} failed" + ("" if tester_ms is None else f" ({tester_ms / 1000:.1f} s on the tester)"))
+
+
+def main(argv: list[str] | None = None) -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--station", action="store_true",
+                        help="run on the station's tester (the driver TALVANE_GPIB_LIBRARY names)")
+    parser.add_argument("--scenario", default="normal", help="the simulated station's scenario")
+    parser.add_argument("--seed", type=int, default=1, help="the simulated station's seed")
+    parser.add_argument("--json", metavar="FILE", help="write the run's record to FILE")
+    options = parser.parse_args(argv)
+
+    started = datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
+    began = time.monotonic()
+    tester_ms = None
+    try:
+        if options.station:
+            run = Run("station", started)
+            run.start()
+            done = identify(run)
+            if done:
+                calibrate(run, None)
+                call(run)
+        else:
+            with talvane.simulated_station(options.scenario, options.seed) as station:
+                run = Run(f"simulated (scenario {options.scenario}, seed {options.seed})", started,
+                          clock=lambda: station.now_ms() / 1000.0)
+                run.start()
+                first = station.now_ms()
+                done = identify(run)
+                if done:
+                    calibrate(run, station)
+                    call(run)
+                tester_ms = station.now_ms() - first
+    except (talvane.LibraryNotFound, talvane.StationError) as error:
+        print(f"production_test: {error}", file=sys.stderr)
+        return 2
+
+    print(f"talvane production test: {run.station}")
+    report(run, tester_ms)
+    record = {"station": run.station, "started": run.started, "library": talvane.version(),
+              "clock": "wall" if options.station else "bus clock of the simulated station",
+              "tester": run.identity, "passed": run.passed, "wall_s": round(time.monotonic() - began, 3),
+              "results": [asdict(result) for result in run.results]}
+    if tester_ms is not None:
+        record["tester_s"] = tester_ms / 1000.0
+    if options.json:
+        try:
+            Path(options.json).write_text(json.dumps(record, indent=2) + "\n")
+        except OSError as error:
+            print(f"production_test: {error}", file=sys.stderr)
+            return 2
+    if not done:
+        return 2
+    return 0 if run.passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

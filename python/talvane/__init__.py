@@ -1,0 +1,48 @@
+"""talvane: production tests of GSM handsets from Python, over TalvaneDLL.
+
+The library drives a GSM/GPRS/EGPRS phone tester over GPIB. This package
+calls it through ctypes (no compiler needed):
+
+- Tester: the flat functions over the library's global manager;
+- Tool: the calibration tool (CTalvaneTool), for non-signalling transmitter
+  calibration;
+- Gsm: the signalling test driver (GSMWT4400): cell set-up, calls, packet
+  transfer, receiver and transmitter measurements; Manager, the command layer
+  a Gsm runs over;
+- simulated_station(): the simulated tester and handset for this process,
+  in virtual time by default.
+
+Failures raise TalvaneError (with the tool's fail code and its text where the
+library records one). Measurements come back as named tuples with units in
+their field names (results.py).
+
+The library is the file TALVANE_LIBRARY names, else the one the build or the
+install put beside this package, else found by name by the system's loader.
+The tester's driver is the library's choice: TALVANE_GPIB_LIBRARY, else the
+station's NI-488.2 driver (libgpib.so.0, GPIB-32.DLL).
+"""
+
+from ._library import LIBRARY_VARIABLE, library_path
+from .errors import LibraryNotFound, StationError, TalvaneError
+from .gsm import Gsm, System
+from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
+from .station import Station, scenarios, simulated_station
+from .tester import Manager, Tester, set_message_box_hook
+from .tool import (BAND_DCS1800, BAND_GSM850, BAND_GSM900, BAND_PCS1900, MODE_GENERATOR_BURSTS,
+                   MODE_GENERATOR_CW, MODE_SIGNALLING, MODE_UNCHANGED, Tool, fail_code_text)
+
+
+def version() -> str:
+    """The library's version ("1.0.0.1")."""
+    from ._library import function
+
+    return function("talvane_version")().decode()
+
+
+__all__ = [
+    "Tester", "Tool", "Gsm", "Manager", "System", "Station", "simulated_station", "scenarios",
+    "TalvaneError", "LibraryNotFound", "StationError", "PhaseFreqError", "GsmTxAll", "Ema", "EdgeTxAll", "Orfs",
+    "fail_code_text", "version", "library_path", "set_message_box_hook", "LIBRARY_VARIABLE",
+    "BAND_GSM900", "BAND_DCS1800", "BAND_GSM850", "BAND_PCS1900",
+    "MODE_SIGNALLING", "MODE_UNCHANGED", "MODE_GENERATOR_BURSTS", "MODE_GENERATOR_CW",
+]

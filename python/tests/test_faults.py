@@ -1,0 +1,54 @@
+"""Fault scenarios of the simulated station, each in a process of its own:
+the failure comes back as an exception within the member's bound, read on
+the bus clock (virtual time)."""
+
+from conftest import run_json
+
+CALL = """
+    import json, talvane
+    with talvane.simulated_station({scenario!r}) as station, talvane.Gsm() as gsm:
+        gsm.connect()
+        gsm.set_instrument_sys(talvane.System.GSM_9001800, 62, -60.0)
+        gsm.gsm_ms_txl1(5)
+        began, sent = station.now_ms(), len(station.transcript())
+        try:
+            gsm.gsm_connect()
+            outcome = {{"raised": None}}
+        except talvane.TalvaneError as error:
+            outcome = {{"raised": error.operation, "code": error.fail_code}}
+        outcome["bus_ms"] = station.now_ms() - began
+        lines = station.transcript()[sent:]
+        outcome["status_queries"] = lines.count('ibwrt 1 ":STAT:OPER:SIGN:COND?"')
+        outcome["waits"] = lines.count("sleepex 500")
+        print(json.dumps(outcome))
+"""
+
+
+def test_a_handset_that_never_answers_fails_the_call_within_its_bound():
+    outcome = run_json(CALL.format(scenario="no-call"))
+    assert outcome["raised"] == "GSMWT4400::Func_GSM_Connect"
+    assert outcome["code"] is None
+    # 11 waits of 500 ms between the status queries: 5.5 s, and the bus time
+    # of the queries themselves, which the tester answers at once.
+    assert 5500 <= outcome["bus_ms"] <= 5600
+    assert (outcome["status_queries"], outcome["waits"]) == (11, 11)
+
+
+def test_the_same_call_comes_up_on_the_normal_station():
+    outcome = run_json(CALL.format(scenario="normal"))
+    assert outcome["raised"] is None and outcome["bus_ms"] < 5500
+
+
+def test_a_call_that_drops_is_seen_by_the_status_check():
+    outcome = run_json("""
+        import json, talvane
+        with talvane.simulated_station("call-drop") as station, talvane.Gsm() as gsm:
+            gsm.connect()
+            gsm.set_instrument_sys(talvane.System.GSM_9001800, 62, -60.0)
+            gsm.gsm_ms_txl1(5)
+            gsm.gsm_connect()
+            up = gsm.check_conn_status()
+            station.pass_time(2000)  # the scenario drops the call 2 s after it connects
+            print(json.dumps({"up": up, "later": gsm.check_conn_status()}))
+    """)
+    assert outcome == {"up": True, "later": False}

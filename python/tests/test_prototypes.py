@@ -1,0 +1,58 @@
+"""The package's prototype table against the C headers, and against the
+library it loads: a row added or changed in the C API, or a library without
+one of the functions, fails here and not in a station's script."""
+
+import os
+from pathlib import Path
+
+import c_rows
+
+import talvane
+from talvane import _capi, _library
+
+
+def test_prototypes_are_those_of_the_headers():
+    declared = c_rows.c_api(Path(os.environ["TALVANE_INCLUDE_DIR"]))
+    assert _capi.PROTOTYPES == declared, \
+        "the C API changed: python3 python/tests/c_rows.py --update python/talvane/_capi.py"
+
+
+def test_every_prototype_has_a_ctypes_form():
+    spelled = {r for r, _ in _capi.PROTOTYPES.values()} | {p for _, ps in _capi.PROTOTYPES.values() for p in ps}
+    assert spelled <= set(_capi.CTYPES)
+
+
+def test_library_exports_every_function_of_the_table():
+    _library.load()
+    assert _library._missing == set()
+
+
+def test_version_is_the_library_version():
+    assert talvane.version() == "1.0.0.1"
+
+
+# C functions of the classes that no Python member calls, and why.
+LEFT_OUT = {
+    "talvane_tool_assign": "Tool.copy() makes a tool over the same objects; assigning one over another is C++'s",
+    "talvane_gsm_assign": "Gsm.copy() likewise",
+    "talvane_tool_get_m_gpib_manager": "a raw CGpibManager pointer the tool owns; Gsm drivers take a Manager",
+    "talvane_gsm_get_m_gpib_manager": "Gsm.manager gives the Manager object",
+    "talvane_gsm_set_m_gpib_manager": "a driver's manager is the Manager it was made over",
+    "talvane_tool_extract_apc_data": "always fails with fail code 241, not supported on this tester",
+}
+UNSUPPORTED = ("talvane_tool_wcdma_", "talvane_tool_egprs_set_etxp_trig", "talvane_tool_egprs_set_etxp_cont",
+               "talvane_tool_egprs_set_etxp_count_state")  # fail code 241 as well
+
+
+def test_every_c_function_of_the_classes_has_a_python_member_or_a_reason():
+    package = Path(talvane.__file__).parent
+    sources = "".join((package / name).read_text() for name in ("tool.py", "gsm.py", "_split.py"))
+    unused = []
+    for name in _capi.PROTOTYPES:
+        if not name.startswith(("talvane_tool_", "talvane_gsm_")) or name in LEFT_OUT or name.startswith(UNSUPPORTED):
+            continue
+        short = name.split("_", 2)[2]
+        member = short[len("get_m_"):] if short.startswith(("get_m_", "set_m_")) else short
+        if f'"{short}"' not in sources and f'"{member}"' not in sources and f'"{name}"' not in sources:
+            unused.append(name)
+    assert unused == []
