@@ -8,7 +8,7 @@
 #include <fstream>
 
 #ifndef TALVANE_TRACE_FACE_FILE
-#error TALVANE_TRACE_FACE_FILE and TALVANE_REPLAY_FACE_FILE name the face files
+#error TALVANE_TRACE_FACE_FILE, TALVANE_REPLAY_FACE_FILE and TALVANE_LAN_FACE_FILE name the face files
 #endif
 
 namespace talvane_cli {
@@ -59,6 +59,21 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
     }
     if (!SetVariable("TALVANE_REPLAY_FILE", file) || !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
         error = "cannot set the environment for the replay driver";
+        return false;
+    }
+    return true;
+}
+
+bool StationOverLan(const std::string& hostPort, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_LAN_FACE_FILE, TALVANE_LAN_FACE_DIR);
+    if (face.empty()) {
+        error = "cannot find the LAN driver " TALVANE_LAN_FACE_FILE;
+        return false;
+    }
+    if (!SetVariable("TALVANE_LAN_HOST", hostPort) || !SetVariable("TALVANE_LAN_PROTOCOL", "prologix") ||
+        !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the LAN driver";
         return false;
     }
     return true;

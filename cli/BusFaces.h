@@ -2,7 +2,8 @@
 // Recording and replaying the talvane program's own bus: the trace driver put
 // in front of the driver the library is pointed at, so that a run leaves its
 // bus trace, or the replay driver in its place, so that a run plays a
-// recording back. Each face is found as the simulated station driver is:
+// recording back; or the LAN driver, so that a run reaches a station on the
+// network. Each face is found as the simulated station driver is:
 // where the install puts it relative to the program, or beside the program in
 // the build folder.
 
@@ -16,5 +17,9 @@ namespace talvane_cli {
 bool RecordBusTo(const std::string& file, std::string& error);
 // The library's calls are played back from the recording in file.
 bool ReplayBusFrom(const std::string& file, std::string& error);
+// The library's calls go through the LAN driver to the station at HOST:PORT,
+// a GPIB-Ethernet adapter of the Prologix kind (such as talvane serve
+// --protocol prologix).
+bool StationOverLan(const std::string& hostPort, std::string& error);
 
 }  // namespace talvane_cli

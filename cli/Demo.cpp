@@ -6,6 +6,7 @@
 #include "DemoPlan.h"
 #include "Program.h"
 #include "Progress.h"
+#include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
 
@@ -38,33 +39,62 @@ std::string TranscriptText()
     return text;
 }
 
+// The station the plan runs on: the simulated one, or one on the network
+// reached through the LAN driver, with the hooks that go with it.
+bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks& hooks, std::string& error)
+{
+    if (!options.station.empty()) {
+        std::string host;
+        unsigned short port = 0;
+        std::string why;
+        if (!talvane_driver::SplitHostPort(options.station, host, port, why) || port == 0) {
+            error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
+            return false;
+        }
+        if (!StationOverLan(options.station, error) ||
+            (!options.handset.empty() && !handset.Connect(options.handset, error)))
+            return false;
+        hooks = PlanHooks{[&handset](long level) { handset.Level(level); }, &HostNow, &HostPass};
+        HostNow();  // the clock starts with the run
+    } else {
+        SimulationOptions simulation;
+        simulation.scenario = options.scenario;
+        simulation.seed = options.seed;
+        simulation.address = kDemoAddress;
+        simulation.realTime = !options.fast;
+        if (!StartSimulation(simulation, error))
+            return false;
+        hooks = PlanHooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
+    }
+    return (options.recordFile.empty() || RecordBusTo(options.recordFile, error)) &&
+           (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
+}
+
 }  // namespace
 
 int RunDemo(const DemoOptions& options)
 {
-    SimulationOptions simulation;
-    simulation.scenario = options.scenario;
-    simulation.seed = options.seed;
-    simulation.address = kDemoAddress;
-    simulation.realTime = !options.fast;
+    RemoteHandset handset;
+    PlanHooks hooks;
     std::string error;
-    if (!StartSimulation(simulation, error) ||
-        (!options.recordFile.empty() && !RecordBusTo(options.recordFile, error)) ||
-        (!options.replayFile.empty() && !ReplayBusFrom(options.replayFile, error))) {
+    if (!StartStation(options, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
 
-    std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
-                options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
+    const bool remote = !options.station.empty();
+    if (remote)
+        std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
+    else
+        std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
+                    options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
     std::fflush(stdout);
     PlanOutcome outcome;
     {
         Progress progress(IsTerminal(stdout));
-        PlanHooks hooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
         outcome = RunPlan(hooks, progress);
     }
-    const unsigned long long busMs = SimulationNow();
+    const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
 
     if (!outcome.identity.empty())
@@ -78,10 +108,8 @@ int RunDemo(const DemoOptions& options)
 
     bool written = true;
     if (!options.jsonFile.empty()) {
-        const nlohmann::json report = {
+        nlohmann::json report = {
             {"program", "talvane demo"},
-            {"scenario", options.scenario},
-            {"seed", options.seed},
             {"virtual_time", options.fast},
             {"tester", outcome.identity},
             {"done", outcome.done},
@@ -91,6 +119,12 @@ int RunDemo(const DemoOptions& options)
             {"bus_time_ms", busMs},
             {"results", ResultsJson(outcome.results)},
         };
+        if (remote) {
+            report["station"] = options.station;
+        } else {
+            report["scenario"] = options.scenario;
+            report["seed"] = options.seed;
+        }
         written = WriteFile(options.jsonFile, report.dump(2) + "\n") && written;
     }
     if (!options.traceFile.empty())
@@ -112,21 +146,35 @@ void AddDemoCommand(CLI::App& app, Program& program)
         "and level, ORFS, BER, RX level); an EGPRS packet connection (attach, transfer, EMA, power versus\n"
         "level and time, handover to PCS 1900); release and disconnect. Each result is checked against the\n"
         "GSM conformance limit the program states (3GPP TS 45.005 and TS 45.008). The simulated station\n"
-        "takes the program's --scenario and --seed.\n" +
+        "takes the program's --scenario and --seed. With --station the plan runs on a station on the network\n"
+        "(talvane serve --protocol prologix, with --handset at its --handset-port), in real time.\n" +
         ExitTable(ExitOf::Demo));
     const auto options = std::make_shared<DemoOptions>();
-    demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
+    CLI::Option* fast =
+        demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
     demo->add_option("--json", options->jsonFile, "write the results to this file as JSON");
-    demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
+    CLI::Option* trace = demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
     CLI::Option* record = demo->add_option(
         "--record", options->recordFile, "record the run's driver calls to this file through the trace driver");
-    demo->add_option("--replay", options->replayFile,
-                     "play a recording back through the replay driver in place of the simulated station")
-        ->excludes(record);
+    CLI::Option* replay = demo->add_option(
+        "--replay", options->replayFile,
+        "play a recording back through the replay driver in place of the simulated station");
+    replay->excludes(record);
+    CLI::Option* station = demo->add_option(
+        "--station", options->station,
+        "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
+        "serve --protocol prologix), through the LAN driver, in real time");
+    station->excludes(fast)->excludes(trace)->excludes(replay);
+    demo->add_option("--handset", options->handset,
+                     "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
+        ->needs(station);
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
     demo->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
+        // A station on the network is whatever it is: its scenario is not ours to choose.
+        if (!options->station.empty())
+            RefuseProgramOptions(app, {"--scenario", "--seed"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;
         program.status = RunDemo(*options);

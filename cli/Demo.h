@@ -1,6 +1,7 @@
 #pragma once
-// `talvane demo`: the production-test plan on the simulated station, its
-// results table and summary, the JSON results and the bus transcript.
+// `talvane demo`: the production-test plan on the simulated station, or on a
+// station on the network, its results table and summary, the JSON results and
+// the bus transcript.
 
 #include "ExitCodes.h"
 
@@ -17,6 +18,8 @@ struct DemoOptions {
     std::string traceFile;   // the bus transcript
     std::string recordFile;  // a bus trace of the run, for a replay
     std::string replayFile;  // a recording played back in place of the station
+    std::string station;     // HOST:PORT of a station on the network (a GPIB-Ethernet adapter)
+    std::string handset;     // HOST:PORT of its handset's test interface
 };
 
 // One of the DemoExit statuses.

@@ -28,6 +28,9 @@ const ExitRow kExitRows[] = {
     {ExitOf::Replay, kReplayMatches, "every recorded call replays to its recorded result"},
     {ExitOf::Replay, kReplayDiffers, "a recorded call replays to another result"},
     {ExitOf::Replay, kReplayUnreadable, "the file cannot be read or holds a line that is no trace line"},
+    {ExitOf::Serve, kServeStopped, "stopped: Ctrl-C or SIGTERM, or with --once its connection closed"},
+    {ExitOf::Serve, kServeCannotListen, "cannot listen on the address and port"},
+    {ExitOf::Serve, kServeNoSimulation, "the simulated station could not start"},
 };
 
 // CLI11 gives its usage errors codes from 100 up (104 a value that is not a

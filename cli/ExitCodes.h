@@ -19,8 +19,11 @@ enum TraceShowExit { kTraceShown = 0, kTraceUnreadable = 1 };
 // replay.
 enum ReplayExit { kReplayMatches = 0, kReplayDiffers = 1, kReplayUnreadable = 2 };
 
+// serve.
+enum ServeExit { kServeStopped = 0, kServeCannotListen = 2, kServeNoSimulation = 3 };
+
 // Who gives a status.
-enum class ExitOf { Commands, Demo, TraceShow, Replay };
+enum class ExitOf { Commands, Demo, TraceShow, Replay, Serve };
 
 // The table as text for a help footer: every row of the commands and the usage
 // errors, or the demo's rows.

@@ -49,6 +49,9 @@ void AddReplayCommand(CLI::App& app, Program& program);
 // being silently ignored.
 void RefuseProgramOptions(const CLI::App& app, std::initializer_list<const char*> names);
 
+// serve: the simulated tester on a TCP port.
+void AddServeCommand(CLI::App& app, Program& program);
+
 // Starts the simulated station when the options ask for it and opens the
 // tester at their address. kDone when open; otherwise the exit status, with
 // the reason on standard error.

@@ -44,6 +44,7 @@ struct Station {
     TalvaneSimHandsetLevel handsetLevel = nullptr;
     TalvaneSimNow now = nullptr;
     TalvaneSimPass pass = nullptr;
+    StationBus bus;
     bool started = false;
 };
 
@@ -94,6 +95,22 @@ bool Bind(void* library, const char* name, Function& function)
     return function != nullptr;
 }
 
+template <typename Word>
+bool BindWord(void* library, const char* name, Word*& word)
+{
+    word = static_cast<Word*>(Symbol(library, name));
+    return word != nullptr;
+}
+
+bool BindBus(void* library, StationBus& bus)
+{
+    return Bind(library, "ibdev", bus.ibdev) && Bind(library, "ibonl", bus.ibonl) &&
+           Bind(library, "ibwrt", bus.ibwrt) && Bind(library, "ibrd", bus.ibrd) &&
+           BindWord(library, "user_ibsta", bus.ibsta) && BindWord(library, "user_iberr", bus.iberr) &&
+           BindWord(library, "user_ibcntl", bus.ibcntl) && Bind(library, TALVANE_SIM_SERIAL_POLL, bus.serialPoll) &&
+           Bind(library, TALVANE_SIM_DEVICE_CLEAR, bus.deviceClear);
+}
+
 bool Load()
 {
     if (g_station.loaded)
@@ -112,7 +129,8 @@ bool Load()
         !Bind(library, TALVANE_SIM_SCENARIOS, g_station.scenarios) ||
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
-        !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass)) {
+        !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass) ||
+        !BindBus(library, g_station.bus)) {
         g_station.error = "the simulated station driver lacks its entry points";
         return false;
     }
@@ -228,6 +246,14 @@ void SimulationHandsetLevel(long powerControlLevel)
 {
     if (g_station.started)
         g_station.handsetLevel(powerControlLevel);
+}
+
+bool SimulationBus(StationBus& bus)
+{
+    if (!g_station.started)
+        return false;
+    bus = g_station.bus;
+    return true;
 }
 
 unsigned long long SimulationNow() { return g_station.started ? g_station.now() : 0; }

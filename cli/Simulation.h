@@ -4,6 +4,8 @@
 // for the library as any host selects it and loaded only when the program
 // runs against it.
 
+#include "StationBus.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,11 @@ void SimulationHandsetLevel(long powerControlLevel);
 unsigned long long SimulationNow();
 // Lets time pass on the station: the bus clock moves on, or real time goes by.
 void SimulationPass(unsigned long milliseconds);
+
+// The started station's own NI-488.2 calls, status words, serial poll and
+// device clear, for a program that stands on the bus as its controller (talvane
+// serve). False before a start.
+bool SimulationBus(StationBus& bus);
 
 // The folder of the running program, with a trailing separator; empty when
 // the system cannot say.

@@ -9,6 +9,7 @@
 //   talvane shell                    an interactive session with the tester
 //   talvane trace show FILE          a bus trace of the trace driver as a table
 //   talvane replay FILE              check that a recorded trace replays to itself
+//   talvane serve [--port N]         the simulated tester on a TCP port
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -55,8 +56,9 @@ int main(int argc, char** argv)
     AddShellCommand(app, program);
     AddTraceShowCommand(app, program);
     AddReplayCommand(app, program);
+    AddServeCommand(app, program);
     app.require_subcommand(1);
-    app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help gives the demo's own.");
+    app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help and talvane serve --help give their own.");
 
     try {
         app.parse(argc, argv);

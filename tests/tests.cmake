@@ -173,6 +173,20 @@ if(TARGET talvane)
   talvane_cli_test(demo_refuses_an_address_before_it 109 "^$" --address 7 demo --fast)
   talvane_cli_test(demo_refuses_sim_after_it 109 "^$" demo --fast --sim)
   talvane_cli_test(demo_refuses_the_json_flag 109 "^$" --json demo --fast)
+  # A station on the network runs in real time, keeps its bus transcript and its scenario to itself, and is
+  # named with its port.
+  talvane_cli_test(demo_station_refuses_fast 108 "^$" demo --station 127.0.0.1:1 --fast)
+  talvane_cli_test(demo_station_refuses_trace 108 "^$" demo --station 127.0.0.1:1 --trace unused.trace)
+  talvane_cli_test(demo_station_refuses_a_seed 109 "^$" --seed 3 demo --station 127.0.0.1:1)
+  talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
+  talvane_cli_test(demo_station_needs_a_port 2 "^$" demo --station 127.0.0.1)
+  # talvane serve: its usage errors and its exit statuses in its help.
+  talvane_cli_test(serve_help_exit_codes 0
+    "Exit status:\n  0 +stopped[^\n]*\n  2 +cannot listen on the address and port\n  3 +the simulated station could not start"
+    serve --help)
+  talvane_cli_test(serve_refuses_an_unknown_protocol 105 "^$" serve --protocol gpib)
+  talvane_cli_test(serve_refuses_sim 109 "^$" serve --sim)
+  talvane_cli_test(serve_unknown_scenario 3 "^$" serve --port 0 --scenario no-such)
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # The trace commands read a file; the options that choose a tester are refused.
   talvane_cli_test(trace_show_refuses_sim 109 "^$" --sim trace show no-such.trace)
@@ -309,6 +323,32 @@ endif()
 
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
+
+# talvane serve's framing and sessions on the simulated bus and tester.
+if(TARGET talvane_serve_sessions)
+  talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp LINK talvane_serve_sessions talvane_simtester)
+  target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  if(NOT WIN32)
+    target_link_libraries(serve_session_test PRIVATE ${CMAKE_DL_LIBS})
+  endif()
+endif()
+
+# talvane serve on the network: a PyVISA host on its raw socket (Debian's
+# python3-pyvisa with the pyvisa-py backend), and clients that misbehave. The
+# scripts run on Debian's own Python, which carries those packages, never the
+# first python3 on PATH; where it is missing the tests fail, not skip.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  find_program(TALVANE_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT TALVANE_SYSTEM_PYTHON)
+    set(TALVANE_SYSTEM_PYTHON /usr/bin/python3)
+  endif()
+  foreach(script pyvisa_client bad_clients demo_over_network)
+    add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
+      $<TARGET_FILE:talvane>)
+    set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  endforeach()
+endif()
 
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through

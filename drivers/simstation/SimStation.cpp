@@ -111,4 +111,8 @@ TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus
 
 TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds) { simbus::Advance(milliseconds); }
 
+TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return simbus::SerialPoll(address); }
+
+TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return simbus::DeviceClear(address) ? 1 : 0; }
+
 }  // extern "C"

@@ -3,7 +3,8 @@
    and the status words, for the talvane program: it points
    TALVANE_GPIB_LIBRARY at the driver for its library, like any host, and
    loads the same driver for these, which reach what no driver call can (the
-   bus transcript, the bus clock, the handset's own test interface). Plain C,
+   bus transcript, the bus clock, the handset's own test interface, the serial
+   poll and the device clear that the six calls do not carry). Plain C,
    so that the program and the driver share no C++ run-time objects. */
 
 #if defined(_WIN32)
@@ -26,6 +27,8 @@ typedef void (*TalvaneSimScenarioSink)(const char* name, const char* description
 #define TALVANE_SIM_HANDSET_LEVEL "talvane_sim_handset_level"
 #define TALVANE_SIM_NOW "talvane_sim_now"
 #define TALVANE_SIM_PASS "talvane_sim_pass"
+#define TALVANE_SIM_SERIAL_POLL "talvane_sim_serial_poll"
+#define TALVANE_SIM_DEVICE_CLEAR "talvane_sim_device_clear"
 
 /* Starts the station from the TALVANE_SIM_* variables, as the first driver
    call does, if no call has yet. 1 when the tester is plugged in; 0 when the
@@ -42,6 +45,13 @@ typedef void (*TalvaneSimHandsetLevel)(long powerControlLevel);
 typedef unsigned long long (*TalvaneSimNow)(void);
 /* Lets that many milliseconds pass: on the bus clock, or for real in real time. */
 typedef void (*TalvaneSimPass)(unsigned long milliseconds);
+/* Serial poll of the device at the GPIB address: its status byte (MAV, bit 4,
+   while it holds a reply; EAV, bit 2, while its error queue holds an entry),
+   or -1 when no device is there. Leaves nothing in the transcript. */
+typedef int (*TalvaneSimSerialPoll)(int address);
+/* Selected device clear of the device at the address: its pending replies are
+   dropped. 1 when a device is there, else 0. */
+typedef int (*TalvaneSimDeviceClear)(int address);
 
 #ifdef __cplusplus
 }

@@ -227,6 +227,24 @@ void Detach(int address)
     bus.devices.erase(address);
 }
 
+int SerialPoll(int address)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    const std::shared_ptr<Device> device = DeviceAt(bus, address);
+    return device ? device->StatusByte() : -1;
+}
+
+bool DeviceClear(int address)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    const std::shared_ptr<Device> device = DeviceAt(bus, address);
+    if (device)
+        device->Clear();
+    return device != nullptr;
+}
+
 std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();

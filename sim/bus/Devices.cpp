@@ -8,6 +8,12 @@ namespace simbus {
 
 Device::~Device() = default;
 
+int Device::StatusByte() const { return 0; }
+
+void Device::Clear() {}
+
+int QueuedDevice::StatusByte() const { return m_output.empty() ? 0 : kMessageAvailable; }
+
 void QueuedDevice::Receive(const std::string& message)
 {
     m_received.push_back(message);

@@ -42,6 +42,10 @@ enum Error {
     EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
 };
 
+// Bits of a device's status byte (IEEE 488.2, SCPI).
+constexpr int kErrorAvailable = 0x04;    // EAV: the error queue holds an entry
+constexpr int kMessageAvailable = 0x10;  // MAV: a reply waits to be read
+
 // A device on the bus, seen from the controller.
 class SIMBUS_API Device {
 public:
@@ -52,6 +56,11 @@ public:
     // end with the last byte of a message; false when there is nothing to send,
     // so that the read times out.
     virtual bool Talk(std::size_t max, std::string& bytes, bool& end) = 0;
+    // The status byte a serial poll reads (IEEE 488.2: MAV in bit 4 while a
+    // reply waits to be read); 0 unless the device keeps one.
+    virtual int StatusByte() const;
+    // Selected device clear: the device drops its input and its replies.
+    virtual void Clear();
 };
 
 // A device that answers with whole messages from an output queue; a message
@@ -60,6 +69,9 @@ class SIMBUS_API QueuedDevice : public Device {
 public:
     void Receive(const std::string& message) override;
     bool Talk(std::size_t max, std::string& bytes, bool& end) override;
+    // MAV while a reply, or the rest of one, is queued.
+    int StatusByte() const override;
+    void Clear() override { DropOutput(); }
     // Every message received, in order.
     const std::vector<std::string>& Received() const { return m_received; }
 
@@ -119,6 +131,13 @@ SIMBUS_API void Reset();
 SIMBUS_API void Attach(int address, std::shared_ptr<Device> device);
 SIMBUS_API std::shared_ptr<ScriptedDevice> AttachScripted(int address = 4);
 SIMBUS_API void Detach(int address);
+
+// Serial poll of the device at the address, under the bus lock: its status
+// byte, or -1 when no device is there. Not a driver call of the six: nothing
+// in the transcript.
+SIMBUS_API int SerialPoll(int address);
+// Selected device clear of the device at the address; false when none is there.
+SIMBUS_API bool DeviceClear(int address);
 
 SIMBUS_API std::vector<std::string> Transcript();
 SIMBUS_API void ClearTranscript();

@@ -6,6 +6,11 @@ namespace sim {
 
 SimTester::SimTester(const Scenario& scenario) : m_model(scenario) {}
 
+int SimTester::StatusByte() const
+{
+    return QueuedDevice::StatusByte() | (m_model.errors.Empty() ? 0 : simbus::kErrorAvailable);
+}
+
 void SimTester::Handle(const std::string& message)
 {
     DropOutput();

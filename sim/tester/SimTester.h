@@ -24,6 +24,8 @@ public:
 
     TesterModel& Model() { return m_model; }
     const TesterModel& Model() const { return m_model; }
+    // MAV while a reply waits; EAV while the error queue holds an entry.
+    int StatusByte() const override;
 
 protected:
     // A reply not read when the next message arrives is dropped; each message

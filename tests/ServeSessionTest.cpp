@@ -1,0 +1,263 @@
+// talvane serve's line framing and sessions, on the simulated bus with the
+// simulated tester at address 4, in virtual time: what a client's lines put on
+// the bus, and what the client gets back.
+
+#include <ServeFraming.h>
+#include <ServeSession.h>
+
+#include <platform/DynamicLibrary.h>
+
+#include <SimBus.h>
+#include <SimTester.h>
+
+#include <BusTest.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using talvane_cli::AdapterAnswer;
+using talvane_cli::BusPort;
+using talvane_cli::Framing;
+using talvane_cli::LineFramer;
+using talvane_cli::PrologixSession;
+using talvane_cli::RawSession;
+using talvane_test::Read;
+using talvane_test::Sent;
+
+const std::string kIdentity = "TALVANE,SIMULATED TESTER,0,1.0\n";
+const std::string kEsc = "\x1b";
+
+// --- framing -------------------------------------------------------------------
+
+struct FramingCase {
+    const char* name;
+    Framing framing;
+    std::vector<std::string> chunks;  // as the bytes come off the socket
+    std::vector<std::string> lines;
+    std::size_t pending;  // bytes of an unended line left
+};
+
+TEST(ServeFraming, CutsLinesAsEachProtocolEndsThem)
+{
+    const FramingCase cases[] = {
+        {"raw: LF ends, the CR before it goes", Framing::Raw, {"*IDN?\r\n:SYST:ERR?\n"}, {"*IDN?", ":SYST:ERR?"}, 0},
+        {"raw: a CR elsewhere stays", Framing::Raw, {"A\rB\n"}, {"A\rB"}, 0},
+        {"raw: a line over several receives", Framing::Raw, {"*ID", "N", "?\n*O"}, {"*IDN?"}, 2},
+        {"raw: empty lines are no message", Framing::Raw, {"\n\r\n\nX\n"}, {"X"}, 0},
+        {"raw: any byte but LF, NUL too", Framing::Raw, {std::string("\x01\0\xff\x1b\n", 5)}, {std::string("\x01\0\xff\x1b", 4)}, 0},
+        {"raw: an unended line is held, not delivered", Framing::Raw, {"*RST"}, {}, 4},
+        {"adapter: CR or LF ends", Framing::Adapter, {"++ver\r\n*IDN?\r++read eoi\n"}, {"++ver", "*IDN?", "++read eoi"}, 0},
+        {"adapter: ESC keeps the byte it escapes", Framing::Adapter, {"A" + kEsc + "\nB" + kEsc + "\rC\n"},
+         {"A" + kEsc + "\nB" + kEsc + "\rC"}, 0},
+        {"adapter: an escaped ESC escapes nothing more", Framing::Adapter, {"A" + kEsc + kEsc + "\nB\n"},
+         {"A" + kEsc + kEsc, "B"}, 0},
+        {"adapter: ESC at the end of a receive escapes the next", Framing::Adapter, {"A" + kEsc, "\nB\n"},
+         {"A" + kEsc + "\nB"}, 0},
+    };
+    for (const FramingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFramer framer(c.framing);
+        std::vector<std::string> lines;
+        for (const std::string& chunk : c.chunks)
+            EXPECT_TRUE(framer.Feed(chunk.data(), chunk.size(), lines));
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(framer.Pending(), c.pending);
+    }
+}
+
+TEST(ServeFraming, LineOverTheBoundIsNeverDeliveredAndEndsTheStream)
+{
+    for (Framing framing : {Framing::Raw, Framing::Adapter}) {
+        SCOPED_TRACE(framing == Framing::Raw ? "raw" : "adapter");
+        LineFramer framer(framing, 8);
+        std::vector<std::string> lines;
+        const std::string fits = "12345678\n";
+        EXPECT_TRUE(framer.Feed(fits.data(), fits.size(), lines));
+        const std::string over = "ok\n123456789\nlater\n";
+        EXPECT_FALSE(framer.Feed(over.data(), over.size(), lines));
+        EXPECT_EQ(lines, (std::vector<std::string>{"12345678", "ok"}));
+        EXPECT_EQ(framer.Pending(), 0u);
+        EXPECT_FALSE(framer.Feed("x\n", 2, lines));
+        EXPECT_EQ(lines.size(), 2u);
+    }
+}
+
+TEST(ServeFraming, DefaultBoundIs64KiB)
+{
+    LineFramer framer(Framing::Raw);
+    std::vector<std::string> lines;
+    const std::string longest(64 * 1024, 'A');
+    EXPECT_TRUE(framer.Feed(longest.data(), longest.size(), lines));
+    EXPECT_TRUE(framer.Feed("\n", 1, lines));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string over(64 * 1024 + 1, 'A');
+    EXPECT_FALSE(framer.Feed(over.data(), over.size(), lines));
+}
+
+// --- sessions on the simulated tester ------------------------------------------
+
+class ServeSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        simbus::Reset();  // virtual time: a bus time-out would take none
+        tester = sim::AttachTester(sim::Scenario(), 4);
+        // The calls of the simulated bus this program links, found as a
+        // driver's are (the same library, already loaded).
+        library = talvane::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        ASSERT_NE(library, nullptr);
+        talvane_cli::StationBus bus;
+        Bind("ibdev", bus.ibdev);
+        Bind("ibonl", bus.ibonl);
+        Bind("ibwrt", bus.ibwrt);
+        Bind("ibrd", bus.ibrd);
+        Bind("user_ibsta", bus.ibsta);
+        Bind("user_iberr", bus.iberr);
+        Bind("user_ibcntl", bus.ibcntl);
+        bus.serialPoll = &simbus::SerialPoll;
+        bus.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
+        port = std::make_unique<BusPort>(bus);
+    }
+    void TearDown() override
+    {
+        port.reset();
+        tester.reset();
+        if (library)
+            talvane::FreeDriverLibrary(library);
+    }
+
+    template <typename Entry>
+    void Bind(const char* name, Entry& entry)
+    {
+        void* symbol = talvane::FindDriverSymbol(library, name);
+        ASSERT_NE(symbol, nullptr) << name;
+        entry = reinterpret_cast<Entry>(symbol);
+    }
+
+    talvane::LibraryHandle library = nullptr;
+
+    std::shared_ptr<sim::SimTester> tester;
+    std::unique_ptr<BusPort> port;
+};
+
+TEST_F(ServeSession, RawAnswersExactlyTheMessagesThatGiveAReply)
+{
+    RawSession session(*port, 4);
+    EXPECT_EQ(session.Exchange("*IDN?"), kIdentity);
+    EXPECT_EQ(session.Exchange(":CONF:CSYS GSM"), "");
+    EXPECT_EQ(session.Exchange(":CONF:CSYS?"), "GSM\n");
+    EXPECT_EQ(session.Exchange(":SYST:ERR?"), "0,\"No error\"\n");
+    // The write that gives no reply is not followed by a read, which would
+    // wait out the bus time-out.
+    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{
+                                        "ibdev 0 4 0 12 1 0", Sent("*IDN?"), Read(65536, kIdentity),
+                                        Sent(":CONF:CSYS GSM"), Sent(":CONF:CSYS?"), Read(65536, "GSM\n"),
+                                        Sent(":SYST:ERR?"), Read(65536, "0,\"No error\"\n")}));
+}
+
+TEST_F(ServeSession, RawBytesThatAreNoCommandGoToTheErrorQueue)
+{
+    RawSession session(*port, 4);
+    EXPECT_EQ(session.Exchange(std::string("\x01\x02\0\xff", 4)), "");
+    EXPECT_NE(session.Exchange(":SYST:ERR?"), "0,\"No error\"\n");
+    EXPECT_EQ(session.Exchange("*IDN?"), kIdentity);
+}
+
+TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
+{
+    RawSession session(*port, 9);
+    EXPECT_EQ(session.Exchange("*IDN?"), "");
+    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
+}
+
+struct AdapterCase {
+    const char* name;
+    std::vector<std::string> lines;  // as framed, escapes in them
+    std::string received;            // everything the client gets
+    unsigned long busyMs;            // of the last line
+};
+
+TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
+{
+    const std::string version = std::string(PrologixSession::kVersion) + "\n";
+    const AdapterCase cases[] = {
+        {"version", {"++ver"}, version, 0},
+        {"a message, then a read to EOI", {"*IDN?", "++read eoi"}, kIdentity, 0},
+        {"auto 1 reads after each message", {"++auto 1", "*IDN?", ":SYST:ERR?"}, kIdentity + "0,\"No error\"\n", 0},
+        {"auto 1 after a write: the read times out", {"++auto 1", "*RST"}, "", 500},
+        {"auto 0 reads nothing by itself", {"*IDN?"}, "", 0},
+        {"nothing to read: the read times out", {"++read_tmo_ms 120", "++read eoi"}, "", 120},
+        {"an empty address: nothing is read", {"++addr 9", "*IDN?", "++read eoi"}, "", 500},
+        {"back at the tester's address", {"++addr 9", "*IDN?", "++addr 4", "*IDN?", "++read eoi"}, kIdentity, 0},
+        {"address asked", {"++addr"}, "4\n", 0},
+        {"address with a secondary", {"++addr 7 96", "++addr"}, "7 96\n", 0},
+        {"address out of range is ignored", {"++addr 31", "++addr 5 95", "++addr x", "++addr"}, "4\n", 0},
+        {"settings asked", {"++auto", "++eoi", "++eos", "++eot_enable", "++eot_char", "++read_tmo_ms", "++mode"},
+         "0\n1\n0\n0\n10\n500\n1\n", 0},
+        {"settings set", {"++auto 1", "++eos 3", "++eot_char 42", "++read_tmo_ms 3000", "++auto", "++eos", "++eot_char", "++read_tmo_ms"},
+         "1\n3\n42\n3000\n", 0},
+        {"settings out of range are ignored", {"++eos 4", "++read_tmo_ms 0", "++read_tmo_ms 3001", "++eot_char 256", "++eos", "++read_tmo_ms", "++eot_char"},
+         "0\n500\n10\n", 0},
+        {"rst brings the defaults back", {"++auto 1", "++addr 9", "++rst", "++auto", "++addr"}, "0\n4\n", 0},
+        {"EOT character where EOI came", {"++eot_enable 1", "++eot_char 42", "*IDN?", "++read eoi"}, kIdentity + "*", 0},
+        {"serial poll: nothing waiting", {"++spoll"}, "0\n", 0},
+        {"serial poll: MAV with a reply waiting", {"*IDN?", "++spoll"}, "16\n", 0},
+        {"serial poll: EAV with an error queued", {"NO:SUCH:COMMAND", "++spoll 4"}, "4\n", 0},
+        {"serial poll of an empty address times out", {"++spoll 9"}, "", 500},
+        {"device clear drops the reply", {"*IDN?", "++clr", "++read eoi"}, "", 500},
+        {"read to a byte, then the rest", {"*IDN?", "++read 44", "++read eoi"}, kIdentity, 0},
+        {"read to a byte stops there", {"*IDN?", "++read 44"}, "TALVANE,", 0},
+        {"read to the time-out takes the whole reply", {"*IDN?", "++read"}, kIdentity, 500},
+        {"an escaped '+' starts a message, not a command", {kEsc + "+" + kEsc + "+ver"}, "", 0},
+        {"unknown and unused commands give nothing", {"++bogus", "++ifc", "++loc", "++mode 1", "++mode 0", "++read bad"}, "", 0},
+    };
+    for (const AdapterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        simbus::DeviceClear(4);
+        tester->Model().errors.Clear();
+        PrologixSession session(*port, 4);
+        std::string received;
+        AdapterAnswer answer;
+        for (const std::string& line : c.lines) {
+            answer = session.Line(line);
+            received += answer.bytes;
+        }
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(answer.busyMs, c.busyMs);
+    }
+}
+
+TEST_F(ServeSession, AdapterMessageGoesWithItsEscapesReadAndItsTerminator)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string onBus;
+    };
+    const Case cases[] = {
+        {"CR LF by default", {"*RST"}, "*RST\r\n"},
+        {"CR", {"++eos 1", "*RST"}, "*RST\r"},
+        {"LF", {"++eos 2", "*RST"}, "*RST\n"},
+        {"nothing appended", {"++eos 3", "*RST"}, "*RST"},
+        {"escaped CR, LF, ESC and '+'", {"++eos 3", "A" + kEsc + "\r" + kEsc + "\n" + kEsc + kEsc + kEsc + "+B"},
+         "A\r\n\x1b+B"},
+        {"an ESC at the very end escapes nothing", {"++eos 3", "A" + kEsc}, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrologixSession session(*port, 4);
+        simbus::ClearTranscript();
+        for (const std::string& line : c.lines)
+            session.Line(line);
+        const std::vector<std::string> transcript = simbus::Transcript();
+        ASSERT_FALSE(transcript.empty());
+        EXPECT_EQ(transcript.back(), Sent(c.onBus));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+"""The demo over the network: talvane serve offers the simulated tester behind
+its Prologix-style adapter protocol with the handset's test interface, and
+`talvane demo --station ... --handset ...` runs the whole plan there through
+the LAN driver, in real time. Its results must be those of `talvane demo
+--fast` on the simulated station with the same seed: the same steps,
+measurements, values and verdicts; the times aside.
+
+    /usr/bin/python3 demo_over_network.py <talvane>
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from serve_support import Server
+
+PROGRAM = None
+DEMO_SECONDS = 240
+
+
+def without_times(report):
+    for result in report["results"]:
+        result.pop("bus_time_ms")
+    for key in ("bus_time_ms", "virtual_time", "station", "scenario", "seed"):
+        report.pop(key, None)
+    return report
+
+
+class DemoOverTheNetwork(unittest.TestCase):
+    def run_demo(self, *arguments):
+        try:
+            done = subprocess.run([PROGRAM, "demo"] + list(arguments), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=DEMO_SECONDS)
+        except subprocess.TimeoutExpired as expired:
+            self.fail("talvane demo %s took over %d s:\n%s" % (" ".join(arguments), DEMO_SECONDS, expired.stdout))
+        self.assertEqual(done.returncode, 0, "talvane demo %s:\n%s%s" % (" ".join(arguments), done.stdout, done.stderr))
+        return done.stdout
+
+    def test_gives_the_results_of_the_simulated_station(self):
+        with tempfile.TemporaryDirectory() as folder:
+            remote_file = os.path.join(folder, "remote.json")
+            local_file = os.path.join(folder, "local.json")
+            with Server(PROGRAM, "--protocol", "prologix", "--seed", "1", handset=True) as server:
+                output = self.run_demo("--station", "127.0.0.1:%d" % server.port,
+                                       "--handset", "127.0.0.1:%d" % server.handset_port, "--json", remote_file)
+                self.assertIn("PASS: 57 of 57 passed", output)
+                self.assertEqual(server.stop(), 0, server.error_text())
+            self.run_demo("--fast", "--seed", "1", "--json", local_file)
+            with open(remote_file) as remote, open(local_file) as local:
+                remote_report = json.load(remote)
+                local_report = json.load(local)
+            self.assertEqual(remote_report["station"], "127.0.0.1:%d" % server.port)
+            self.assertEqual(without_times(remote_report), without_times(local_report))
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)
