@@ -104,7 +104,7 @@ TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
 {
     const auto& tester = simstation::TheStation().tester;
     if (tester)
-        tester->Model().state.gsmPowerLevel = powerControlLevel;
+        simbus::UnderBusLock([&] { tester->Model().state.gsmPowerLevel = powerControlLevel; });
 }
 
 TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus::Now(); }

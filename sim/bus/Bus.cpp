@@ -245,6 +245,13 @@ bool DeviceClear(int address)
     return device != nullptr;
 }
 
+void UnderBusLock(const std::function<void()>& work)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    work();
+}
+
 std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();

@@ -138,6 +138,10 @@ SIMBUS_API void Detach(int address);
 SIMBUS_API int SerialPoll(int address);
 // Selected device clear of the device at the address; false when none is there.
 SIMBUS_API bool DeviceClear(int address);
+// Runs work under the bus lock, so that a change to a device's state made
+// from outside a driver call (the handset's own test interface) never meets
+// a driver call of another thread half done.
+SIMBUS_API void UnderBusLock(const std::function<void()>& work);
 
 SIMBUS_API std::vector<std::string> Transcript();
 SIMBUS_API void ClearTranscript();
