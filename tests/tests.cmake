@@ -348,6 +348,12 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   endforeach()
+  # A station's C host, unchanged, through the LAN driver against the server.
+  add_test(NAME serve_host_over_network COMMAND ${TALVANE_SYSTEM_PYTHON}
+    ${CMAKE_CURRENT_SOURCE_DIR}/serve/host_over_network.py $<TARGET_FILE:talvane> $<TARGET_FILE:sim_host>
+    $<TARGET_FILE:talvane_lan>)
+  set_tests_properties(serve_host_over_network PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
