@@ -22,6 +22,7 @@
 
 #include <CallShape.h>
 #include <FaceExport.h>
+#include <TimeoutCodes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,17 +52,16 @@ using talvane_driver::ENOL;
 const talvane_driver::StatusWords kStatusWords = {&user_ibsta, &user_iberr, &user_ibcntl};
 
 constexpr int kBoard = 0;
-constexpr int kMostTimeoutCode = 17;
+using talvane_driver::IsTimeoutCode;
+using talvane_driver::kMostTimeoutCode;
 
-// NI-488.2 time-out codes in microseconds: none, T10us ... T1000s. "None"
+// The wait of a time-out code, in whole milliseconds rounded up. "None"
 // would let a silent adapter hold the host for ever; it waits as long as the
 // longest code, 1000 s, instead.
-const long long kTimeoutMicros[kMostTimeoutCode + 1] = {
-    1000000000LL, 10, 30, 100, 300, 1000, 3000, 10000, 30000, 100000, 300000,
-    1000000LL,    3000000LL, 10000000LL, 30000000LL, 100000000LL, 300000000LL, 1000000000LL};
-
-// The wait of a time-out code, in whole milliseconds rounded up.
-long TimeoutMs(int code) { return static_cast<long>((kTimeoutMicros[code] + 999) / 1000); }
+long TimeoutMs(int code)
+{
+    return static_cast<long>(talvane_driver::TimeoutCodeMs(code == 0 ? kMostTimeoutCode : code));
+}
 
 struct Descriptor {
     talvane_lan::Device device;
@@ -233,7 +233,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int
         call.Fail(ENEB);
         return -1;
     }
-    if (pad < 0 || pad > 30 || (sad != 0 && (sad < 96 || sad > 126)) || tmo < 0 || tmo > kMostTimeoutCode) {
+    if (pad < 0 || pad > 30 || (sad != 0 && (sad < 96 || sad > 126)) || !IsTimeoutCode(tmo)) {
         call.Fail(EARG);
         return -1;
     }
@@ -264,7 +264,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
     Descriptor* descriptor = call.Configured() ? call.Lookup(ud) : nullptr;
     if (!descriptor)
         return call.Call().Status();
-    if (value < 0 || value > kMostTimeoutCode)
+    if (!IsTimeoutCode(value))
         return call.Fail(EARG);
     descriptor->timeout = value;
     return call.Done();

@@ -6,6 +6,7 @@
 
 #include <CallShape.h>
 #include <FaceExport.h>
+#include <TimeoutCodes.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,10 +37,6 @@ using talvane_driver::kCmpl;
 using talvane_driver::kEnd;
 using talvane_driver::kTimo;
 constexpr int kBoard = 0;
-
-// NI-488.2 time-out codes T10us ... T1000s, in milliseconds (0: no time-out).
-const unsigned long kTimeoutMs[18] = {0,   1,    1,    1,    1,     1,     3,      10,      30,
-                                      100, 300,  1000, 3000, 10000, 30000, 100000, 300000, 1000000};
 
 struct Descriptor {
     int address = 0;
@@ -366,7 +363,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int
         call.Fail(simbus::ENEB);
         return -1;
     }
-    if (pad < 0 || pad > 30 || tmo < 0 || tmo > 17) {
+    if (pad < 0 || pad > 30 || !talvane_driver::IsTimeoutCode(tmo)) {
         call.Fail(simbus::EARG);
         return -1;
     }
@@ -393,7 +390,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
     Call call(bus, DriverCall("ibtmo", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
-    if (value < 0 || value > 17)
+    if (!talvane_driver::IsTimeoutCode(value))
         return call.Fail(simbus::EARG);
     bus.descriptors[ud].timeout = value;
     return call.Done();
@@ -449,7 +446,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
     std::string bytes;
     bool end = false;
     if (!device->Talk(static_cast<std::size_t>(count), bytes, end))
-        return call.TimedOut(simbus::kTimeoutMs[descriptor->timeout]);
+        return call.TimedOut(talvane_driver::TimeoutCodeMs(descriptor->timeout));
     std::memcpy(buffer, bytes.data(), bytes.size());
     call.Count(static_cast<long>(bytes.size()));
     call.Received(bytes);
