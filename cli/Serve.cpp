@@ -190,8 +190,7 @@ std::string Server::HandsetRequest(const std::string& line)
                       level.find_first_not_of("0123456789") == std::string::npos && std::stol(level) <= kMostLevel;
     if (!fits)
         return "ERR the handset takes PCL N, a power control level from 0 to 31\n";
-    std::lock_guard<std::mutex> lock(m_port.Lock());
-    SimulationHandsetLevel(std::stol(level));
+    SimulationHandsetLevel(std::stol(level));  // under the bus lock, as a driver call
     return "OK\n";
 }
 
