@@ -381,6 +381,10 @@ add_test(NAME c_api_generated_check COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DI
 find_program(TALVANE_CLANGXX NAMES clang++)
 add_test(NAME c_api_coverage_check COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiCoverage.py
   --clang ${TALVANE_CLANGXX} --include ${PROJECT_SOURCE_DIR}/include --rows ${PROJECT_SOURCE_DIR}/src/capi)
+# Both checks catch a planted change: a row edited without the generator, and
+# two parameters of one type swapped in a row.
+add_test(NAME c_api_planted_row_change COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/capi/PlantedRowChange.py
+  --clang ${TALVANE_CLANGXX} --source ${PROJECT_SOURCE_DIR} --work ${CMAKE_CURRENT_BINARY_DIR}/capi-planted)
 
 # A station's host program over the C API, built against the installed tree
 # like any host and run against the installed simulated station driver; on

@@ -388,13 +388,20 @@ def outputs() -> dict[str, str]:
         "src/frame/TalvaneDLL.map": version_script(exports, rows),
         "src/frame/TalvaneDLL.def": module_definition(exports, rows),
     }
+    missing = [name for name in bodies if not (ROOT / name).exists()]
+    if missing:
+        raise SystemExit(f"missing, with the mark lines the generator writes between: {', '.join(missing)}")
     return {name: _spliced(name, (ROOT / name).read_text(), body) for name, body in bodies.items()}
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true", help="write nothing; fail when a file is stale")
+    parser.add_argument("--root", type=Path, help="another copy of the tree (the checks' own test)")
     options = parser.parse_args()
+    if options.root:
+        global ROOT
+        ROOT = options.root.resolve()
     stale = []
     for name, text in outputs().items():
         path = ROOT / name
