@@ -125,17 +125,20 @@ def _parameters(listing: str) -> list[Parameter]:
     return [] if parts in ([], ["void"]) else [_parameter(p) for p in parts]
 
 
-_CLS = r"(tool|gsm)"
-_FORMS = {
-    "fn": re.compile(r"fn (?P<ctype>.+?[\s*])(?P<name>\w+)\((?P<params>.*)\)"),
-    "call": re.compile(r"call " + _CLS + r" (?P<ctype>.+?[\s*])(?P<name>\w+)\((?P<params>.*)\) = (?P<member>\w+)"),
-    "own": re.compile(r"own " + _CLS + r" (?P<ctype>.+?[\s*])(?P<name>\w+)\((?P<params>.*)\) = (?P<member>\w+)"),
-    "field": re.compile(r"field " + _CLS + r" (?P<ctype>.+?[\s*])(?P<name>\w+) = (?P<member>m_\w+)"),
-    "read": re.compile(r"read " + _CLS + r" (?P<ctype>.+?[\s*])(?P<name>\w+) = (?P<member>m_\w+)"),
-    "array": re.compile(r"array " + _CLS + r" (?P<ctype>.+?[\s*])(?P<name>\w+)\[(?P<bound>\w+)\] = (?P<member>m_\w+)"),
-    "text": re.compile(r"text " + _CLS + r" (?P<name>\w+)\[(?P<bound>\w+)\] = (?P<member>m_\w+)"),
-    "const": re.compile(r"const (?P<name>TALVANE_\w+) (?P<bound>\d+)"),
+_CALL = r"(?P<ctype>.+?[\s*])(?P<name>\w+)\((?P<params>.*)\) = (?P<member>\w+)"
+_DATA = r"(?P<ctype>.+?[\s*])(?P<name>\w+) = (?P<member>m_\w+)"
+_SHAPES = {  # form: (of a class, the rest of the row)
+    "fn": (False, r"(?P<ctype>.+?[\s*])(?P<name>\w+)\((?P<params>.*)\)"),
+    "call": (True, _CALL),
+    "own": (True, _CALL),
+    "field": (True, _DATA),
+    "read": (True, _DATA),
+    "array": (True, r"(?P<ctype>.+?[\s*])(?P<name>\w+)\[(?P<bound>\w+)\] = (?P<member>m_\w+)"),
+    "text": (True, r"(?P<name>\w+)\[(?P<bound>\w+)\] = (?P<member>m_\w+)"),
+    "const": (False, r"(?P<name>TALVANE_\w+) (?P<bound>\d+)"),
 }
+_FORMS = {form: re.compile(form + (r" (?P<cls>tool|gsm) " if of_class else " ") + rest)
+          for form, (of_class, rest) in _SHAPES.items()}
 
 
 def read_rows(path: Path | None = None) -> list[Row]:
@@ -164,7 +167,7 @@ def read_rows(path: Path | None = None) -> list[Row]:
             parameters = _parameters(found.get("params") or "")
         except ValueError as error:
             raise SystemExit(f"{where}: {error}")
-        rows.append(Row(form, cls=match.group(1) if form not in ("fn", "const") else "", name=found["name"],
+        rows.append(Row(form, cls=found.get("cls") or "", name=found["name"],
                         member=found.get("member") or "", ctype=_normal(found.get("ctype") or ""),
                         parameters=parameters, bound=found.get("bound") or "", line=number))
     names = [f.name for r in rows for f in r.functions()]
