@@ -41,7 +41,7 @@ struct NullCall {
     bool (*call)();
 };
 
-// Every function of the list, from the list itself.
+// Every function of a member, from the rows themselves (src/capi/MemberRows.h).
 #define TALVANE_C_ENTRY(function) {#function, [] { return GivesNonZero(&function); }},
 #define TALVANE_C_MEMBER(cls, result, name, member, params, args) TALVANE_C_ENTRY(talvane_##cls##_##name)
 #define TALVANE_C_MEMBER_OWN(cls, result, name, member, params) TALVANE_C_ENTRY(talvane_##cls##_##name)
@@ -52,7 +52,7 @@ struct NullCall {
     TALVANE_C_ENTRY(talvane_##cls##_get_m_##name) TALVANE_C_ENTRY(talvane_##cls##_set_m_##name)
 #define TALVANE_C_FIELD_TEXT(cls, name, member, bound) TALVANE_C_ENTRY(talvane_##cls##_get_m_##name)
 const NullCall kEveryMember[] = {
-#include <talvane/talvane_c_members.h>
+#include "MemberRows.h"
 };
 #undef TALVANE_C_MEMBER
 #undef TALVANE_C_MEMBER_OWN

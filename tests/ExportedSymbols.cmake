@@ -1,8 +1,7 @@
 # Checks that TalvaneDLL exports exactly its contract. The contract is read
-# from the public headers: every C function declared TALVANE_API (the flat
-# functions, the hooks, the manager factory, the C API's handles), and every
-# C API member function of the list of rows (talvane_c_members.h), must be
-# exported; besides those,
+# from the public headers: every C function declared TALVANE_API or
+# TALVANE_C_API (the flat functions, the hooks, the manager factory, the
+# whole C API of talvane_c.h) must be exported; besides those,
 # only the members of the classes declared TALVANE_API, their virtual tables
 # and type information, and the TALVANE_API operators over CString may be.
 # Anything else in the dynamic symbol table (or the DLL's export table) fails.
@@ -13,7 +12,6 @@
 cmake_minimum_required(VERSION 3.16)
 
 include(${CMAKE_CURRENT_LIST_DIR}/PeTables.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/TalvaneCApi.cmake)
 
 # The lines of text as a list (a ";" in a line kept).
 function(split_lines text var)
@@ -40,8 +38,6 @@ foreach(header IN LISTS headers)
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES operators)
-talvane_c_api_names(${INCLUDE_DIR}/talvane_c_members.h c_api_names)
-list(APPEND functions ${c_api_names})
 foreach(kind classes functions operators)
   list(LENGTH ${kind} count)
   if(count EQUAL 0)

@@ -8,7 +8,7 @@ add_test(NAME windows_binaries_check
   COMMAND ${CMAKE_COMMAND}
     -DOBJDUMP=${CMAKE_OBJDUMP}
     -DBIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    -DTALVANE_DEF=${PROJECT_BINARY_DIR}/src/TalvaneDLL.def
+    -DTALVANE_DEF=${PROJECT_SOURCE_DIR}/src/frame/TalvaneDLL.def
     -DFLAT_HEADER=${PROJECT_SOURCE_DIR}/include/talvane/Flat.h
     -DSTATION_DLL=$<TARGET_FILE:talvane_simstation>
     -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsBinaries.cmake)

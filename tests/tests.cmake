@@ -371,12 +371,20 @@ set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LA
 
 # The C API's own behaviour, through the shared library.
 talvane_add_test(NAME c_api_test SOURCES CApiTest.cpp)
-# The C API: every public member of the two classes has its C function, read
-# from the headers with clang (which .ci/run installs) and compared with the
-# list of rows.
+target_include_directories(c_api_test PRIVATE ${PROJECT_SOURCE_DIR}/src/capi)
+# The files written from the C API's rows and the export table are those the
+# generator writes now; a row changed without running it fails here.
+add_test(NAME c_api_generated_check COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/src/capi/generate.py --check)
+# The C API: every public member of the two classes has its C function with
+# the member's parameter names, read from the headers with clang (which
+# .ci/run installs) and compared with the rows and talvane_c.h.
 find_program(TALVANE_CLANGXX NAMES clang++)
 add_test(NAME c_api_coverage_check COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiCoverage.py
-  --clang ${TALVANE_CLANGXX} --include ${PROJECT_SOURCE_DIR}/include)
+  --clang ${TALVANE_CLANGXX} --include ${PROJECT_SOURCE_DIR}/include --rows ${PROJECT_SOURCE_DIR}/src/capi)
+# Both checks catch a planted change: a row edited without the generator, and
+# two parameters of one type swapped in a row.
+add_test(NAME c_api_planted_row_change COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/capi/PlantedRowChange.py
+  --clang ${TALVANE_CLANGXX} --source ${PROJECT_SOURCE_DIR} --work ${CMAKE_CURRENT_BINARY_DIR}/capi-planted)
 
 # A station's host program over the C API, built against the installed tree
 # like any host and run against the installed simulated station driver; on

@@ -14,7 +14,7 @@ from talvane import _capi, _library
 def test_prototypes_are_those_of_the_headers():
     declared = c_rows.c_api(Path(os.environ["TALVANE_INCLUDE_DIR"]))
     assert _capi.PROTOTYPES == declared, \
-        "the C API changed: python3 python/tests/c_rows.py --update python/talvane/_capi.py"
+        "the C API changed: /usr/bin/python3 src/capi/generate.py"
 
 
 def test_every_prototype_has_a_ctypes_form():

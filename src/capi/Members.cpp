@@ -1,5 +1,5 @@
-// The C functions of the members, defined from the one list of rows that also
-// declares them (talvane/talvane_c_members.h): each row becomes a function
+// The C functions of the members, defined from the rows of the C API
+// (MemberRows.h, written from CApi.rows with talvane_c.h): each row becomes a function
 // that calls its member on the handle's object through the boundary. Rows
 // whose C form differs from the member's are defined in OwnMembers.cpp.
 
@@ -59,7 +59,7 @@
     }
 
 extern "C" {
-#include <talvane/talvane_c_members.h>
+#include "MemberRows.h"
 }
 
 static_assert(TALVANE_TOOL_CMD_BUF_SIZE == CTalvaneTool::kCmdBufSize, "the tool's command buffer");

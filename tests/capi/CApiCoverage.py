@@ -1,20 +1,23 @@
 """Checks that every public member of CTalvaneTool and GSMWT4400 has its C function.
 
 The public members are read from the class headers themselves, through clang's
-JSON dump of their syntax tree; the C functions from the list of rows
-(talvane_c_members.h), expanded by the preprocessor, and from the syntax tree
-of talvane_c.h parsed as C99, so the prototypes are checked to be C as well,
-and plain C in a host's view: no attribute left by the preprocessor. A member function's C name is its name in snake case without "Func_",
-with the class's prefix; a data member's is get_m_ (and set_m_) with its name
-without "m_" and its type letters, in snake case. A member function's row
-gives it the member's parameters and the handle. Whatever is deliberately
-mapped otherwise stands in the tables below, each with its reason.
+JSON dump of their syntax tree; the C functions from the rows of the C API
+(src/capi/CApi.rows, read by its generator) and from the syntax tree of
+talvane_c.h parsed as C99, so the prototypes are checked to be C as well, and
+plain C in a host's view: no attribute left by the preprocessor. A member
+function's C name is its name in snake case without "Func_", with the class's
+prefix; a data member's is get_m_ (and set_m_) with its name without "m_" and
+its type letters, in snake case. A member function's row gives it the handle
+and then the member's parameters, by the member's names and in its order, so
+that two arguments of one type swapped in a row fail here. Whatever is
+deliberately mapped otherwise stands in the tables below, each with its reason.
 
-    CApiCoverage.py --clang <clang++> --include <dir holding talvane/>
+    CApiCoverage.py --clang <clang++> --include <dir holding talvane/> --rows <src/capi>
 """
 
 import argparse
 import json
+import os
 import re
 import subprocess
 import sys
@@ -57,27 +60,18 @@ RENAMED = {
 # Rows of another form than a plain call or a getter and setter: member ->
 # the row's form and why.
 OTHER_FORMS = {
-    ("CTalvaneTool", "StringToken"): ("MEMBER_OWN", "the CStringArray of pieces is a callback per piece"),
-    ("GSMWT4400", "StringToken"): ("MEMBER_OWN", "the CStringArray of pieces is a callback per piece"),
-    ("GSMWT4400", "Func_Set_Instrument_Sys"): ("MEMBER_OWN", "the instr_SystType_Id is an int"),
-    ("GSMWT4400", "GetVal"): ("MEMBER_OWN", "the table of rows comes with its count, checked before a row is written"),
-    ("CTalvaneTool", "m_pszCmdBuf"): ("FIELD_TEXT", "the tool's command buffer: read-only text"),
-    ("GSMWT4400", "m_szCmd"): ("FIELD_TEXT", "the driver's command line: read-only text"),
-    ("CTalvaneTool", "m_pGpibManager"): ("FIELD_READ", "the tool owns its manager"),
-    ("CTalvaneTool", "m_pGSMWT4400"): ("FIELD_READ", "the tool owns its driver; the getter gives it as a GSM handle"),
-    ("GSMWT4400", "m_bOrfsTranSel"): ("FIELD_ARRAY", "an array, by index with its bound"),
-    ("GSMWT4400", "m_bOrfsModSel"): ("FIELD_ARRAY", "an array, by index with its bound"),
+    ("CTalvaneTool", "StringToken"): ("own", "the CStringArray of pieces is a callback per piece"),
+    ("GSMWT4400", "StringToken"): ("own", "the CStringArray of pieces is a callback per piece"),
+    ("GSMWT4400", "Func_Set_Instrument_Sys"): ("own", "the instr_SystType_Id is an int"),
+    ("GSMWT4400", "GetVal"): ("own", "the table of rows comes with its count, checked before a row is written"),
+    ("CTalvaneTool", "m_pszCmdBuf"): ("text", "the tool's command buffer: read-only text"),
+    ("GSMWT4400", "m_szCmd"): ("text", "the driver's command line: read-only text"),
+    ("CTalvaneTool", "m_pGpibManager"): ("read", "the tool owns its manager"),
+    ("CTalvaneTool", "m_pGSMWT4400"): ("read", "the tool owns its driver; the getter gives it as a GSM handle"),
+    ("GSMWT4400", "m_bOrfsTranSel"): ("array", "an array, by index with its bound"),
+    ("GSMWT4400", "m_bOrfsModSel"): ("array", "an array, by index with its bound"),
 }
 
-EXPANSION = r"""
-#define TALVANE_C_MEMBER(cls, result, name, member, params, args) @@ MEMBER cls member name @@
-#define TALVANE_C_MEMBER_OWN(cls, result, name, member, params) @@ MEMBER_OWN cls member name @@
-#define TALVANE_C_FIELD(cls, type, name, member) @@ FIELD cls member name @@
-#define TALVANE_C_FIELD_READ(cls, type, name, member) @@ FIELD_READ cls member name @@
-#define TALVANE_C_FIELD_ARRAY(cls, type, name, member, bound) @@ FIELD_ARRAY cls member name @@
-#define TALVANE_C_FIELD_TEXT(cls, name, member, bound) @@ FIELD_TEXT cls member name @@
-#include <talvane/talvane_c_members.h>
-"""
 
 
 def snake(name):
@@ -124,8 +118,8 @@ def public_members(clang, include):
                 access = child["access"]
             elif access == "public" and not child.get("isImplicit") and kind in (
                     "CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "FieldDecl", "VarDecl"):
-                arity = len([p for p in child.get("inner", []) if p.get("kind") == "ParmVarDecl"])
-                found.append((kind, child["name"], arity))
+                names = tuple(p.get("name", "") for p in child.get("inner", []) if p.get("kind") == "ParmVarDecl")
+                found.append((kind, child["name"], len(names), names))
     for name in CLASSES:
         if not members.get(name):
             sys.exit("no public members of %s read from the headers" % name)
@@ -133,7 +127,7 @@ def public_members(clang, include):
 
 
 def declared_functions(clang, include):
-    """The C functions talvane_c.h declares, with their parameter counts, parsed as C99."""
+    """The C functions talvane_c.h declares, with their parameter names, parsed as C99."""
     tree = json.loads(run([clang, "-x", "c", "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
                            "-fsyntax-only", "-Xclang", "-ast-dump=json", "-I", include],
                           "#include <talvane/talvane_c.h>\n", ".c"))
@@ -141,7 +135,7 @@ def declared_functions(clang, include):
     for node in tree.get("inner", []):
         if node.get("kind") == "FunctionDecl" and node.get("name", "").startswith("talvane_"):
             parameters = [p for p in node.get("inner", []) if p.get("kind") == "ParmVarDecl"]
-            functions[node["name"]] = len(parameters)
+            functions[node["name"]] = tuple(p.get("name", "") for p in parameters)
     return functions
 
 
@@ -152,11 +146,14 @@ def attributed_prototypes(clang, include):
     return [s.strip() for s in statements if re.search(r"\btalvane_\w+ *\(", s) and "__" in s]
 
 
-def rows(clang, include):
-    text = run([clang, "-E", "-P", "-x", "c", "-I", include], EXPANSION, ".c")
-    found = re.findall(r"@@ (\w+) (\w+) (\w+) (\w+) @@", text)
+def rows(directory):
+    """(form, class, member, name) of every row of a member, from the generator's reader."""
+    sys.path.insert(0, directory)
+    import generate
+    found = [(r.form, r.cls, r.member, r.name) for r in generate.read_rows(generate.Path(directory) / "CApi.rows")
+             if r.member]
     if not found:
-        sys.exit("no rows read from talvane_c_members.h")
+        sys.exit("no rows read from CApi.rows")
     return found
 
 
@@ -164,6 +161,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--clang", required=True)
     parser.add_argument("--include", required=True)
+    parser.add_argument("--rows", required=True, help="the folder of CApi.rows and its generator")
     options = parser.parse_args()
     if not options.clang or options.clang.endswith("NOTFOUND"):
         sys.exit("clang++ was not found: this check reads the headers with it (.ci/run installs clang)")
@@ -177,15 +175,15 @@ def main():
     # The rows, by class and member, with the C names each gives.
     by_member = {}
     names_of_rows = []
-    for form, cls_key, member, name in rows(options.clang, options.include):
+    for form, cls_key, member, name in rows(os.path.abspath(options.rows)):
         cls = prefix.get(cls_key)
         if cls is None:
             failures.append("a row of no class: %s %s" % (cls_key, member))
             continue
         base = "talvane_%s_" % cls_key
-        if form.startswith("MEMBER"):
+        if form in ("call", "own"):
             names = [base + name]
-        elif form in ("FIELD", "FIELD_ARRAY"):
+        elif form in ("field", "array"):
             names = [base + "get_m_" + name, base + "set_m_" + name]
         else:
             names = [base + "get_m_" + name]
@@ -204,7 +202,7 @@ def main():
     used_rows = set()
     checked = 0
     for cls, found in sorted(members.items()):
-        for kind, member, arity in found:
+        for kind, member, arity, parameter_names in found:
             checked += 1
             where = "%s::%s (%d parameters)" % (cls, member, arity)
             if (cls, member, arity) in OTHERWISE_NAMED:
@@ -224,21 +222,23 @@ def main():
                 failures.append("%s: not in the table of members named otherwise" % where)
                 continue
             candidates = by_member.get((cls, member), [])
-            expected_form, _ = OTHER_FORMS.get((cls, member), ("FIELD" if kind == "FieldDecl" else "MEMBER", ""))
+            expected_form, _ = OTHER_FORMS.get((cls, member), ("field" if kind == "FieldDecl" else "call", ""))
             if kind == "FieldDecl":
                 expected = ["talvane_%s_get_m_%s" % (CLASSES[cls], field_base(member))]
                 matches = [r for r in candidates if r[2][0] == expected[0]]
             else:
                 renamed = RENAMED.get((cls, member, arity))
                 expected = [renamed[0] if renamed else member_name(cls, member)]
-                # A plain call's row gives the member's parameters and the handle;
-                # the rows of another form say so in their table.
+                # A plain call's row gives the handle and the member's parameters,
+                # by name and in order; the rows of another form say so in their table.
+                handle = (CLASSES[cls],)
                 matches = [r for r in candidates if r[2][0] == expected[0]
-                           and (r[0] != "MEMBER" or declared.get(expected[0]) == arity + 1)]
+                           and (r[0] != "call" or declared.get(expected[0]) == handle + parameter_names)]
             if not matches:
-                got = ", ".join("%s %s (%s parameters)" % (r[0], r[2][0], declared.get(r[2][0], "?"))
+                got = ", ".join("%s %s(%s)" % (r[0], r[2][0], ", ".join(declared.get(r[2][0], ("?",))))
                                 for r in candidates) or "no row"
-                wanted = expected[0] if kind == "FieldDecl" else "%s with %d parameters" % (expected[0], arity + 1)
+                wanted = expected[0] if kind == "FieldDecl" else "%s(%s)" % (expected[0],
+                                                                           ", ".join(handle + parameter_names))
                 failures.append("%s: expected %s, found %s" % (where, wanted, got))
                 continue
             form = matches[0][0]
