@@ -23,6 +23,10 @@
    Results: a bool is one byte, exactly 0 or 1, as in the flat functions;
    members that give 1 or 0 give an int. No C++ exception leaves a function:
    one that fails (out of memory) gives the same 0.
+   Threads: the library keeps process-wide state (the device descriptor,
+   the last status words, the global manager) and serves one thread at a
+   time, as the instrument does. A host that calls it from several threads
+   holds one lock of its own around every call.
    Text: a CString argument is a const char* (null reads as the empty
    string); text the library fills is a char* with the size the member's
    comment gives; a CStringArray the library fills is a callback called once
