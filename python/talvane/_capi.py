@@ -1,16 +1,47 @@
-"""The C prototypes of TalvaneDLL that the package calls through ctypes: the
-flat functions, the hooks and the manager factory, and the C API over the
-two classes (talvane/talvane_c.h), in their C spelling. tests/test_prototypes.py
-checks this table against the headers."""
+"""The C prototypes that the package calls through ctypes: TalvaneDLL's flat
+functions, hooks and manager factory, and the C API over the two classes
+(talvane/talvane_c.h), in their C spelling; the simulated station driver's
+entry points; the constants of talvane_c.h. tests/test_prototypes.py checks
+these tables against the headers.
+
+- PROTOTYPES: C name -> (result, (parameter types...)) of TalvaneDLL.
+- MEMBERS: C name of a member's function -> (C++ class, member), e.g.
+  "talvane_tool_sys_clear_tested": ("CTalvaneTool", "SYS_Clear"); a data
+  member's getter and setter both name the data member.
+- STATION_PROTOTYPES: the simulated station driver's entry points, in the
+  form of PROTOTYPES (its header drivers/simstation/SimStationApi.h).
+- CONSTANTS: the macros of talvane_c.h, name -> value (VAL_ROW is
+  TALVANE_GSM_VAL_ROW).
+- CTYPES: each C spelling -> its ctypes form; declare(library, table) gives
+  each function of a table its prototype.
+"""
 
 from __future__ import annotations
 
 import ctypes
 
-# The C spelling of each type, as the headers write it, and its ctypes form.
 PIECE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SLEEP_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 MESSAGE_BOX_HOOK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
+LINE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
+SCENARIO_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)
+
+# The macros of talvane_c.h.
+CONSTANTS: dict[str, int] = {
+    'TALVANE_SYST_GSM_9001800': 1,
+    'TALVANE_SYST_GSM_9001900': 2,
+    'TALVANE_SYST_RF_GEN': 3,
+    'TALVANE_SYST_GPRS_1': 4,
+    'TALVANE_SYST_GPRS_2': 5,
+    'TALVANE_SYST_EGPRS_9001800': 6,
+    'TALVANE_SYST_EGPRS_9001900': 7,
+    'TALVANE_TOOL_CMD_BUF_SIZE': 100,
+    'TALVANE_TOOL_FAIL_TEXT_SIZE': 42,
+    'TALVANE_GSM_CMD_SIZE': 400,
+    'TALVANE_GSM_ORFS_TRAN_FLAGS': 27,
+    'TALVANE_GSM_ORFS_MOD_FLAGS': 23,
+    'TALVANE_GSM_VAL_ROW': 20,
+}
 VAL_ROW = 20  # TALVANE_GSM_VAL_ROW
 
 _HANDLES = ("talvane_tool*", "const talvane_tool*", "talvane_gsm*", "const talvane_gsm*", "CGpibManager*", "void*")
@@ -20,6 +51,9 @@ CTYPES: dict[str, object] = {
     "bool": ctypes.c_bool,
     "int": ctypes.c_int,
     "unsigned int": ctypes.c_uint,
+    "long": ctypes.c_long,
+    "unsigned long": ctypes.c_ulong,
+    "unsigned long long": ctypes.c_ulonglong,
     "float": ctypes.c_float,
     "double": ctypes.c_double,
     "char*": ctypes.c_char_p,
@@ -32,6 +66,8 @@ CTYPES: dict[str, object] = {
     "talvane_piece_callback": PIECE_CALLBACK,
     "TalvaneSleepHook": SLEEP_HOOK,
     "TalvaneMessageBoxHook": MESSAGE_BOX_HOOK,
+    "TalvaneSimLineSink": LINE_SINK,
+    "TalvaneSimScenarioSink": SCENARIO_SINK,
     **{handle: ctypes.c_void_p for handle in _HANDLES},
 }
 
@@ -251,12 +287,206 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_gsm_set_m_gpib_manager': ('bool', ('talvane_gsm*', 'CGpibManager*')),
 }
 
+# The C++ member behind each function of a row.
+MEMBERS: dict[str, tuple[str, str]] = {
+    'talvane_tool_sys_get_m_ui_gpib_fail_code': ('CTalvaneTool', 'SYS_Get_m_uiGpibFailCode'),
+    'talvane_tool_sys_set_m_ui_gpib_fail_code': ('CTalvaneTool', 'SYS_Set_m_uiGpibFailCode'),
+    'talvane_tool_sys_open_gpib': ('CTalvaneTool', 'SysOpenGpib'),
+    'talvane_tool_sys_close_gpib': ('CTalvaneTool', 'SysCloseGpib'),
+    'talvane_tool_sys_clear': ('CTalvaneTool', 'SysClear'),
+    'talvane_tool_sys_write': ('CTalvaneTool', 'SysWrite'),
+    'talvane_tool_sys_read': ('CTalvaneTool', 'SysRead'),
+    'talvane_tool_set_mode_test': ('CTalvaneTool', 'SetModeTest'),
+    'talvane_tool_set_rf_band': ('CTalvaneTool', 'SetRfBand'),
+    'talvane_tool_set_test_function': ('CTalvaneTool', 'SetTestFunction'),
+    'talvane_tool_set_cell_power': ('CTalvaneTool', 'SetCellPower'),
+    'talvane_tool_set_rf_anal_freq': ('CTalvaneTool', 'SetRfAnalFreq'),
+    'talvane_tool_set_rf_gen_freq': ('CTalvaneTool', 'SetRfGenFreq'),
+    'talvane_tool_set_rf_offset': ('CTalvaneTool', 'SetRfOffset'),
+    'talvane_tool_measure_tx_pwr': ('CTalvaneTool', 'MeasureTxPwr'),
+    'talvane_tool_measure_phase': ('CTalvaneTool', 'MeasurePhase'),
+    'talvane_tool_set_tx_pwr_meas_param': ('CTalvaneTool', 'SetTxPwrMeasParam'),
+    'talvane_tool_set_address': ('CTalvaneTool', 'SET_Address'),
+    'talvane_tool_set_gpib_write': ('CTalvaneTool', 'SET_GpibWrite'),
+    'talvane_tool_gsm_set_mode_test': ('CTalvaneTool', 'GSM_SetModeTest'),
+    'talvane_tool_gsm_band_set': ('CTalvaneTool', 'GSM_BandSet'),
+    'talvane_tool_gsm_set_cell_power': ('CTalvaneTool', 'GSM_SetCellPower'),
+    'talvane_tool_gsm_set_rf_ch': ('CTalvaneTool', 'GSM_SetRfCh'),
+    'talvane_tool_gsm_rf_freq': ('CTalvaneTool', 'GSM_RfFreq'),
+    'talvane_tool_gsm_rf_anal_freq': ('CTalvaneTool', 'GSM_RfAnalFreq'),
+    'talvane_tool_gsm_tx_pwr_measure': ('CTalvaneTool', 'GSM_TxPwrMeasure'),
+    'talvane_tool_gsm_measure_phase': ('CTalvaneTool', 'GSM_MeasurePhase'),
+    'talvane_tool_gsm_set_exp_pow': ('CTalvaneTool', 'GSM_SetExpPow'),
+    'talvane_tool_gsm_tx_pwr_setting': ('CTalvaneTool', 'GSM_TxPwrSetting'),
+    'talvane_tool_sys_preset': ('CTalvaneTool', 'SYS_Preset'),
+    'talvane_tool_sys_clear_tested': ('CTalvaneTool', 'SYS_Clear'),
+    'talvane_tool_sys_rf_offset_set': ('CTalvaneTool', 'SYS_RfOffsetSet'),
+    'talvane_tool_sys_change_app_form': ('CTalvaneTool', 'SYS_ChangeAppForm'),
+    'talvane_tool_sys_check_firmware': ('CTalvaneTool', 'SYS_CHECK_Firmware'),
+    'talvane_tool_egprs_pdtch_band': ('CTalvaneTool', 'EGPRS_PdtchBand'),
+    'talvane_tool_egprs_bch': ('CTalvaneTool', 'EGPRS_BCH'),
+    'talvane_tool_egprs_tch': ('CTalvaneTool', 'EGPRS_TCH'),
+    'talvane_tool_egprs_pdtch_tch': ('CTalvaneTool', 'EGPRS_PdtchTch'),
+    'talvane_tool_egprs_ms_tx_lev': ('CTalvaneTool', 'EGPRS_MsTxLev'),
+    'talvane_tool_egprs_pdtch_m_slot_config': ('CTalvaneTool', 'EGPRS_PdtchMSlotConfig'),
+    'talvane_tool_egprs_pdtch_ms_tx_level_burst': ('CTalvaneTool', 'EGPRS_PdtchMsTxLevelBurst'),
+    'talvane_tool_egprs_pdtch_m_slot_meas_burst': ('CTalvaneTool', 'EGPRS_PdtchMSlotMeasBurst'),
+    'talvane_tool_egprs_set_etxp_count': ('CTalvaneTool', 'EGPRS_SetEtxpCount'),
+    'talvane_tool_egprs_fetc_etxp': ('CTalvaneTool', 'EGPRS_FetcEtxp'),
+    'talvane_tool_egprs_tx_pwr_measure': ('CTalvaneTool', 'EGPRS_TxPwrMeasure'),
+    'talvane_tool_egprs_init_etxp': ('CTalvaneTool', 'EGPRS_InitEtxp'),
+    'talvane_tool_egprs_mod_manual_burst': ('CTalvaneTool', 'EGPRS_ModManualBurst'),
+    'talvane_tool_egprs_pdtch_mcs': ('CTalvaneTool', 'EGPRS_PdtchMcs'),
+    'talvane_tool_init_done_meas': ('CTalvaneTool', 'InitDoneMeas'),
+    'talvane_tool_egprs_set_etxp_trig': ('CTalvaneTool', 'EGPRS_SetEtxpTrig'),
+    'talvane_tool_egprs_set_etxp_trig_qual': ('CTalvaneTool', 'EGPRS_SetEtxpTrigQual'),
+    'talvane_tool_egprs_set_etxp_cont': ('CTalvaneTool', 'EGPRS_SetEtxpCont'),
+    'talvane_tool_egprs_set_etxp_count_state': ('CTalvaneTool', 'EGPRS_SetEtxpCountState'),
+    'talvane_tool_egprs_set_etxp_trig_delay': ('CTalvaneTool', 'EGPRS_SetEtxpTrigDelay'),
+    'talvane_tool_wcdma_tx_pwr_meas_setting_p': ('CTalvaneTool', 'WCDMA_TxPwrMeasSettingP'),
+    'talvane_tool_wcdma_all_controller_auto_enable': ('CTalvaneTool', 'WCDMA_AllControllerAutoEnable'),
+    'talvane_tool_wcdma_mode_set': ('CTalvaneTool', 'WCDMA_ModeSet'),
+    'talvane_tool_wcdma_req_ms_pow_amp': ('CTalvaneTool', 'WCDMA_ReqMsPowAmp'),
+    'talvane_tool_wcdma_set_exp_pow': ('CTalvaneTool', 'WCDMA_SetExpPow'),
+    'talvane_tool_wcdma_set_cell_power': ('CTalvaneTool', 'WCDMA_Set_CellPower'),
+    'talvane_tool_wcdma_rf_gen': ('CTalvaneTool', 'WCDMA_RfGen'),
+    'talvane_tool_wcdma_set_ch': ('CTalvaneTool', 'WCDMA_SetCh'),
+    'talvane_tool_wcdma_tx_meas_chan_pow': ('CTalvaneTool', 'WCDMA_TxMeasChanPow'),
+    'talvane_tool_wcdma_tx_meas_thermal_pow': ('CTalvaneTool', 'WCDMA_TxMeasThermalPow'),
+    'talvane_tool_extract_apc_data': ('CTalvaneTool', 'ExtractApcData'),
+    'talvane_tool_string_token': ('CTalvaneTool', 'StringToken'),
+    'talvane_tool_get_m_tx_level_burst': ('CTalvaneTool', 'm_nTxLevelBurst'),
+    'talvane_tool_set_m_tx_level_burst': ('CTalvaneTool', 'm_nTxLevelBurst'),
+    'talvane_tool_get_m_meas_burst': ('CTalvaneTool', 'm_nMeasBurst'),
+    'talvane_tool_set_m_meas_burst': ('CTalvaneTool', 'm_nMeasBurst'),
+    'talvane_tool_get_m_ms_tx_level': ('CTalvaneTool', 'm_nMsTxLevel'),
+    'talvane_tool_set_m_ms_tx_level': ('CTalvaneTool', 'm_nMsTxLevel'),
+    'talvane_tool_get_m_etxp_count': ('CTalvaneTool', 'm_nEtxpCount'),
+    'talvane_tool_set_m_etxp_count': ('CTalvaneTool', 'm_nEtxpCount'),
+    'talvane_tool_get_m_m_slot_config': ('CTalvaneTool', 'm_nMSlotConfig'),
+    'talvane_tool_set_m_m_slot_config': ('CTalvaneTool', 'm_nMSlotConfig'),
+    'talvane_tool_get_m_cmd_buf': ('CTalvaneTool', 'm_pszCmdBuf'),
+    'talvane_tool_get_m_test_mode': ('CTalvaneTool', 'm_nTestMode'),
+    'talvane_tool_set_m_test_mode': ('CTalvaneTool', 'm_nTestMode'),
+    'talvane_tool_get_m_mode_test': ('CTalvaneTool', 'm_bModeTest'),
+    'talvane_tool_set_m_mode_test': ('CTalvaneTool', 'm_bModeTest'),
+    'talvane_tool_get_m_gpib_fail_code': ('CTalvaneTool', 'm_uiGpibFailCode'),
+    'talvane_tool_set_m_gpib_fail_code': ('CTalvaneTool', 'm_uiGpibFailCode'),
+    'talvane_tool_get_m_rf_band': ('CTalvaneTool', 'm_uiRfBand'),
+    'talvane_tool_set_m_rf_band': ('CTalvaneTool', 'm_uiRfBand'),
+    'talvane_tool_get_m_gpib_manager': ('CTalvaneTool', 'm_pGpibManager'),
+    'talvane_tool_get_m_gsmwt4400': ('CTalvaneTool', 'm_pGSMWT4400'),
+    'talvane_gsm_connect': ('GSMWT4400', 'Func_Connect'),
+    'talvane_gsm_disconnect': ('GSMWT4400', 'Func_Disconnect'),
+    'talvane_gsm_reset': ('GSMWT4400', 'Func_Reset'),
+    'talvane_gsm_init_mt': ('GSMWT4400', 'Func_InitMT'),
+    'talvane_gsm_init_cnd': ('GSMWT4400', 'Func_InitCnd'),
+    'talvane_gsm_gsm_init_cnd': ('GSMWT4400', 'Func_Gsm_InitCnd'),
+    'talvane_gsm_edge_init_cnd': ('GSMWT4400', 'Func_EDGE_InitCnd'),
+    'talvane_gsm_cls': ('GSMWT4400', 'Func_CLS'),
+    'talvane_gsm_set_instrument_sys': ('GSMWT4400', 'Func_Set_Instrument_Sys'),
+    'talvane_gsm_ptband': ('GSMWT4400', 'Func_Ptband'),
+    'talvane_gsm_cell_band': ('GSMWT4400', 'Func_CellBand'),
+    'talvane_gsm_set_cp': ('GSMWT4400', 'Func_SetCp'),
+    'talvane_gsm_set_traffic_channel': ('GSMWT4400', 'Func_Set_TrafficChannel'),
+    'talvane_gsm_set_gsm_channel': ('GSMWT4400', 'Func_SetGSMChannel'),
+    'talvane_gsm_msl_cfg_text': ('GSMWT4400', 'Func_MslCfg'),
+    'talvane_gsm_msl_cfg': ('GSMWT4400', 'Func_MslCfg'),
+    'talvane_gsm_ms_txl1': ('GSMWT4400', 'Func_MsTxl1'),
+    'talvane_gsm_gsm_ms_txl1': ('GSMWT4400', 'Func_Gsm_MsTxl1'),
+    'talvane_gsm_gsm_set_chan_pwr_lev': ('GSMWT4400', 'Func_Gsm_SetChanPwrLev'),
+    'talvane_gsm_set_edge_psl': ('GSMWT4400', 'Func_Set_EDGE_PSL'),
+    'talvane_gsm_ck_done': ('GSMWT4400', 'Func_CkDone'),
+    'talvane_gsm_mcs_set': ('GSMWT4400', 'Func_McsSet'),
+    'talvane_gsm_amptd_offset': ('GSMWT4400', 'Func_AmptdOffset'),
+    'talvane_gsm_gsm_connect': ('GSMWT4400', 'Func_GSM_Connect'),
+    'talvane_gsm_ck_att': ('GSMWT4400', 'Func_CkAtt'),
+    'talvane_gsm_ck_tran': ('GSMWT4400', 'Func_CkTran'),
+    'talvane_gsm_edge_ck_tran': ('GSMWT4400', 'Func_EDGE_CkTran'),
+    'talvane_gsm_ho': ('GSMWT4400', 'Func_HO'),
+    'talvane_gsm_relase_call': ('GSMWT4400', 'Func_RelaseCall'),
+    'talvane_gsm_pdata_stop': ('GSMWT4400', 'Func_PdataStop'),
+    'talvane_gsm_edge_detach': ('GSMWT4400', 'Func_EDGE_Detach'),
+    'talvane_gsm_check_conn_status': ('GSMWT4400', 'Func_CheckConnStatus'),
+    'talvane_gsm_check_edge_condition': ('GSMWT4400', 'Func_CheckEDGECondition'),
+    'talvane_gsm_get_gsm_ber': ('GSMWT4400', 'Func_GetGsmBer'),
+    'talvane_gsm_init_ber_measure': ('GSMWT4400', 'Func_InitBerMeasure'),
+    'talvane_gsm_fetch_ber_value': ('GSMWT4400', 'Func_FetchBerValue'),
+    'talvane_gsm_get_gsm_rx_report': ('GSMWT4400', 'Func_GetGsmRxReport'),
+    'talvane_gsm_bler_set': ('GSMWT4400', 'Func_BlerSet'),
+    'talvane_gsm_bler_cnd': ('GSMWT4400', 'Func_BlerCnd'),
+    'talvane_gsm_get_bler': ('GSMWT4400', 'Func_GetBler'),
+    'talvane_gsm_ema_set': ('GSMWT4400', 'Func_EmaSet'),
+    'talvane_gsm_get_ema': ('GSMWT4400', 'Func_GetEma'),
+    'talvane_gsm_get_phase_ferq': ('GSMWT4400', 'Func_GetPhase_FERQ'),
+    'talvane_gsm_get_gsm_tx_all': ('GSMWT4400', 'Func_GetGSMTx_All'),
+    'talvane_gsm_get_edge_tx_all': ('GSMWT4400', 'Func_GetEDGE_TxAll'),
+    'talvane_gsm_pvl_set': ('GSMWT4400', 'Func_PvlSet'),
+    'talvane_gsm_pvt_set': ('GSMWT4400', 'Func_PvtSet'),
+    'talvane_gsm_orfs_set': ('GSMWT4400', 'Func_OrfsSet'),
+    'talvane_gsm_get_pvt': ('GSMWT4400', 'Func_GetPvt'),
+    'talvane_gsm_get_gsm_pvt': ('GSMWT4400', 'Func_GetGsmPvt'),
+    'talvane_gsm_get_pvl': ('GSMWT4400', 'Func_GetPvl'),
+    'talvane_gsm_get_gsm_pvl': ('GSMWT4400', 'Func_GetGsm_Pvl'),
+    'talvane_gsm_get_orfs': ('GSMWT4400', 'Func_GetOrfs'),
+    'talvane_gsm_rf_tx_measurements': ('GSMWT4400', 'Func_RfTxMeasurements'),
+    'talvane_gsm_edge_rf_tx_measurements': ('GSMWT4400', 'Func_EDGE_RfTxMeasurements'),
+    'talvane_gsm_string_token': ('GSMWT4400', 'StringToken'),
+    'talvane_gsm_get_val': ('GSMWT4400', 'GetVal'),
+    'talvane_gsm_get_m_retry_count': ('GSMWT4400', 'm_nRetryCount'),
+    'talvane_gsm_set_m_retry_count': ('GSMWT4400', 'm_nRetryCount'),
+    'talvane_gsm_get_m_multi_slot': ('GSMWT4400', 'm_nMultiSlot'),
+    'talvane_gsm_set_m_multi_slot': ('GSMWT4400', 'm_nMultiSlot'),
+    'talvane_gsm_get_m_meas_slot': ('GSMWT4400', 'm_nMeasSlot'),
+    'talvane_gsm_set_m_meas_slot': ('GSMWT4400', 'm_nMeasSlot'),
+    'talvane_gsm_get_m_edge_tx_count': ('GSMWT4400', 'm_nEdgeTxCount'),
+    'talvane_gsm_set_m_edge_tx_count': ('GSMWT4400', 'm_nEdgeTxCount'),
+    'talvane_gsm_get_m_pvl_count': ('GSMWT4400', 'm_nPvlCount'),
+    'talvane_gsm_set_m_pvl_count': ('GSMWT4400', 'm_nPvlCount'),
+    'talvane_gsm_get_m_syst_type': ('GSMWT4400', 'm_eSystType'),
+    'talvane_gsm_set_m_syst_type': ('GSMWT4400', 'm_eSystType'),
+    'talvane_gsm_get_m_gsm_tx_count': ('GSMWT4400', 'm_nGsmTxCount'),
+    'talvane_gsm_set_m_gsm_tx_count': ('GSMWT4400', 'm_nGsmTxCount'),
+    'talvane_gsm_get_m_pvt_count': ('GSMWT4400', 'm_nPvtCount'),
+    'talvane_gsm_set_m_pvt_count': ('GSMWT4400', 'm_nPvtCount'),
+    'talvane_gsm_get_m_orfs_tran_count': ('GSMWT4400', 'm_nOrfsTranCount'),
+    'talvane_gsm_set_m_orfs_tran_count': ('GSMWT4400', 'm_nOrfsTranCount'),
+    'talvane_gsm_get_m_orfs_mod_count': ('GSMWT4400', 'm_nOrfsModCount'),
+    'talvane_gsm_set_m_orfs_mod_count': ('GSMWT4400', 'm_nOrfsModCount'),
+    'talvane_gsm_get_m_ber_type': ('GSMWT4400', 'm_nBerType'),
+    'talvane_gsm_set_m_ber_type': ('GSMWT4400', 'm_nBerType'),
+    'talvane_gsm_get_m_ber_count': ('GSMWT4400', 'm_nBerCount'),
+    'talvane_gsm_set_m_ber_count': ('GSMWT4400', 'm_nBerCount'),
+    'talvane_gsm_get_m_cell_level': ('GSMWT4400', 'm_dCellLevel'),
+    'talvane_gsm_set_m_cell_level': ('GSMWT4400', 'm_dCellLevel'),
+    'talvane_gsm_get_m_orfs_tran_sel': ('GSMWT4400', 'm_bOrfsTranSel'),
+    'talvane_gsm_set_m_orfs_tran_sel': ('GSMWT4400', 'm_bOrfsTranSel'),
+    'talvane_gsm_get_m_orfs_mod_sel': ('GSMWT4400', 'm_bOrfsModSel'),
+    'talvane_gsm_set_m_orfs_mod_sel': ('GSMWT4400', 'm_bOrfsModSel'),
+    'talvane_gsm_get_m_cmd': ('GSMWT4400', 'm_szCmd'),
+    'talvane_gsm_get_m_gpib_manager': ('GSMWT4400', 'm_pGpibManager'),
+    'talvane_gsm_set_m_gpib_manager': ('GSMWT4400', 'm_pGpibManager'),
+}
 
-def declare(library: ctypes.CDLL) -> set[str]:
-    """Gives each function the library exports its prototype; returns the
-    names of those it lacks (a library built without the C API)."""
+# The simulated station driver's entry points.
+STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
+    'talvane_sim_start': ('int', ()),
+    'talvane_sim_scenarios': ('void', ('TalvaneSimScenarioSink', 'void*')),
+    'talvane_sim_transcript': ('void', ('TalvaneSimLineSink', 'void*')),
+    'talvane_sim_handset_level': ('void', ('long',)),
+    'talvane_sim_now': ('unsigned long long', ()),
+    'talvane_sim_pass': ('void', ('unsigned long',)),
+    'talvane_sim_serial_poll': ('int', ('int',)),
+    'talvane_sim_device_clear': ('int', ('int',)),
+}
+
+
+def declare(library: ctypes.CDLL, table: dict[str, tuple[str, tuple[str, ...]]] = PROTOTYPES) -> set[str]:
+    """Gives each function of the table that the library exports its
+    prototype; returns the names of those it lacks (a library built without
+    the C API)."""
     missing = set()
-    for name, (result, parameters) in PROTOTYPES.items():
+    for name, (result, parameters) in table.items():
         try:
             function = getattr(library, name)
         except AttributeError:
