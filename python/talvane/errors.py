@@ -13,9 +13,11 @@ class TalvaneError(Exception):
     tool's pass-through members).
     fail_text: the library's fixed text of that code (codes 0 to 18), or None.
     ibsta, iberr, ibcntl: the NI-488.2 status words of the driver's last call
-    when that call ended in an error (ERR, 0x8000, in ibsta: a time-out, no
-    listener, a driver that cannot be loaded), else None: the member failed
-    for another reason (a number that is not finite, a reply it refused), or
+    of the operation when that call ended in an error (ERR, 0x8000, in ibsta:
+    a device off line, no listener, a driver that cannot be loaded), else
+    None: the member failed for another reason (a number that is not finite,
+    a reply it refused), the library's last call after the failing one
+    succeeded (it takes the device off line after a read that timed out), or
     the driver is not known to the package.
     """
 

@@ -93,9 +93,12 @@ class Tester:
         return _text(buffer)
 
     def query(self, line: str, size: int = READ_SIZE) -> str:
-        """Writes line, reads the reply and gives it without its line end."""
-        self.write(line)
-        return self.read(size).rstrip("\r\n")
+        """Writes line, reads the reply and gives it without its line end
+        ("\n" or "\r\n"). The two calls are made under one hold of the
+        package's lock, so that no other thread's line comes between them."""
+        with _library.LOCK:
+            self.write(line)
+            return self.read(size).rstrip("\r\n")
 
     # --- generator and analyser ---------------------------------------------
     def band_set(self, band: int) -> None:

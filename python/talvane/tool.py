@@ -133,9 +133,11 @@ class Tool(Handle):
         return buffer.value.decode("latin-1")
 
     def sys_query(self, line: str, size: int = READ_SIZE) -> str:
-        """sys_write, then sys_read, the reply without its line end."""
-        self.sys_write(line)
-        return self.sys_read(size).rstrip("\r\n")
+        """sys_write, then sys_read under one hold of the package's lock, the
+        reply without its line end ("\n" or "\r\n")."""
+        with _library.LOCK:
+            self.sys_write(line)
+            return self.sys_read(size).rstrip("\r\n")
 
     def set_mode_test(self) -> None:
         """Test mode through the manager (SetModeTest)."""
