@@ -29,7 +29,7 @@ under one lock; a program may use the package from several threads, and the
 calls are made one at a time.
 """
 
-from ._library import LIBRARY_VARIABLE, library_path, package_version
+from ._library import LIBRARY_VARIABLE, lan_driver, library_path, package_version
 from .errors import LibraryNotFound, StationError, TalvaneError
 from .gsm import Gsm, System
 from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
@@ -52,7 +52,7 @@ def version() -> str:
 __all__ = [
     "Tester", "Tool", "Gsm", "Manager", "System", "Station", "simulated_station", "scenarios",
     "TalvaneError", "LibraryNotFound", "StationError", "PhaseFreqError", "GsmTxAll", "Ema", "EdgeTxAll", "Orfs",
-    "fail_code_text", "version", "__version__", "library_path", "set_message_box_hook", "LIBRARY_VARIABLE",
+    "fail_code_text", "version", "__version__", "library_path", "lan_driver", "set_message_box_hook", "LIBRARY_VARIABLE",
     "BAND_GSM900", "BAND_DCS1800", "BAND_GSM850", "BAND_PCS1900",
     "MODE_SIGNALLING", "MODE_UNCHANGED", "MODE_GENERATOR_BURSTS", "MODE_GENERATOR_CW",
 ]
