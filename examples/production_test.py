@@ -6,10 +6,14 @@ frequency error and the bit error ratio (the signalling driver), release.
 Each result is held to its limit (3GPP TS 45.005); --json FILE writes the
 run's record for a station's database.
 
-On the simulated station (virtual time) by default; --station runs on the
-station's tester through the driver the environment names
-(TALVANE_GPIB_LIBRARY, else the system's NI-488.2 driver). Exit status: 0 all
-passed, 1 a check or measurement failed, 2 the run could not be done.
+On the simulated station (virtual time) by default; --station HOST:PORT runs
+on a station on the network (a GPIB-Ethernet adapter of the Prologix kind,
+such as `talvane serve --protocol prologix`) through the LAN driver, in real
+time, as `talvane demo --station` does, with --handset HOST:PORT the handset's
+test interface there (`talvane serve --handset-port`) for the calibration's
+power control levels. Exit status: 0 all passed, 1 a check or measurement
+failed, 2 the run could not be done (no library, no station, a record that
+cannot be written).
 
 The package is found as Python finds it (PYTHONPATH), else beside this
 script's folders: in an install (P/lib/python, this script in
@@ -23,9 +27,11 @@ import argparse
 import datetime
 import json
 import math
+import os
+import socket
 import sys
 import time
-from dataclasses import asdict, dataclass, field
+from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Callable
 
@@ -96,6 +102,15 @@ def power_limit(level: int) -> Limit:
                  f"3GPP TS 45.005 4.1.1: GSM 900 power control level {level}")
 
 
+RECORD_SCHEMA = 1  # the version of the record's layout (README: "The results record")
+DIGITS = 2  # values and limits are printed, and recorded, with two decimals
+
+
+def _rounded(value: float | None) -> float | None:
+    """A value as printed: DIGITS decimals, None (JSON null) when missing."""
+    return None if value is None or not math.isfinite(value) else round(value, DIGITS)
+
+
 @dataclass
 class Result:
     name: str
@@ -107,6 +122,13 @@ class Result:
     source: str = ""
     error: str = ""
     time_s: float = 0.0  # the time the step took on the run's clock
+
+    def record(self) -> dict:
+        """The result as the record holds it: result, value, unit, limits,
+        limit source and time; values rounded as printed, missing ones null."""
+        return {"name": self.name, "result": "pass" if self.passed else "fail", "value": _rounded(self.value),
+                "unit": self.unit or None, "limits": {"low": _rounded(self.low), "high": _rounded(self.high)},
+                "limit_source": self.source or None, "time_s": self.time_s, "error": self.error or None}
 
 
 @dataclass
@@ -165,15 +187,74 @@ def identify(run: Run) -> bool:
     return True
 
 
-def station_handset_level(power_control_level: int) -> None:
-    """On a station the handset is put into non-signalling test mode at each
-    level through its own test software (its diagnostic port or AT commands),
-    which differs from one handset to the next: put that call here. This
-    example has no such interface, so on a station the handset stays at the
+class RemoteHandset:
+    """The handset's test interface on the network (talvane serve
+    --handset-port): one request a line ("PCL 7"), answered "OK". On a
+    station of one's own, put the handset's own test software here (its
+    diagnostic port or AT commands); without one the handset stays at the
     level it was left at."""
 
+    ANSWER_S = 5.0
+    MOST_ANSWER = 256
 
-def calibrate(run: Run, station: talvane.Station | None) -> None:
+    def __init__(self, host_port: str | None) -> None:
+        self.where = host_port
+        self._socket = None
+        if host_port:
+            host, port = split_host_port("--handset", host_port)
+            try:
+                self._socket = socket.create_connection((host, port), timeout=self.ANSWER_S)
+            except OSError as error:
+                raise NotDone(f"cannot reach the handset's test interface at {host_port}: {error}") from error
+
+    def level(self, power_control_level: int) -> None:
+        if self._socket is None:
+            return
+        answer = b""
+        try:
+            self._socket.sendall(f"PCL {power_control_level}\n".encode())
+            while b"\n" not in answer and len(answer) < self.MOST_ANSWER:
+                piece = self._socket.recv(self.MOST_ANSWER)
+                if not piece:
+                    break
+                answer += piece
+        except OSError as error:
+            answer = str(error).encode()
+        if not answer.startswith((b"OK\n", b"OK\r\n")):
+            text = answer.decode("latin-1").splitlines()[0] if answer else "no answer"
+            print(f"production_test: the handset at {self.where} did not take PCL {power_control_level} ({text})",
+                  file=sys.stderr)
+
+    def close(self) -> None:
+        if self._socket is not None:
+            self._socket.close()
+
+
+class NotDone(Exception):
+    """The run cannot be done: exit status 2."""
+
+
+def split_host_port(option: str, text: str) -> tuple[str, int]:
+    """HOST:PORT ([v6]:PORT for an IPv6 address) with a port of 1 to 65535."""
+    host, _, port = text.rpartition(":")
+    host = host[1:-1] if host.startswith("[") and host.endswith("]") else host
+    if not host or not port.isdigit() or not 0 < int(port) < 65536:
+        raise NotDone(f"{option} {text}: HOST:PORT with a port")
+    return host, int(port)
+
+
+def station_over_lan(host_port: str) -> None:
+    """Points the library at the LAN driver beside it, for the adapter at
+    host_port, before its first bus call (as `talvane demo --station`)."""
+    split_host_port("--station", host_port)
+    driver = talvane.lan_driver()
+    if not driver or not os.path.exists(driver):
+        raise NotDone("cannot find the LAN driver beside the talvane package")
+    os.environ.update({"TALVANE_LAN_HOST": host_port, "TALVANE_LAN_PROTOCOL": "prologix",
+                       "TALVANE_GPIB_LIBRARY": driver})
+
+
+def calibrate(run: Run, set_level: Callable[[int], None]) -> None:
     """Non-signalling transmit power: the generator sends GMSK bursts on the
     downlink, the handset transmits at each level, the analyser measures."""
     with talvane.Tool() as tool:
@@ -193,7 +274,7 @@ def calibrate(run: Run, station: talvane.Station | None) -> None:
                 run.not_run(name, limit, "calibration set-up failed")
                 continue
             # The handset's own test interface sets its level.
-            (station.handset_level if station else station_handset_level)(level)
+            set_level(level)
             try:
                 run.measure(name, limit, tool.gsm_tx_pwr_measure((limit.low + limit.high) / 2))
             except talvane.TalvaneError as error:
@@ -259,55 +340,68 @@ def report(run: Run, tester_ms: int | None) -> None:
 
 def main(argv: list[str] | None = None) -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--station", action="store_true",
-                        help="run on the station's tester (the driver TALVANE_GPIB_LIBRARY names)")
-    parser.add_argument("--scenario", default="normal", help="the simulated station's scenario")
-    parser.add_argument("--seed", type=int, default=1, help="the simulated station's seed")
+    parser.add_argument("--station", metavar="HOST:PORT",
+                        help="run on a station on the network (talvane serve --protocol prologix), in real time")
+    parser.add_argument("--handset", metavar="HOST:PORT",
+                        help="with --station, the handset's test interface (talvane serve --handset-port)")
+    parser.add_argument("--scenario", default=None, help="the simulated station's scenario (default normal)")
+    parser.add_argument("--seed", type=int, default=None, help="the simulated station's seed (default 1)")
     parser.add_argument("--json", metavar="FILE", help="write the run's record to FILE")
     options = parser.parse_args(argv)
+    if options.handset and not options.station:
+        parser.error("--handset needs --station")
+    if options.station and (options.scenario is not None or options.seed is not None):
+        parser.error("a station on the network is whatever it is: --scenario and --seed are the simulated station's")
+    scenario = options.scenario or "normal"
+    seed = 1 if options.seed is None else options.seed
 
     started = datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
     began = time.monotonic()
     tester_ms = None
+    handset = None
     try:
         if options.station:
-            run = Run("station", started)
+            station_over_lan(options.station)
+            handset = RemoteHandset(options.handset)
+            run = Run(options.station, started)
             run.start()
-            done = identify(run)
-            if done:
-                calibrate(run, None)
+            if identify(run):
+                calibrate(run, handset.level)
                 call(run)
         else:
-            with talvane.simulated_station(options.scenario, options.seed) as station:
-                run = Run(f"simulated (scenario {options.scenario}, seed {options.seed})", started,
+            with talvane.simulated_station(scenario, seed) as station:
+                run = Run(f"simulated (scenario {scenario}, seed {seed})", started,
                           clock=lambda: station.now_ms() / 1000.0)
                 run.start()
                 first = station.now_ms()
-                done = identify(run)
-                if done:
-                    calibrate(run, station)
+                if identify(run):
+                    calibrate(run, station.handset_level)
                     call(run)
                 tester_ms = station.now_ms() - first
-    except (talvane.LibraryNotFound, talvane.StationError) as error:
+    except (talvane.LibraryNotFound, talvane.StationError, NotDone) as error:
         print(f"production_test: {error}", file=sys.stderr)
         return 2
+    finally:
+        if handset is not None:
+            handset.close()
 
-    print(f"talvane production test: {run.station}")
+    print(f"talvane production test: {'station ' if options.station else ''}{run.station}")
     report(run, tester_ms)
-    record = {"station": run.station, "started": run.started, "library": talvane.version(),
+    record = {"schema": RECORD_SCHEMA, "timestamp": run.started, "library": talvane.version(),
+              "station": run.station, "handset_serial": None,
               "clock": "wall" if options.station else "bus clock of the simulated station",
-              "tester": run.identity, "passed": run.passed, "wall_s": round(time.monotonic() - began, 3),
-              "results": [asdict(result) for result in run.results]}
-    if tester_ms is not None:
-        record["tester_s"] = tester_ms / 1000.0
+              "tester": run.identity, "result": "pass" if run.passed else "fail", "passed": run.passed,
+              "wall_s": round(time.monotonic() - began, 3),
+              "tester_s": None if tester_ms is None else tester_ms / 1000.0,
+              "results": [result.record() for result in run.results]}
     if options.json:
         try:
             Path(options.json).write_text(json.dumps(record, indent=2) + "\n")
         except OSError as error:
             print(f"production_test: {error}", file=sys.stderr)
             return 2
-    if not done:
-        return 2
+    # A run that was done and failed (no tester answering, a call that did
+    # not come up) is a failed run, not one left undone.
     return 0 if run.passed else 1
 
 

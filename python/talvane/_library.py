@@ -16,6 +16,7 @@ import os
 import sys
 import threading
 from pathlib import Path
+from typing import Any
 
 from . import _capi
 from .errors import LibraryNotFound, TalvaneError
@@ -29,9 +30,57 @@ try:
 except ImportError:  # the source tree
     _locations = None
 
-_lock = threading.Lock()
+# The one lock of the package: the library keeps process-wide state (its bus
+# descriptor, the status words of the last driver call) and is not made for
+# calls from several threads at once, so every call into it, or into the
+# simulated station driver beside it, is made holding this lock. It is
+# reentrant: a hook the library calls back (the message box, a piece of a
+# split text) may call the library again on the same thread.
+LOCK = threading.RLock()
 _library: ctypes.CDLL | None = None
 _missing: set[str] = set()
+_functions: dict[str, "Function"] = {}
+
+# The range of each integer type of the prototypes, so that a value that does
+# not fit is refused rather than cut to its low bits by ctypes.
+_INT_RANGES = {
+    "int": (-2**31, 2**31 - 1),
+    "unsigned int": (0, 2**32 - 1),
+    "long": (-2**(8 * ctypes.sizeof(ctypes.c_long) - 1), 2**(8 * ctypes.sizeof(ctypes.c_long) - 1) - 1),
+    "unsigned long": (0, 2**(8 * ctypes.sizeof(ctypes.c_ulong)) - 1),
+}
+_TEXTS = ("const char*",)
+
+
+def checked_argument(name: str, ctype: str, value: Any) -> Any:
+    """value as the C parameter of type ctype takes it: an integer outside
+    its type's range, or a text holding a NUL (which would end it early),
+    raises ValueError."""
+    bounds = _INT_RANGES.get(ctype)
+    if bounds is not None and isinstance(value, int) and not bounds[0] <= value <= bounds[1]:
+        raise ValueError(f"{name}: {value} is outside the range of a C {ctype} ({bounds[0]} to {bounds[1]})")
+    if ctype in _TEXTS and isinstance(value, bytes) and b"\0" in value:
+        raise ValueError(f"{name}: a text holding a NUL byte would be cut there")
+    return value
+
+
+class Function:
+    """A C function with its prototype, called under the package's lock with
+    its arguments checked against their C types."""
+
+    def __init__(self, name: str, function: Any, parameters: tuple[str, ...]) -> None:
+        self.name = name
+        self._function = function
+        self._parameters = parameters
+
+    def __call__(self, *args: Any) -> Any:
+        for ctype, value in zip(self._parameters, args):
+            checked_argument(self.name, ctype, value)
+        with LOCK:
+            return self._function(*args)
+
+    def __repr__(self) -> str:
+        return f"<talvane C function {self.name}>"
 
 
 def _system_name() -> str:
@@ -55,6 +104,18 @@ def candidates() -> list[str]:
     return found + [_system_name()]
 
 
+def package_version() -> str:
+    """The version of the talvane this copy of the package was built with
+    (the library's), or "unknown" in the source tree."""
+    return getattr(_locations, "VERSION", None) or "unknown"
+
+
+def lan_driver() -> str | None:
+    """The LAN driver (a GPIB-Ethernet adapter, talvane serve) that the build
+    or the install put beside the library, or None where none is known."""
+    return _located("LAN")
+
+
 def sim_station_driver() -> str | None:
     """The simulated station driver that the build or the install put beside
     the library, or None where none is known (the source tree)."""
@@ -64,7 +125,7 @@ def sim_station_driver() -> str | None:
 def load() -> ctypes.CDLL:
     """The process's TalvaneDLL, loaded on first use."""
     global _library, _missing
-    with _lock:
+    with LOCK:
         if _library is not None:
             return _library
         tried = candidates()
@@ -84,12 +145,38 @@ def load() -> ctypes.CDLL:
         raise LibraryNotFound("TalvaneDLL", tried, "; ".join(reasons))
 
 
-def function(name: str):
-    """A function of the library, with its prototype."""
+def function(name: str) -> Function:
+    """A function of the library, with its prototype, called under the lock."""
+    found = _functions.get(name)
+    if found is not None:
+        return found
     library = load()
     if name in _missing:
         raise TalvaneError(f"{name} (this TalvaneDLL has no C API over its classes)")
-    return getattr(library, name)
+    found = Function(name, getattr(library, name), _capi.PROTOTYPES[name][1])
+    _functions[name] = found
+    return found
+
+
+def call(name: str, *args: Any) -> Any:
+    """Calls the library's function name under the lock."""
+    return function(name)(*args)
+
+
+def operation(name: str) -> str:
+    """The library's own name of what the C function name does: the C++
+    member behind a row ("CTalvaneTool::SYS_Clear" for
+    talvane_tool_sys_clear_tested), else the flat function's name."""
+    member = _capi.MEMBERS.get(name)
+    return "::".join(member) if member else name
+
+
+def driver_functions(driver: ctypes.CDLL) -> dict[str, Function]:
+    """The simulated station driver's entry points, with their prototypes,
+    called under the same lock as the library."""
+    missing = _capi.declare(driver, _capi.STATION_PROTOTYPES)
+    return {name: Function(name, getattr(driver, name), parameters)
+            for name, (_, parameters) in _capi.STATION_PROTOTYPES.items() if name not in missing}
 
 
 def library_path() -> str:

@@ -7,28 +7,21 @@ import enum
 import math
 from typing import Sequence
 
-from . import _library
+from . import _capi, _library
 from ._handle import Handle, field, flags, text
-from .errors import TalvaneError
 from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
 from .tester import Manager, encode
 
-CMD_SIZE = 400
-ORFS_TRAN_FLAGS = 27
-ORFS_MOD_FLAGS = 23
-VAL_ROW = 20
+CMD_SIZE = _capi.CONSTANTS["TALVANE_GSM_CMD_SIZE"]
+ORFS_TRAN_FLAGS = _capi.CONSTANTS["TALVANE_GSM_ORFS_TRAN_FLAGS"]
+ORFS_MOD_FLAGS = _capi.CONSTANTS["TALVANE_GSM_ORFS_MOD_FLAGS"]
+VAL_ROW = _capi.CONSTANTS["TALVANE_GSM_VAL_ROW"]
 
-
-class System(enum.IntEnum):
-    """The cell the driver takes the tester to be set to (instr_SystType_Id)."""
-
-    GSM_9001800 = 1
-    GSM_9001900 = 2
-    RF_GEN = 3
-    GPRS_1 = 4
-    GPRS_2 = 5
-    EGPRS_9001800 = 6
-    EGPRS_9001900 = 7
+# The cell the driver takes the tester to be set to (instr_SystType_Id):
+# TALVANE_SYST_GSM_9001800 is System.GSM_9001800, and so on.
+System = enum.IntEnum("System", {name[len("TALVANE_SYST_"):]: value for name, value in _capi.CONSTANTS.items()
+                                 if name.startswith("TALVANE_SYST_")}, module=__name__)
+System.__doc__ = "The cell the driver takes the tester to be set to (instr_SystType_Id)."
 
 
 def _system(value: int) -> System | int:
@@ -71,83 +64,73 @@ class Gsm(Handle):
     _prefix = "talvane_gsm_"
 
     def __init__(self, manager: Manager | None = None) -> None:
-        self._owned_manager = manager is None
-        self._manager = Manager() if manager is None else manager
-        self._owner = None
-        self._adopt(_library.function("talvane_gsm_create")(self._manager.handle),
-                    _library.function("talvane_gsm_destroy"), "driver")
-        self._manager._attach(self)
+        owned = manager is None
+        manager = Manager() if owned else manager
+        self._adopt(_library.call("talvane_gsm_create", manager.handle), "talvane_gsm_destroy", manager,
+                    owns_parent=owned)
 
     @classmethod
-    def _borrowed(cls, handle: int, owner) -> "Gsm":
-        """The driver object a Tool holds: the tool frees it."""
+    def _borrowed(cls, handle: int, tool) -> "Gsm":
+        """The driver object a Tool holds: the tool frees it, and closing the
+        tool closes this object."""
         gsm = cls.__new__(cls)
-        gsm._owned_manager = False
-        gsm._manager = None
-        gsm._owner = owner  # keeps the tool alive while this is used
-        gsm._adopt(handle, None, "driver")
+        gsm._adopt(handle, None, tool)
         return gsm
 
     def copy(self) -> "Gsm":
-        """A driver with this one's state (data members) over the same manager."""
-        other = Gsm.__new__(Gsm)
-        other._owned_manager = False
-        other._manager = self._manager
-        other._owner = self._owner
-        other._adopt(_library.function("talvane_gsm_copy")(self._h()), _library.function("talvane_gsm_destroy"),
-                     "driver")
-        if self._manager is not None:
-            self._manager._attach(other)
-        return other
-
-    def close(self) -> None:
-        """Destroys the driver, and the manager when the driver made it."""
-        super().close()
-        if self._owned_manager and self._manager is not None:
-            self._manager.close()
+        """A driver with this one's state (data members) over the same manager;
+        closing what this driver was made over (its Manager, or the Tool whose
+        driver it is) closes the copy too."""
+        with _library.LOCK:
+            other = Gsm.__new__(Gsm)
+            other._adopt(self._c("copy"), "talvane_gsm_destroy", self._parent)
+            return other
 
     @property
     def manager(self) -> Manager | None:
-        """The Manager this driver was made over (None for a tool's driver)."""
-        return self._manager
+        """The Manager this driver was made over (None for a tool's driver
+        and its copies, and once closed)."""
+        return self._parent if isinstance(self._parent, Manager) else None
 
     # --- results -------------------------------------------------------------
-    def _do(self, operation: str, name: str, *args) -> None:
-        if self._c(name, *args) != 1:
-            raise TalvaneError("GSMWT4400::" + operation)
+    def _do(self, name: str, *args) -> None:
+        """Calls the member's C function name; raises when it does not give 1."""
+        with _library.LOCK:  # the status words stay this call's
+            if self._c(name, *args) != 1:
+                raise self._error(name)
 
     # --- connection, reset and initial conditions --------------------------
     def connect(self) -> None:
         """Opens the tester (Func_Connect): two 200 ms settles, "*IDN?"."""
-        self._do("Func_Connect", "connect", 0)
+        self._do("connect", 0)
 
     def disconnect(self) -> None:
         """Closes the bus device (Func_Disconnect)."""
-        self._do("Func_Disconnect", "disconnect")
+        self._do("disconnect")
 
     def reset(self) -> None:
         """Resets the tester (Func_Reset)."""
-        self._do("Func_Reset", "reset")
+        self._do("reset")
 
     def init_mt(self) -> None:
         """Nothing sent."""
-        self._do("Func_InitMT", "init_mt")
+        self._do("init_mt")
 
     def init_cnd(self) -> None:
         """Initial conditions after asking "*IDN?" (Func_InitCnd)."""
-        self._do("Func_InitCnd", "init_cnd")
+        self._do("init_cnd")
 
     def gsm_init_cnd(self) -> None:
         """Initial conditions of a GSM cell (Func_Gsm_InitCnd)."""
-        self._do("Func_Gsm_InitCnd", "gsm_init_cnd")
+        self._do("gsm_init_cnd")
 
     def edge_init_cnd(self) -> None:
         """Initial conditions of an EGPRS cell (Func_EDGE_InitCnd)."""
-        self._do("Func_EDGE_InitCnd", "edge_init_cnd")
+        self._do("edge_init_cnd")
 
     def cls(self) -> None:
         """Clears the tester's status ("*CLS")."""
-        self._do("Func_CLS", "cls")
+        self._do("cls")
 
     # --- system, band, cell level, channels --------------------------------
     def set_instrument_sys(self, system: System | int, channel: int, level_dbm: float) -> None:
@@ -155,23 +138,23 @@ class Gsm(Handle):
         level in dBm. Succeeds for the GSM and EGPRS systems whatever the
         tester answered; raises for other systems and for a level that is
         not finite (nothing sent)."""
-        self._do("Func_Set_Instrument_Sys", "set_instrument_sys", int(system), channel, level_dbm)
+        self._do("set_instrument_sys", int(system), channel, level_dbm)
 
     def ptband(self, band: str) -> None:
         """"PCS" selects GSM9001900, any other text GSM9001800, both as EGPRS."""
-        self._do("Func_Ptband", "ptband", encode(band))
+        self._do("ptband", encode(band))
 
     def cell_band(self, band: str) -> None:
         """The band of the cell by name, as ptband (Func_CellBand)."""
-        self._do("Func_CellBand", "cell_band", encode(band))
+        self._do("cell_band", encode(band))
 
     def set_cell_power(self, level_dbm: float) -> None:
         """The cell level in dBm (Func_SetCp)."""
-        self._do("Func_SetCp", "set_cp", level_dbm)
+        self._do("set_cp", level_dbm)
 
     def set_traffic_channel(self, channel: int) -> None:
         """The traffic channel of the call (Func_Set_TrafficChannel)."""
-        self._do("Func_Set_TrafficChannel", "set_traffic_channel", channel)
+        self._do("set_traffic_channel", channel)
 
     def set_gsm_channel(self, channel: int) -> None:
         """Func_SetGSMChannel (no result)."""
@@ -182,22 +165,22 @@ class Gsm(Handle):
         """Multislot configuration: a slot text such as "D2U2", or
         (downlink slots, uplink slots)."""
         if isinstance(slots, str):
-            self._do("Func_MslCfg", "msl_cfg_text", encode(slots))
+            self._do("msl_cfg_text", encode(slots))
         else:
             downlink, uplink = slots
-            self._do("Func_MslCfg", "msl_cfg", downlink, uplink)
+            self._do("msl_cfg", downlink, uplink)
 
     def ms_txl1(self, power_level: int) -> None:
         """The mobile's power control level, EGPRS (Func_MsTxl1)."""
-        self._do("Func_MsTxl1", "ms_txl1", power_level)
+        self._do("ms_txl1", power_level)
 
     def gsm_ms_txl1(self, power_level: int) -> None:
         """The mobile's power control level on the GSM call (Func_Gsm_MsTxl1)."""
-        self._do("Func_Gsm_MsTxl1", "gsm_ms_txl1", power_level)
+        self._do("gsm_ms_txl1", power_level)
 
     def gsm_set_chan_pwr_lev(self, channel: int, power_level: int) -> None:
         """Traffic channel and the mobile's power control level together (Func_Gsm_SetChanPwrLev)."""
-        self._do("Func_Gsm_SetChanPwrLev", "gsm_set_chan_pwr_lev", channel, power_level)
+        self._do("gsm_set_chan_pwr_lev", channel, power_level)
 
     def set_edge_psl(self, level: int) -> None:
         """Func_Set_EDGE_PSL: always succeeds."""
@@ -205,11 +188,11 @@ class Gsm(Handle):
 
     def ck_done(self) -> None:
         """Func_CkDone: nothing sent, always succeeds."""
-        self._do("Func_CkDone", "ck_done", b"")
+        self._do("ck_done", b"")
 
     def mcs_set(self) -> None:
         """Func_McsSet: nothing sent, always succeeds."""
-        self._do("Func_McsSet", "mcs_set", 0)
+        self._do("mcs_set", 0)
 
     def amptd_offset(self, losses_db: Sequence[float], frequencies_mhz: Sequence[float]) -> tuple[float, ...]:
         """The coupling-loss table "Deruzu.cpl": four losses in dB over eight
@@ -218,31 +201,31 @@ class Gsm(Handle):
         if len(losses_db) != 4 or len(frequencies_mhz) != 8:
             raise ValueError("four losses over eight frequency points")
         losses = (ctypes.c_float * 4)(*losses_db)
-        self._do("Func_AmptdOffset", "amptd_offset", losses, (ctypes.c_float * 8)(*frequencies_mhz))
+        self._do("amptd_offset", losses, (ctypes.c_float * 8)(*frequencies_mhz))
         return tuple(losses)
 
     # --- call control ------------------------------------------------------
     def gsm_connect(self) -> None:
         """Sets the GSM call up and waits for it (Func_GSM_Connect: at most
         11 status queries 500 ms apart, 5.5 s); raises when it did not come up."""
-        self._do("Func_GSM_Connect", "gsm_connect")
+        self._do("gsm_connect")
 
     def ck_att(self) -> None:
         """Waits for the mobile to attach (GPRS/EGPRS)."""
-        self._do("Func_CkAtt", "ck_att")
+        self._do("ck_att")
 
     def ck_tran(self) -> None:
         """Starts the GPRS packet transfer and waits for it (Func_CkTran)."""
-        self._do("Func_CkTran", "ck_tran")
+        self._do("ck_tran")
 
     def edge_ck_tran(self) -> None:
         """Starts the EGPRS packet transfer and waits for it."""
-        self._do("Func_EDGE_CkTran", "edge_ck_tran")
+        self._do("edge_ck_tran")
 
     def handover(self, band: str, channel: int, power_level: int) -> None:
         """Hands the packet connection over to the band ("PCS", ...), channel
         and MS power level (Func_HO)."""
-        self._do("Func_HO", "ho", encode(band), channel, power_level)
+        self._do("ho", encode(band), channel, power_level)
 
     def release_call(self) -> None:
         """Releases the call (Func_RelaseCall; no result)."""
@@ -250,7 +233,7 @@ class Gsm(Handle):
 
     def pdata_stop(self) -> None:
         """Stops the packet transfer."""
-        self._do("Func_PdataStop", "pdata_stop")
+        self._do("pdata_stop")
 
     def edge_detach(self) -> None:
         """Detaches the mobile; the library always reports success."""
@@ -269,23 +252,23 @@ class Gsm(Handle):
     def get_gsm_ber(self) -> float:
         """Class II residual bit error ratio of the call, in per cent."""
         ber = _f()
-        self._do("Func_GetGsmBer", "get_gsm_ber", ctypes.byref(ber))
+        self._do("get_gsm_ber", ctypes.byref(ber))
         return ber.value
 
     def init_ber_measure(self) -> None:
         """Sets the bit error ratio measurement up (Func_InitBerMeasure: at most 5 rounds)."""
-        self._do("Func_InitBerMeasure", "init_ber_measure")
+        self._do("init_ber_measure")
 
     def fetch_ber_value(self) -> float:
         """The bit error ratio of the measurement init_ber_measure set up, in per cent (Func_FetchBerValue)."""
         ber = _f()
-        self._do("Func_FetchBerValue", "fetch_ber_value", ctypes.byref(ber))
+        self._do("fetch_ber_value", ctypes.byref(ber))
         return ber.value
 
     def get_gsm_rx_report(self) -> float:
         """The mobile's RX level report (RXLEV less 5, as the library gives it)."""
         level = _f()
-        self._do("Func_GetGsmRxReport", "get_gsm_rx_report", ctypes.byref(level))
+        self._do("get_gsm_rx_report", ctypes.byref(level))
         return level.value
 
     def bler_set(self) -> None:
@@ -304,26 +287,26 @@ class Gsm(Handle):
     # --- transmitter: modulation, phase and frequency error ------------------
     def ema_set(self) -> None:
         """Sets edge_tx_count for 8-PSK modulation; nothing sent."""
-        self._do("Func_EmaSet", "ema_set")
+        self._do("ema_set")
 
     def get_ema(self) -> Ema:
         """8-PSK modulation accuracy (EVM, frequency error, origin offset)."""
         values = [_f() for _ in range(5)]
-        self._do("Func_GetEma", "get_ema", *map(ctypes.byref, values))
+        self._do("get_ema", *map(ctypes.byref, values))
         return Ema(*(v.value for v in values))
 
     def get_phase_freq_error(self) -> PhaseFreqError:
         """GMSK phase error (RMS and peak, degrees) and frequency error (Hz)
         of the mobile's bursts (Func_GetPhase_FERQ)."""
         values = [_f() for _ in range(3)]
-        self._do("Func_GetPhase_FERQ", "get_phase_ferq", *map(ctypes.byref, values))
+        self._do("get_phase_ferq", *map(ctypes.byref, values))
         return PhaseFreqError(*(v.value for v in values))
 
     def get_gsm_tx_all(self) -> GsmTxAll:
         """Time mask, phase and frequency error of one array measurement,
         after a check that the call is up (Func_GetGSMTx_All)."""
         pvt, peak, rms, hertz = ctypes.c_int(0), _f(), _f(), _f()
-        self._do("Func_GetGSMTx_All", "get_gsm_tx_all", ctypes.byref(pvt), ctypes.byref(peak),
+        self._do("get_gsm_tx_all", ctypes.byref(pvt), ctypes.byref(peak),
                  ctypes.byref(rms), ctypes.byref(hertz))
         return GsmTxAll(pvt.value != 0, rms.value, peak.value, hertz.value)
 
@@ -331,52 +314,52 @@ class Gsm(Handle):
         """Time mask, power and 8-PSK modulation of one EGPRS array measurement."""
         pvt = ctypes.c_int(0)
         values = [_f() for _ in range(6)]
-        self._do("Func_GetEDGE_TxAll", "get_edge_tx_all", ctypes.byref(pvt), *map(ctypes.byref, values))
+        self._do("get_edge_tx_all", ctypes.byref(pvt), *map(ctypes.byref, values))
         return EdgeTxAll(pvt.value != 0, *(v.value for v in values))
 
     # --- transmitter: power versus time and level, ORFS --------------------
     def pvl_set(self) -> None:
         """Sets pvl_count; nothing sent."""
-        self._do("Func_PvlSet", "pvl_set")
+        self._do("pvl_set")
 
     def pvt_set(self) -> None:
         """Sets gsm_tx_count and pvt_count; nothing sent."""
-        self._do("Func_PvtSet", "pvt_set")
+        self._do("pvt_set")
 
     def orfs_set(self) -> None:
         """Sets the ORFS counts and selections; nothing sent."""
-        self._do("Func_OrfsSet", "orfs_set")
+        self._do("orfs_set")
 
-    def _int_result(self, operation: str, name: str) -> int:
+    def _int_result(self, name: str) -> int:
         value = ctypes.c_int(0)
-        self._do(operation, name, ctypes.byref(value))
+        self._do(name, ctypes.byref(value))
         return value.value
 
-    def _float_result(self, operation: str, name: str) -> float:
+    def _float_result(self, name: str) -> float:
         value = _f()
-        self._do(operation, name, ctypes.byref(value))
+        self._do(name, ctypes.byref(value))
         return value.value
 
     def get_pvt(self) -> bool:
         """EGPRS power versus time: True when the burst is inside the time mask."""
-        return self._int_result("Func_GetPvt", "get_pvt") != 0
+        return self._int_result("get_pvt") != 0
 
     def get_gsm_pvt(self) -> bool:
         """GSM power versus time: True when the burst is inside the time mask."""
-        return self._int_result("Func_GetGsmPvt", "get_gsm_pvt") != 0
+        return self._int_result("get_gsm_pvt") != 0
 
     def get_pvl(self) -> float:
         """EGPRS power versus level: the burst's power in dBm."""
-        return self._float_result("Func_GetPvl", "get_pvl")
+        return self._float_result("get_pvl")
 
     def get_gsm_pvl(self) -> float:
         """GSM power versus level: the burst's power in dBm (Func_GetGsm_Pvl)."""
-        return self._float_result("Func_GetGsm_Pvl", "get_gsm_pvl")
+        return self._float_result("get_gsm_pvl")
 
     def get_orfs(self) -> Orfs:
         """Output RF spectrum: switching transients and modulation, four each."""
         switching, modulation = (ctypes.c_float * 4)(*[math.nan] * 4), (ctypes.c_float * 4)(*[math.nan] * 4)
-        self._do("Func_GetOrfs", "get_orfs", switching, modulation)
+        self._do("get_orfs", switching, modulation)
         return Orfs(tuple(switching), tuple(modulation))
 
     def rf_tx_measurements(self) -> tuple:
@@ -384,7 +367,7 @@ class Gsm(Handle):
         order (field 7, an int, is the power-versus-time verdict)."""
         values = [ctypes.c_double(math.nan) for _ in range(19)]
         values[6] = ctypes.c_int(0)
-        self._do("Func_RfTxMeasurements", "rf_tx_measurements", *map(ctypes.byref, values))
+        self._do("rf_tx_measurements", *map(ctypes.byref, values))
         return tuple(v.value for v in values)
 
     def edge_rf_tx_measurements(self) -> tuple:
@@ -392,7 +375,7 @@ class Gsm(Handle):
         order (field 9, an int, is the power-versus-time verdict)."""
         values = [ctypes.c_double(math.nan) for _ in range(17)]
         values[8] = ctypes.c_int(0)
-        self._do("Func_EDGE_RfTxMeasurements", "edge_rf_tx_measurements", *map(ctypes.byref, values))
+        self._do("edge_rf_tx_measurements", *map(ctypes.byref, values))
         return tuple(v.value for v in values)
 
     # --- reply splitting -------------------------------------------------------

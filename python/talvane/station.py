@@ -11,24 +11,25 @@ A test that needs another scenario runs in a process of its own.
 
 from __future__ import annotations
 
-import contextlib
 import ctypes
 import os
-import threading
-from typing import Iterator
+from typing import Any
 
-from . import _library
+from . import _capi, _library, _status
 from .errors import StationError
 
 GPIB_LIBRARY_VARIABLE = "TALVANE_GPIB_LIBRARY"
 
-_lock = threading.Lock()
 _current: "Station | None" = None
 
 
 class Station:
     """The simulated station of this process: what the driver offers beyond
-    the NI-488.2 calls (drivers/simstation/SimStationApi.h)."""
+    the NI-488.2 calls (drivers/simstation/SimStationApi.h), through the
+    package's prototype table and under its lock, as every library call.
+
+    simulated_station() gives it; in a with block, leaving the block puts the
+    environment back as it was before that simulated_station() call."""
 
     def __init__(self, driver: str, scenario: str, seed: int, address: int, time: str) -> None:
         self.driver = driver
@@ -37,10 +38,19 @@ class Station:
         self.address = address
         self.time = time
         self._dll = ctypes.CDLL(driver)  # the same object the library loads by this path
-        self._dll.talvane_sim_start.restype = ctypes.c_int
-        self._dll.talvane_sim_now.restype = ctypes.c_ulonglong
-        self._dll.talvane_sim_pass.argtypes = [ctypes.c_ulong]
-        self._dll.talvane_sim_handset_level.argtypes = [ctypes.c_long]
+        self._call = _library.driver_functions(self._dll)
+        self._saved: list[dict[str, str | None]] = []  # the environment before each simulated_station()
+
+    def __enter__(self) -> "Station":
+        return self
+
+    def __exit__(self, *exc_info: Any) -> None:
+        if self._saved:
+            _restore(self._saved.pop())
+
+    def __repr__(self) -> str:
+        return (f"<talvane.Station simulated, running: scenario {self.scenario!r}, seed {self.seed}, "
+                f"address {self.address}, {self.time} time>")
 
     def settings(self) -> tuple:
         """(driver, scenario, seed, address, time): what the station was started with."""
@@ -48,25 +58,38 @@ class Station:
 
     def now_ms(self) -> int:
         """Milliseconds of bus time since the station started (virtual or real)."""
-        return int(self._dll.talvane_sim_now())
+        return int(self._call["talvane_sim_now"]())
 
     def pass_time(self, milliseconds: int) -> None:
         """Lets time pass on the bus clock (for real in real time): a call
-        held for a while, a wait between steps."""
-        self._dll.talvane_sim_pass(milliseconds)
+        held for a while, a wait between steps. A negative time raises
+        ValueError."""
+        self._call["talvane_sim_pass"](milliseconds)
 
     def handset_level(self, power_control_level: int) -> None:
         """The simulated handset's own test interface: in non-signalling test
         mode the handset transmits at this power control level (a real
         station sets it through the handset's test software)."""
-        self._dll.talvane_sim_handset_level(power_control_level)
+        self._call["talvane_sim_handset_level"](power_control_level)
+
+    def serial_poll(self, address: int | None = None) -> int | None:
+        """The status byte of the device at the GPIB address (the tester's by
+        default): MAV (bit 4) while it holds a reply, EAV (bit 2) while its
+        error queue holds an entry; None where no device is there. Leaves
+        nothing in the transcript."""
+        status = self._call["talvane_sim_serial_poll"](self.address if address is None else address)
+        return None if status < 0 else status
+
+    def device_clear(self, address: int | None = None) -> bool:
+        """Selected device clear of the device at the address (the tester's by
+        default): its pending replies are dropped. False where no device is there."""
+        return self._call["talvane_sim_device_clear"](self.address if address is None else address) == 1
 
     def transcript(self) -> list[str]:
         """The bus transcript since the start, one line per driver call or sleep."""
         lines: list[str] = []
-        sink = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)(
-            lambda text, _context: lines.append(text.decode("latin-1")))
-        self._dll.talvane_sim_transcript(sink, None)
+        sink = _capi.LINE_SINK(lambda text, _context: lines.append(text.decode("latin-1")))
+        self._call["talvane_sim_transcript"](sink, None)
         return lines
 
     def scenarios(self) -> dict[str, str]:
@@ -77,11 +100,10 @@ class Station:
 def scenarios(driver: str | None = None) -> dict[str, str]:
     """The scenarios of the simulated station driver, name: description
     (what `talvane scenarios` lists)."""
-    dll = ctypes.CDLL(driver or _driver_path())
+    functions = _library.driver_functions(ctypes.CDLL(driver or _driver_path()))
     found: dict[str, str] = {}
-    sink = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)(
-        lambda name, text, _context: found.__setitem__(name.decode(), text.decode()))
-    dll.talvane_sim_scenarios(sink, None)
+    sink = _capi.SCENARIO_SINK(lambda name, text, _context: found.__setitem__(name.decode(), text.decode()))
+    functions["talvane_sim_scenarios"](sink, None)
     return found
 
 
@@ -93,12 +115,11 @@ def _driver_path() -> str:
     return path
 
 
-@contextlib.contextmanager
 def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int = 4, time: str = "virtual",
-                      driver: str | None = None) -> Iterator[Station]:
-    """Selects the simulated station driver for this process and starts it.
-    Enter it before the process's first bus call: the library keeps the
-    driver it bound first.
+                      driver: str | None = None) -> Station:
+    """Selects the simulated station driver for this process, starts it and
+    gives its Station. Call it before the process's first bus call: the
+    library keeps the driver it bound first.
 
     Sets TALVANE_GPIB_LIBRARY to the driver (the one the build or the install
     put beside the library, or driver) and TALVANE_SIM_SCENARIO, _SEED,
@@ -112,9 +133,10 @@ def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int =
     gives the tester's time. "real": every wait takes its real length, as on
     a station (a call set-up some seconds, a time-out 3 s).
 
-    Leaving the block puts the environment back as it was; the library keeps
-    the station as its driver for the rest of the process (see the module's
-    comment).
+    Used in a with block (`with talvane.simulated_station() as station:`),
+    leaving the block puts the environment back as it was; outside one the
+    environment stays set. Either way the library keeps the station as its
+    driver for the rest of the process (see the module's comment).
     """
     global _current
     if time not in ("virtual", "real"):
@@ -129,7 +151,7 @@ def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int =
         "TALVANE_SIM_TIME": time,
     }
     saved = {name: os.environ.get(name) for name in names}
-    with _lock:
+    with _library.LOCK:
         if _current is not None and _current.settings() != wanted:
             raise StationError(f"this process already runs the simulated station {_current.settings()}; "
                                "a process holds one station, and a station keeps its settings")
@@ -140,17 +162,16 @@ def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int =
                 # and, in virtual time, installs its sleep hook in it.
                 _library.load()
                 station = Station(*wanted)
-                if not station._dll.talvane_sim_start():
+                if not station._call["talvane_sim_start"]():
                     raise StationError(f"the simulated station did not start with {names} "
                                        "(standard error says why)")
+                _status.use_driver(station._dll)
                 _current = station
         except BaseException:
             _restore(saved)
             raise
-    try:
-        yield _current
-    finally:
-        _restore(saved)
+        _current._saved.append(saved)
+        return _current
 
 
 def _restore(saved: dict[str, str | None]) -> None:

@@ -4,22 +4,23 @@ tester at GPIB address 4), and the managers a host makes for Gsm drivers."""
 from __future__ import annotations
 
 import ctypes
-import weakref
 from typing import Callable
 
-from . import _capi, _library
+from . import _capi, _library, _status
+from ._handle import Handle
 from .errors import TalvaneError
 
 READ_SIZE = 1024  # bytes read by default; the reply is cut at size - 1
 
 
 def _flat(name: str, *args):
-    return _library.function(name)(*args)
+    return _library.call(name, *args)
 
 
 def _checked(name: str, *args) -> None:
-    if not _flat(name, *args):
-        raise TalvaneError(name)
+    with _library.LOCK:  # the status words stay the failing call's
+        if not _flat(name, *args):
+            raise TalvaneError(name, status=_status.failed_call())
 
 
 def _text(buffer: ctypes.Array) -> str:
@@ -27,7 +28,10 @@ def _text(buffer: ctypes.Array) -> str:
 
 
 def encode(line: str) -> bytes:
-    """A command line as the bytes sent: Latin-1, as GPIB instruments read it."""
+    """A command line as the bytes sent: Latin-1, as GPIB instruments read
+    it. A NUL would end the line early, so it raises ValueError."""
+    if "\0" in line:
+        raise ValueError(f"a line holding a NUL byte would be cut there: {line!r}")
     return line.encode("latin-1")
 
 
@@ -89,9 +93,12 @@ class Tester:
         return _text(buffer)
 
     def query(self, line: str, size: int = READ_SIZE) -> str:
-        """Writes line, reads the reply and gives it without its line end."""
-        self.write(line)
-        return self.read(size).rstrip("\r\n")
+        """Writes line, reads the reply and gives it without its line end
+        ("\n" or "\r\n"). The two calls are made under one hold of the
+        package's lock, so that no other thread's line comes between them."""
+        with _library.LOCK:
+            self.write(line)
+            return self.read(size).rstrip("\r\n")
 
     # --- generator and analyser ---------------------------------------------
     def band_set(self, band: int) -> None:
@@ -182,7 +189,7 @@ def set_message_box_hook(hook: Callable[[str], None] | None) -> None:
     _message_box_hook = callback
 
 
-class Manager:
+class Manager(Handle):
     """A command layer of its own for Gsm drivers (TalvaneCreateGpibManager).
 
     Creating one resets the process-wide bus descriptor until the next open.
@@ -192,43 +199,4 @@ class Manager:
     """
 
     def __init__(self) -> None:
-        handle = _flat("TalvaneCreateGpibManager")
-        if not handle:
-            raise MemoryError("the library could not make a manager")
-        self._handle: int | None = handle
-        self._drivers: "weakref.WeakSet" = weakref.WeakSet()
-
-    @property
-    def handle(self) -> int:
-        """The CGpibManager pointer, for the C API."""
-        if self._handle is None:
-            raise ValueError("operation on a closed Manager")
-        return self._handle
-
-    @property
-    def closed(self) -> bool:
-        return self._handle is None
-
-    def _attach(self, driver) -> None:
-        self._drivers.add(driver)
-
-    def close(self) -> None:
-        """Closes the drivers over this manager, then destroys it."""
-        handle, self._handle = self._handle, None
-        if handle is None:
-            return
-        for driver in list(self._drivers):
-            driver.close()
-        _flat("TalvaneDestroyGpibManager", handle)
-
-    def __enter__(self) -> "Manager":
-        return self
-
-    def __exit__(self, *exc_info) -> None:
-        self.close()
-
-    def __del__(self) -> None:
-        try:
-            self.close()
-        except Exception:
-            pass
+        self._adopt(_flat("TalvaneCreateGpibManager"), "TalvaneDestroyGpibManager")

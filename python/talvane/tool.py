@@ -6,13 +6,13 @@ import ctypes
 import math
 from typing import Sequence
 
-from . import _library
+from . import _capi, _library
 from ._handle import Handle, field, text
 from .errors import TalvaneError
 from .tester import READ_SIZE, encode
 
-FAIL_TEXT_SIZE = 42  # the longest fail-code text, with its NUL
-CMD_BUF_SIZE = 100  # CTalvaneTool::kCmdBufSize
+FAIL_TEXT_SIZE = _capi.CONSTANTS["TALVANE_TOOL_FAIL_TEXT_SIZE"]  # the longest fail-code text, with its NUL
+CMD_BUF_SIZE = _capi.CONSTANTS["TALVANE_TOOL_CMD_BUF_SIZE"]  # CTalvaneTool::kCmdBufSize
 
 # Modes of gsm_set_mode_test.
 MODE_SIGNALLING = 0
@@ -29,7 +29,7 @@ BAND_PCS1900 = 3
 
 def fail_code_text(code: int) -> str | None:
     """The library's fixed text of a tool fail code (codes 0 to 18), or None."""
-    value = _library.function("talvane_fail_code_text")(code)
+    value = _library.call("talvane_fail_code_text", code)
     return value.decode("latin-1") if value else None
 
 
@@ -70,26 +70,29 @@ class Tool(Handle):
     _prefix = "talvane_tool_"
 
     def __init__(self) -> None:
-        self._adopt(_library.function("talvane_tool_create")(), _library.function("talvane_tool_destroy"), "tool")
+        self._adopt(_library.call("talvane_tool_create"), "talvane_tool_destroy")
 
     def copy(self) -> "Tool":
         """A tool over the same manager, command buffer and driver object."""
         other = Tool.__new__(Tool)
-        other._adopt(_library.function("talvane_tool_copy")(self._h()), _library.function("talvane_tool_destroy"),
-                     "tool")
+        other._adopt(self._c("copy"), "talvane_tool_destroy")
         return other
 
     # --- results --------------------------------------------------------------
-    def _fail(self, operation: str) -> TalvaneError:
+    def _fail(self, name: str) -> TalvaneError:
+        error = self._error(name)
         code = self._c("get_m_gpib_fail_code")
         if code:
             self._c("set_m_gpib_fail_code", 0)
-            return TalvaneError("CTalvaneTool::" + operation, code, fail_code_text(code))
-        return TalvaneError("CTalvaneTool::" + operation)
+            error = TalvaneError(error.operation, code, fail_code_text(code),
+                                 None if error.ibsta is None else (error.ibsta, error.iberr, error.ibcntl))
+        return error
 
-    def _do(self, operation: str, name: str, *args) -> None:
-        if not self._c(name, *args):
-            raise self._fail(operation)
+    def _do(self, name: str, *args) -> None:
+        """Calls the member's C function name; raises when it reports failure."""
+        with _library.LOCK:  # the fail code and the status words stay this call's
+            if not self._c(name, *args):
+                raise self._fail(name)
 
     # --- fail code --------------------------------------------------------------
     def take_fail_code(self) -> tuple[int, str | None]:
@@ -107,44 +110,46 @@ class Tool(Handle):
     # --- pass-through to the manager -----------------------------------------
     def sys_open_gpib(self) -> None:
         """Opens the tester at the tool's address (two 200 ms settles, "*IDN?")."""
-        self._do("SysOpenGpib", "sys_open_gpib")
+        self._do("sys_open_gpib")
 
     def sys_close_gpib(self) -> None:
         """Closes the bus device (a 200 ms settle first)."""
-        self._do("SysCloseGpib", "sys_close_gpib")
+        self._do("sys_close_gpib")
 
     def sys_clear(self) -> None:
         """Device clear through the manager (SysClear)."""
-        self._do("SysClear", "sys_clear")
+        self._do("sys_clear")
 
     def sys_write(self, line: str) -> None:
         """Sends one command line as it stands."""
-        self._do("SysWrite", "sys_write", encode(line))
+        self._do("sys_write", encode(line))
 
     def sys_read(self, size: int = READ_SIZE) -> str:
         """The reply the tester holds, at most size - 1 characters."""
         if size <= 0:
             raise ValueError("a read needs room for at least the terminating NUL")
         buffer = ctypes.create_string_buffer(size)
-        self._do("SysRead", "sys_read", buffer, size)
+        self._do("sys_read", buffer, size)
         return buffer.value.decode("latin-1")
 
     def sys_query(self, line: str, size: int = READ_SIZE) -> str:
-        """sys_write, then sys_read, the reply without its line end."""
-        self.sys_write(line)
-        return self.sys_read(size).rstrip("\r\n")
+        """sys_write, then sys_read under one hold of the package's lock, the
+        reply without its line end ("\n" or "\r\n")."""
+        with _library.LOCK:
+            self.sys_write(line)
+            return self.sys_read(size).rstrip("\r\n")
 
     def set_mode_test(self) -> None:
         """Test mode through the manager (SetModeTest)."""
-        self._do("SetModeTest", "set_mode_test")
+        self._do("set_mode_test")
 
     def set_rf_band(self, band: int) -> None:
         """Selects a band through the manager (its own band, not rf_band)."""
-        self._do("SetRfBand", "set_rf_band", band)
+        self._do("set_rf_band", band)
 
     def set_test_function(self, kind: int) -> None:
         """The tester's test function through the manager (SetTestFunction)."""
-        self._do("SetTestFunction", "set_test_function", kind)
+        self._do("set_test_function", kind)
 
     def set_cell_power(self, level_dbm: int) -> None:
         """Cell level through the manager; the library always reports false, nothing is raised."""
@@ -152,15 +157,15 @@ class Tool(Handle):
 
     def set_rf_anal_freq(self, channel: int) -> None:
         """The analyser to the channel's uplink, by the manager's band (SetRfAnalFreq)."""
-        self._do("SetRfAnalFreq", "set_rf_anal_freq", channel)
+        self._do("set_rf_anal_freq", channel)
 
     def set_rf_gen_freq(self, channel: int, generator: bool = True, offset: bool = False, side: bool = False) -> None:
         """The generator (or analyser) to the channel, by the manager's band (SetRfGenFreq)."""
-        self._do("SetRfGenFreq", "set_rf_gen_freq", channel, generator, offset, side)
+        self._do("set_rf_gen_freq", channel, generator, offset, side)
 
     def set_rf_offset(self, frequency1_mhz: float, loss1_db: float, frequency2_mhz: float, loss2_db: float) -> None:
         """The coupling loss at two frequencies through the manager (SetRfOffset)."""
-        self._do("SetRfOffset", "set_rf_offset", frequency1_mhz, loss1_db, frequency2_mhz, loss2_db)
+        self._do("set_rf_offset", frequency1_mhz, loss1_db, frequency2_mhz, loss2_db)
 
     def measure_tx_pwr(self, expected_level_dbm: int) -> float:
         """Transmit power in dBm through the manager (MeasureTxPwr: always
@@ -181,29 +186,29 @@ class Tool(Handle):
 
     def set_address(self, address: int) -> None:
         """The primary address for the next open."""
-        self._do("SET_Address", "set_address", address, 0)
+        self._do("set_address", address, 0)
 
     def set_gpib_write(self, line: str) -> None:
         """Sends one command line as it stands (SET_GpibWrite)."""
-        self._do("SET_GpibWrite", "set_gpib_write", encode(line))
+        self._do("set_gpib_write", encode(line))
 
     # --- GSM calibration --------------------------------------------------------
     def gsm_set_mode_test(self, mode: int) -> None:
         """MODE_SIGNALLING, MODE_UNCHANGED, MODE_GENERATOR_BURSTS (GMSK bursts)
         or MODE_GENERATOR_CW. Fails while a fail code is recorded."""
-        self._do("GSM_SetModeTest", "gsm_set_mode_test", mode)
+        self._do("gsm_set_mode_test", mode)
 
     def gsm_band_set(self, band: int) -> None:
         """BAND_GSM900, BAND_DCS1800, BAND_GSM850 or BAND_PCS1900."""
-        self._do("GSM_BandSet", "gsm_band_set", band)
+        self._do("gsm_band_set", band)
 
     def gsm_set_cell_power(self, level_dbm: int) -> None:
         """Generator level after generator mode, cell level otherwise, in dBm."""
-        self._do("GSM_SetCellPower", "gsm_set_cell_power", level_dbm)
+        self._do("gsm_set_cell_power", level_dbm)
 
     def gsm_set_rf_ch(self, channel: int) -> None:
         """Generator on the downlink after generator mode, traffic channel otherwise."""
-        self._do("GSM_SetRfCh", "gsm_set_rf_ch", channel)
+        self._do("gsm_set_rf_ch", channel)
 
     def gsm_rf_freq(self, channel: int, generator: bool = True, offset: bool = False, side: bool = False,
                     offset_mhz: float = 0.0) -> None:
@@ -211,17 +216,17 @@ class Tool(Handle):
         offset_mhz (down when side) when offset, or the analyser to the
         uplink. Raises for a channel outside the band (no fail code) and for
         a shifted frequency that is not finite (fail code 2)."""
-        self._do("GSM_RfFreq", "gsm_rf_freq", channel, generator, offset, side, offset_mhz)
+        self._do("gsm_rf_freq", channel, generator, offset, side, offset_mhz)
 
     def gsm_rf_anal_freq(self, channel: int) -> None:
         """The analyser to the channel's uplink."""
-        self._do("GSM_RfAnalFreq", "gsm_rf_anal_freq", channel)
+        self._do("gsm_rf_anal_freq", channel)
 
     def gsm_tx_pwr_measure(self, expected_level_dbm: float) -> float:
         """The mobile's transmit power in dBm (read once more when the first
         reading is below -150 dBm, no burst seen)."""
         power = ctypes.c_float(math.nan)
-        self._do("GSM_TxPwrMeasure", "gsm_tx_pwr_measure", expected_level_dbm, ctypes.byref(power))
+        self._do("gsm_tx_pwr_measure", expected_level_dbm, ctypes.byref(power))
         return power.value
 
     def gsm_measure_phase(self) -> float:
@@ -246,7 +251,7 @@ class Tool(Handle):
 
     def sys_clear_status(self) -> None:
         """Writes "*CLR" (SYS_Clear); fail code 2 when that fails."""
-        self._do("SYS_Clear", "sys_clear_tested")
+        self._do("sys_clear_tested")
 
     def sys_rf_offset_set(self, on: bool, frequencies_mhz: Sequence[float] = (), losses_db: Sequence[float] = ()) -> None:
         """Fills the coupling-loss table "deruzu.cpl" with the pairs and
@@ -258,62 +263,62 @@ class Tool(Handle):
             # The library sends the first pair whatever the count.
             raise ValueError("a coupling-loss table needs one pair at least")
         count = len(frequencies_mhz)
-        self._do("SYS_RfOffsetSet", "sys_rf_offset_set", on, _floats(frequencies_mhz), _floats(losses_db), count)
+        self._do("sys_rf_offset_set", on, _floats(frequencies_mhz), _floats(losses_db), count)
 
     def sys_change_app_form(self, other_system: bool = False) -> None:
         """Makes sure the tester's call system is GSM; other systems are refused."""
-        self._do("SYS_ChangeAppForm", "sys_change_app_form", other_system)
+        self._do("sys_change_app_form", other_system)
 
     def sys_check_firmware(self, check: bool = True) -> None:
         """Makes sure the tester has the EDGE option (raises when it has not);
         check false checks nothing."""
-        self._do("SYS_CHECK_Firmware", "sys_check_firmware", check)
+        self._do("sys_check_firmware", check)
 
     # --- EGPRS calibration ------------------------------------------------------
     def egprs_pdtch_band(self, band: int) -> None:
         """The band of the packet data channel, BAND_* (EGPRS_PdtchBand)."""
-        self._do("EGPRS_PdtchBand", "egprs_pdtch_band", band)
+        self._do("egprs_pdtch_band", band)
 
     def egprs_bch(self, channel: int) -> None:
         """The broadcast channel of the EGPRS cell (EGPRS_BCH)."""
-        self._do("EGPRS_BCH", "egprs_bch", channel)
+        self._do("egprs_bch", channel)
 
     def egprs_tch(self, channel: int) -> None:
         """The traffic channel of the EGPRS cell (EGPRS_TCH)."""
-        self._do("EGPRS_TCH", "egprs_tch", channel)
+        self._do("egprs_tch", channel)
 
     def egprs_pdtch_tch(self, channel: int) -> None:
         """The packet data traffic channel (EGPRS_PdtchTch)."""
-        self._do("EGPRS_PdtchTch", "egprs_pdtch_tch", channel)
+        self._do("egprs_pdtch_tch", channel)
 
     def egprs_ms_tx_lev(self, level: int) -> None:
         """The mobile's transmit level (EGPRS_MsTxLev)."""
-        self._do("EGPRS_MsTxLev", "egprs_ms_tx_lev", level)
+        self._do("egprs_ms_tx_lev", level)
 
     def egprs_pdtch_m_slot_config(self, pattern: str) -> None:
         """A downlink/uplink slot pattern such as "D2U2"."""
-        self._do("EGPRS_PdtchMSlotConfig", "egprs_pdtch_m_slot_config", encode(pattern))
+        self._do("egprs_pdtch_m_slot_config", encode(pattern))
 
     def egprs_pdtch_ms_tx_level_burst(self, burst: int, level: int) -> None:
         """The mobile's transmit level in one burst (EGPRS_PdtchMsTxLevelBurst)."""
-        self._do("EGPRS_PdtchMsTxLevelBurst", "egprs_pdtch_ms_tx_level_burst", burst, level)
+        self._do("egprs_pdtch_ms_tx_level_burst", burst, level)
 
     def egprs_pdtch_m_slot_meas_burst(self, burst: int) -> None:
         """The burst the power array measures (EGPRS_PdtchMSlotMeasBurst)."""
-        self._do("EGPRS_PdtchMSlotMeasBurst", "egprs_pdtch_m_slot_meas_burst", burst)
+        self._do("egprs_pdtch_m_slot_meas_burst", burst)
 
     def egprs_set_etxp_count(self, count: int) -> None:
         """Bursts of the power-array measurement (EGPRS_SetEtxpCount)."""
-        self._do("EGPRS_SetEtxpCount", "egprs_set_etxp_count", count)
+        self._do("egprs_set_etxp_count", count)
 
     def egprs_fetc_etxp(self) -> None:
         """Starts the power-array measurement that egprs_tx_pwr_measure fetches."""
-        self._do("EGPRS_FetcEtxp", "egprs_fetc_etxp")
+        self._do("egprs_fetc_etxp")
 
     def egprs_tx_pwr_measure(self) -> float:
         """The averaged power of burst meas_burst, in dBm."""
         power = ctypes.c_float(math.nan)
-        self._do("EGPRS_TxPwrMeasure", "egprs_tx_pwr_measure", 0, ctypes.byref(power))
+        self._do("egprs_tx_pwr_measure", 0, ctypes.byref(power))
         return power.value
 
     def egprs_init_etxp(self) -> None:
@@ -353,8 +358,9 @@ class Tool(Handle):
 
     @property
     def gsm(self):
-        """The tool's own GSMWT4400 driver, valid while the tool is open; it is
-        the tool's, and closing it frees nothing."""
+        """The tool's own GSMWT4400 driver. It is the tool's: closing it frees
+        nothing, and closing the tool closes it (a call then raises ValueError,
+        as on any closed handle)."""
         from .gsm import Gsm
 
         return Gsm._borrowed(self._c("get_m_gsmwt4400"), self)

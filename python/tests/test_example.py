@@ -28,8 +28,8 @@ def test_a_call_on_the_simulated_station_passes_and_is_recorded(tmp_path):
     run_record = json.loads(record.read_text())
     assert run_record["passed"] and run_record["tester"].startswith("TALVANE")
     by_name = {result["name"]: result for result in run_record["results"]}
-    assert by_name["frequency error"]["high"] == pytest.approx(90.24)
-    assert "45.005" in by_name["RBER class II"]["source"]
+    assert by_name["frequency error"]["limits"]["high"] == pytest.approx(90.24)
+    assert "45.005" in by_name["RBER class II"]["limit_source"]
     assert run_record["tester_s"] > 5.0  # the call set-up alone waits on the tester
 
 
@@ -40,16 +40,66 @@ def test_no_call_fails_the_call_and_marks_its_measurements():
     assert done.stdout.count("(no call)") == 4
 
 
-def test_station_runs_on_the_driver_the_environment_names():
-    """--station takes the library's own driver; here the simulated station
-    named by hand, which without the handset's test interface stays at PCL 5."""
-    driver = Path(os.environ["TALVANE_BUILD_DIR"]) / "bin" / "libtalvane_simstation.so"
-    done = run(EXAMPLE, "--station", env={"TALVANE_GPIB_LIBRARY": str(driver), "TALVANE_SIM_TIME": "virtual"})
-    assert "talvane production test: station" in done.stdout
+def _serve(handset):
+    import sys
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "serve"))
+    from serve_support import Server
+
+    program = Path(os.environ["TALVANE_BUILD_DIR"]) / "bin" / "talvane"
+    return Server(str(program), "--protocol", "prologix", handset=handset)
+
+
+def test_station_runs_on_a_station_on_the_network_without_its_handset_interface():
+    """--station HOST:PORT, as the demo's: talvane serve behind the LAN
+    driver, where without --handset the handset stays at PCL 5."""
+    with _serve(handset=False) as server:
+        done = run(EXAMPLE, "--station", f"127.0.0.1:{server.port}")
+    assert f"talvane production test: station 127.0.0.1:{server.port}" in done.stdout
     assert "tester: TALVANE,SIMULATED TESTER" in done.stdout
     lines = {line.split("  ")[0]: line for line in done.stdout.splitlines()}
     assert lines["call connected"].endswith("pass") and lines["tx power PCL 5"].endswith("pass")
     assert lines["tx power PCL 19"].endswith("FAIL") and done.returncode == 1
+
+
+def test_station_and_handset_on_the_network_pass_and_are_recorded(tmp_path):
+    record = tmp_path / "run.json"
+    with _serve(handset=True) as server:
+        done = run(EXAMPLE, "--station", f"127.0.0.1:{server.port}", "--handset", f"127.0.0.1:{server.handset_port}",
+                   "--json", str(record))
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert "PASS: 14 of 14 passed" in done.stdout
+    run_record = json.loads(record.read_text())
+    assert (run_record["station"], run_record["clock"]) == (f"127.0.0.1:{server.port}", "wall")
+
+
+@pytest.mark.parametrize("arguments, status, said", [
+    (("--station", "127.0.0.1"), 2, "HOST:PORT with a port"),
+    (("--station", "127.0.0.1:1", "--handset", "127.0.0.1:1"), 2, "cannot reach the handset's test interface"),
+    (("--handset", "127.0.0.1:1"), 2, "--handset needs --station"),
+    (("--station", "127.0.0.1:1", "--scenario", "no-call"), 2, "--scenario and --seed"),
+    # Done, and failed: nothing answers there.
+    (("--station", "127.0.0.1:1"), 1, ""),
+])
+def test_exit_status_two_is_a_run_not_done_and_one_a_failed_run(arguments, status, said):
+    done = run(EXAMPLE, *arguments)
+    assert done.returncode == status, done.stdout + done.stderr
+    assert said in done.stderr
+
+
+def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp_path):
+    record = tmp_path / "run.json"
+    run(EXAMPLE, "--scenario", "no-call", "--json", str(record))
+    run_record = json.loads(record.read_text())
+    assert run_record["schema"] == 1 and run_record["library"] == "1.0.0.1" and run_record["result"] == "fail"
+    assert run_record["station"] == "simulated (scenario no-call, seed 1)" and run_record["handset_serial"] is None
+    assert "T" in run_record["timestamp"]
+    by_name = {result["name"]: result for result in run_record["results"]}
+    power = by_name["tx power PCL 5"]
+    assert set(power) == {"name", "result", "value", "unit", "limits", "limit_source", "time_s", "error"}
+    assert power["value"] == round(power["value"], 2) and power["limits"] == {"low": 31.0, "high": 35.0}
+    assert by_name["phase error RMS"]["value"] is None and by_name["phase error RMS"]["result"] == "fail"
+    assert by_name["phase error RMS"]["limits"] == {"low": None, "high": 5.0}
+    assert by_name["connect"]["unit"] is None and by_name["connect"]["result"] == "pass"
 
 
 def test_a_record_that_cannot_be_written_is_a_run_not_done(tmp_path):

@@ -26,6 +26,35 @@ def test_transmitter_measurements_of_the_call(call):
     assert len(fields) == 19 and isinstance(fields[6], int)
 
 
+def _replies(lines):
+    """The replies the tester gave in transcript lines, as lists of numbers."""
+    return [[float(v) for v in line.split(" ", 3)[3].strip('"').replace("\\n", "").split(",")]
+            for line in lines if line.startswith("ibrd ")]
+
+
+# The fields of the tester's ORFS replies (23 offsets, -1800 kHz to +1800 kHz)
+# that the library hands back for the uplink slot 1.
+ORFS_MODULATION_FIELDS = (7, 15, 5, 17)
+ORFS_SWITCHING_FIELDS = (16, 10, 19, 7)
+
+
+def test_orfs_values_are_the_testers_fields(call, station):
+    sent = len(station.transcript())
+    orfs = call.get_orfs()
+    modulation, switching = _replies(station.transcript()[sent:])
+    assert orfs.modulation_db == pytest.approx(tuple(modulation[i] for i in ORFS_MODULATION_FIELDS), abs=1e-4)
+    assert orfs.switching_dbm == pytest.approx(tuple(switching[i] for i in ORFS_SWITCHING_FIELDS), abs=1e-4)
+
+
+def test_the_19_transmitter_fields_are_the_testers_reply_in_order(call, station):
+    sent = len(station.transcript())
+    fields = call.rf_tx_measurements()
+    (reply,) = _replies(station.transcript()[sent:])
+    assert len(reply) == 19
+    assert fields[:6] + fields[7:] == tuple(reply[:6] + reply[7:])
+    assert fields[6] == int(reply[6]) and type(fields[6]) is int
+
+
 def test_receiver_measurements_of_the_call(call):
     assert 0.0 <= call.get_gsm_ber() <= 2.4
     reported_dbm = call.get_gsm_rx_report() + 5.0 - 110.5  # RXLEV less 5

@@ -3,6 +3,7 @@ library it loads: a row added or changed in the C API, or a library without
 one of the functions, fails here and not in a station's script."""
 
 import os
+import re
 from pathlib import Path
 
 import c_rows
@@ -56,3 +57,31 @@ def test_every_c_function_of_the_classes_has_a_python_member_or_a_reason():
         if f'"{short}"' not in sources and f'"{member}"' not in sources and f'"{name}"' not in sources:
             unused.append(name)
     assert unused == []
+
+
+HANDLE_FUNCTIONS = {f"talvane_{cls}_{verb}" for cls in ("tool", "gsm") for verb in ("create", "destroy", "copy", "assign")}
+
+
+def test_every_function_of_a_row_names_its_member():
+    rows = {name for name in _capi.PROTOTYPES if name.startswith(("talvane_tool_", "talvane_gsm_"))}
+    assert set(_capi.MEMBERS) == rows - HANDLE_FUNCTIONS
+    assert _capi.MEMBERS["talvane_tool_sys_clear_tested"] == ("CTalvaneTool", "SYS_Clear")
+    assert _library.operation("talvane_gsm_get_phase_ferq") == "GSMWT4400::Func_GetPhase_FERQ"
+
+
+def test_constants_are_those_of_the_c_header():
+    header = (Path(os.environ["TALVANE_INCLUDE_DIR"]) / "talvane" / "talvane_c.h").read_text()
+    defined = {name: int(value) for name, value in re.findall(r"^#define (TALVANE_\w+) (\d+)", header, re.M)}
+    assert _capi.CONSTANTS == defined
+    assert {member.name: member.value for member in talvane.System} == {
+        name[len("TALVANE_SYST_"):]: value for name, value in defined.items() if name.startswith("TALVANE_SYST_")}
+
+
+def test_station_entry_points_are_those_the_station_driver_exports():
+    header = (Path(os.environ["TALVANE_INCLUDE_DIR"]).parent / "drivers" / "simstation" / "SimStationApi.h").read_text()
+    assert set(_capi.STATION_PROTOTYPES) == set(re.findall(r'#define TALVANE_SIM_\w+ "(\w+)"', header))
+    spelled = {r for r, _ in _capi.STATION_PROTOTYPES.values()} | {
+        p for _, ps in _capi.STATION_PROTOTYPES.values() for p in ps}
+    assert spelled <= set(_capi.CTYPES)
+    import ctypes
+    assert _capi.declare(ctypes.CDLL(_library.sim_station_driver()), _capi.STATION_PROTOTYPES) == set()

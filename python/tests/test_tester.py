@@ -1,6 +1,7 @@
 """Tester: the flat functions over the library's global manager."""
 
 import math
+import re
 
 import pytest
 
@@ -28,16 +29,26 @@ def test_transmit_power_measures_though_its_result_is_fixed(tester, station):
     assert 31.0 <= tester.tx_pwr_measure(33) <= 35.0
 
 
-@pytest.mark.parametrize("call, args", [
-    ("cell_power", (-60,)),       # always false in the library
-    ("rx_setting", ()),            # always false
-    ("tch_setting", (62,)),        # always true
-    ("tx_pwr_setting", ()),        # always true
-    ("set_address", (7,)),         # ignored
-    ("test_mode", (1,)),           # ignored
+# What each member with a fixed result sends to the tester at address 1
+# (the tester of the flat functions), as the library's own flat functions do.
+@pytest.mark.parametrize("call, args, sent", [
+    ("cell_power", (-60,), ['ibwrt D "RFG:LEV -60.00"']),      # always false in the library
+    ("rx_setting", (), []),                                     # always false, sends nothing
+    ("tch_setting", (62,), ['ibwrt D "RFAN:FREQ 902400024.41"'] * 2),  # always true: channel 62's uplink
+    ("tx_pwr_setting", (), []),                                 # always true, sends nothing
+    ("set_address", (7,), []),                                  # ignored
+    ("test_mode", (1,), []),                                    # ignored
 ])
-def test_members_with_a_fixed_result_never_raise(tester, call, args):
+def test_members_with_a_fixed_result_never_raise_and_send_their_lines(tester, station, call, args, sent):
+    before = len(station.transcript())
     assert getattr(tester, call)(*args) is None
+    assert [re.sub(r"^(\w+) \d+", r"\1 D", line) for line in station.transcript()[before:]] == sent
+
+
+@pytest.mark.parametrize("reply", ["TALVANE\n", "TALVANE\r\n", "TALVANE"])
+def test_query_gives_the_reply_without_either_line_end(tester, monkeypatch, reply):
+    monkeypatch.setattr(tester, "read", lambda size=1024: reply)
+    assert tester.query("*IDN?") == "TALVANE"
 
 
 def test_a_number_that_is_not_finite_raises_naming_the_flat_function(tester, station):

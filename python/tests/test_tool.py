@@ -103,3 +103,28 @@ def test_a_closed_tool_refuses_calls_and_closes_once(station):
     assert tool.closed
     with pytest.raises(ValueError):
         tool.sys_open_gpib()
+
+
+# Each band constant against the lines the library's GSM_BandSet sends for
+# that band and the uplink gsm_rf_freq then tunes the analyser to: the
+# tester's type line, and the 3GPP TS 45.005 uplink of the band's first channel.
+@pytest.mark.parametrize("band, channel, type_line, uplink_mhz", [
+    (talvane.BAND_GSM900, 62, ":CONF:GSM:TYPE GSM9001800", 902.4),
+    (talvane.BAND_DCS1800, 512, ":CONF:GSM:TYPE GSM9001800", 1710.2),
+    (talvane.BAND_GSM850, 128, ":CONF:GSM:TYPE GSM9001800", 824.2),
+    (talvane.BAND_PCS1900, 512, ":CONF:GSM:TYPE GSM9001900", 1850.2),
+])
+def test_band_constants_send_the_testers_lines_of_their_band(tool, station, band, channel, type_line, uplink_mhz):
+    sent = len(station.transcript())
+    tool.gsm_band_set(band)
+    tool.gsm_rf_freq(channel, False)
+    lines = station.transcript()[sent:]
+    assert lines[0].split(" ", 2)[2] == f'"{type_line}"'
+    frequency = lines[1].split(" ", 2)[2].strip('"').split(" ")
+    assert frequency[0] == ":RFAN:FREQ" and float(frequency[1]) == pytest.approx(uplink_mhz * 1e6, abs=100.0)
+    assert len(lines) == 2
+
+
+def test_query_through_the_tool_gives_the_reply_without_either_line_end(tool, monkeypatch):
+    monkeypatch.setattr(tool, "sys_read", lambda size=1024: "TALVANE\r\n")
+    assert tool.sys_query("*IDN?") == "TALVANE"
