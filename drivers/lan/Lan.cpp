@@ -26,7 +26,6 @@
 #include <FaceSettings.h>
 #include <TimeoutCodes.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -62,7 +61,7 @@ struct Face {
     talvane_driver::DescriptorTable<Descriptor> descriptors;
     talvane_lan::Adapter adapter;
     talvane_driver::FaceWarning toldSettings;  // the wrong setting last said, while it stands
-    bool toldLink = false;  // a failed connection was said since the last one that worked
+    talvane_driver::FaceWarning toldLink;      // a failed connection, since the last one that worked
 };
 
 // One call on the face skeleton: the face's lock from entry until its status
@@ -143,7 +142,7 @@ public:
             Lost(opened);
             return false;
         }
-        m_face.toldLink = false;
+        m_face.toldLink.Forget();
         return true;
     }
 
@@ -165,14 +164,10 @@ private:
     int Lost(const SocketResult& result)
     {
         m_face.adapter.Drop();
-        if (!m_face.toldLink) {
-            // Once for each outage: the host sees ENOL at every call.
-            const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
-            std::fprintf(stderr, "talvane lan: %s (TALVANE_LAN_HOST=%s:%u); calls fail with ENOL until it answers\n",
-                         result.text.c_str(), used.host.c_str(), static_cast<unsigned>(used.port));
-            std::fflush(stderr);
-            m_face.toldLink = true;
-        }
+        // Once for each outage: the host sees ENOL at every call.
+        const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
+        m_face.toldLink.Once("talvane lan: " + result.text + " (TALVANE_LAN_HOST=" + used.host + ":" +
+                             std::to_string(used.port) + "); calls fail with ENOL until it answers");
         return Fail(ENOL);
     }
 
