@@ -2,6 +2,9 @@
 
 #include "ServeSession.h"
 
+#include <Ni488Codes.h>
+#include <TimeoutCodes.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +14,10 @@
 namespace talvane_cli {
 namespace {
 
-constexpr int kErr = 0x8000;           // ibsta: the call failed
-constexpr int kEnd = 0x2000;           // ibsta: EOI came with the last byte read
-constexpr int kMessageAvailable = 0x10;  // status byte: MAV
-constexpr int kBusTimeout = 12;          // T3s, as the library opens the tester
+using talvane_driver::kEnd;
+using talvane_driver::kErr;
+using talvane_driver::kMessageAvailable;
+constexpr int kBusTimeout = talvane_driver::kLibraryTimeoutCode;  // as the library opens the tester
 constexpr std::size_t kReadPart = 64 * 1024;
 constexpr char kEscape = 0x1B;
 const char* const kAdapterLineEnd = "\n";

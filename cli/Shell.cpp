@@ -10,6 +10,8 @@
 #include "ShellInput.h"
 #include "Simulation.h"
 
+#include <TimeoutCodes.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -22,7 +24,7 @@ namespace {
 
 constexpr const char* kErrorQuery = ":SYST:ERR?";
 constexpr int kMostErrorReads = 32;          // an error queue that never empties stops the drain here
-constexpr unsigned long kBusTimeoutMs = 3000;  // T3s, which the library sets at each open
+const unsigned long kBusTimeoutMs = talvane_driver::TimeoutCodeMs(talvane_driver::kLibraryTimeoutCode);  // T3s
 constexpr std::size_t kHistoryLines = 1000;
 
 struct ShellOptions {

@@ -11,6 +11,8 @@
 
 #include "SimStationApi.h"
 
+#include <DynamicLibrary.h>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,6 @@
 #include <windows.h>
 #include <stdlib.h>
 #else
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -50,55 +51,17 @@ struct Station {
 
 Station g_station;
 
-void* OpenLibrary(const std::string& path)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-#else
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-void* Symbol(void* library, const char* name)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
-#else
-    return dlsym(library, name);
-#endif
-}
-
-// The file the library was loaded from, so that TalvaneDLL binds this very
-// driver, not a second copy of it.
-bool LoadedPath(void* library, std::string& path)
-{
-#if defined(_WIN32)
-    char buffer[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(library), buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    path.assign(buffer, length);
-    return true;
-#else
-    Dl_info info{};
-    if (!dladdr(Symbol(library, TALVANE_SIM_START), &info) || !info.dli_fname)
-        return false;
-    path = info.dli_fname;
-    return true;
-#endif
-}
-
 template <typename Function>
 bool Bind(void* library, const char* name, Function& function)
 {
-    function = reinterpret_cast<Function>(Symbol(library, name));
+    function = reinterpret_cast<Function>(talvane_driver::FindDriverSymbol(library, name));
     return function != nullptr;
 }
 
 template <typename Word>
 bool BindWord(void* library, const char* name, Word*& word)
 {
-    word = static_cast<Word*>(Symbol(library, name));
+    word = static_cast<Word*>(talvane_driver::FindDriverSymbol(library, name));
     return word != nullptr;
 }
 
@@ -118,7 +81,8 @@ bool Load()
     const std::vector<std::string> candidates = DriverCandidates(TALVANE_SIM_STATION_FILE, TALVANE_SIM_STATION_DIR);
     void* library = nullptr;
     for (const std::string& candidate : candidates)
-        if ((library = OpenLibrary(candidate)) != nullptr)
+        if ((library = talvane_driver::LoadDriverLibrary(candidate.c_str(),
+                                                          talvane_driver::DependencySearch::BesideTheLibrary)) != nullptr)
             break;
     if (!library) {
         g_station.error = std::string("cannot load the simulated station driver ") +
@@ -134,7 +98,7 @@ bool Load()
         g_station.error = "the simulated station driver lacks its entry points";
         return false;
     }
-    if (!LoadedPath(library, g_station.path)) {
+    if (!talvane_driver::LoadedLibraryPath(library, TALVANE_SIM_START, g_station.path)) {
         g_station.error = "cannot name the simulated station driver for the driver binding";
         return false;
     }

@@ -1,10 +1,17 @@
 // What the driver faces share: the transcript line of a call written and read
 // back (the quoting and its inverse), the trace line around it, and the replay
 // of a recording: the recorded outcome for the same call, ENOL and a report
-// naming the position and both lines for the first call that differs.
+// naming the position and both lines for the first call that differs; and
+// the one NI-488.2 rule for ibdev's arguments, on the simulated bus as well.
+
+#include <BusTest.h>
 
 #include <CallShape.h>
+#include <CallingConvention.h>
+#include <Descriptors.h>
+#include <DynamicLibrary.h>
 #include <Replayer.h>
+#include <TimeoutCodes.h>
 #include <TraceLine.h>
 
 #include <gmock/gmock.h>
@@ -335,6 +342,53 @@ TEST(Replay, ARecordingWithALineThatIsNoTraceLineIsRefusedWithItsLineNumber)
         EXPECT_FALSE(ParseRecording(c.text, recording, why));
         EXPECT_THAT(why, HasSubstr(c.why));
     }
+}
+
+
+struct OpenCase {
+    const char* what;
+    int board, pad, sad, tmo;
+    int error;  // -1: the descriptor opens
+};
+
+TEST(DescriptorOpen, FollowsTheNi4882RuleForEveryArgument)
+{
+    const OpenCase cases[] = {
+        {"the tester at 4", 0, 4, 0, kLibraryTimeoutCode, -1},
+        {"board 1", 1, 4, 0, 12, ENEB},
+        {"primary -1", 0, -1, 0, 12, EARG},
+        {"primary 0", 0, 0, 0, 12, -1},
+        {"primary 30", 0, 30, 0, 12, -1},
+        {"primary 31", 0, 31, 0, 12, EARG},
+        {"secondary 1", 0, 4, 1, 12, EARG},
+        {"secondary 95", 0, 4, 95, 12, EARG},
+        {"secondary 96", 0, 4, 96, 12, -1},
+        {"secondary 126", 0, 4, 126, 12, -1},
+        {"secondary 127", 0, 4, 127, 12, EARG},
+        {"no time-out", 0, 4, 0, 0, -1},
+        {"T1000s", 0, 4, 0, 17, -1},
+        {"time-out 18", 0, 4, 0, 18, EARG},
+        {"time-out -1", 0, 4, 0, -1, EARG},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IbdevArgumentError(c.board, c.pad, c.sad, c.tmo), c.error);
+    }
+}
+
+class SimulatedBusOpen : public talvane_test::BusTest {};
+
+TEST_F(SimulatedBusOpen, RefusesASecondaryAddressOutsideTheRuleAndTakesOneInIt)
+{
+    using Ibdev = int(TALVANE_DRIVER_CALL*)(int, int, int, int, int, int);
+    const LibraryHandle bus = LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+    ASSERT_NE(bus, nullptr);
+    const auto ibdev = reinterpret_cast<Ibdev>(FindDriverSymbol(bus, "ibdev"));
+    ASSERT_NE(ibdev, nullptr);
+    EXPECT_EQ(ibdev(0, 4, 95, 12, 1, 0), -1);
+    EXPECT_EQ(ibdev(0, 4, 96, 12, 1, 0), 1);
+    EXPECT_THAT(Transcript(), testing::ElementsAre("ibdev 0 4 95 12 1 0 ERR EARG", "ibdev 0 4 96 12 1 0"));
+    FreeDriverLibrary(bus);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include "FakeAdapter.h"
 
 #include <CallLine.h>
-#include <FaceExport.h>
+#include <CallingConvention.h>
 #include <LanSettings.h>
 #include <Socket.h>
-#include <platform/DynamicLibrary.h>
+#include <DynamicLibrary.h>
 
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>
@@ -66,12 +66,12 @@ void SetVariable(const char* name, const std::string& value)
 
 // The six calls and the status words of the face TALVANE_GPIB_LIBRARY names.
 struct Face {
-    int(TALVANE_FACE_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
-    int(TALVANE_FACE_CALL* ibonl)(int, int) = nullptr;
-    int(TALVANE_FACE_CALL* ibtmo)(int, int) = nullptr;
-    int(TALVANE_FACE_CALL* ibwait)(int, int) = nullptr;
-    int(TALVANE_FACE_CALL* ibwrt)(int, const void*, long) = nullptr;
-    int(TALVANE_FACE_CALL* ibrd)(int, void*, long) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibonl)(int, int) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibtmo)(int, int) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibwait)(int, int) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibwrt)(int, const void*, long) = nullptr;
+    int(TALVANE_DRIVER_CALL* ibrd)(int, void*, long) = nullptr;
     volatile int* ibsta = nullptr;
     volatile int* iberr = nullptr;
     volatile long* ibcntl = nullptr;
@@ -80,9 +80,9 @@ struct Face {
 };
 
 template <typename T>
-void Find(talvane::LibraryHandle library, const char* name, T& symbol)
+void Find(talvane_driver::LibraryHandle library, const char* name, T& symbol)
 {
-    symbol = reinterpret_cast<T>(talvane::FindDriverSymbol(library, name));
+    symbol = reinterpret_cast<T>(talvane_driver::FindDriverSymbol(library, name));
 }
 
 // Loaded once and kept: the library binds the same copy.
@@ -91,7 +91,7 @@ const Face& TheFace()
     static const Face face = [] {
         Face loaded;
         const char* path = std::getenv("TALVANE_GPIB_LIBRARY");
-        talvane::LibraryHandle library = path ? talvane::LoadDriverLibrary(path) : nullptr;
+        talvane_driver::LibraryHandle library = path ? talvane_driver::LoadDriverLibrary(path) : nullptr;
         if (!library)
             return loaded;
         Find(library, "ibdev", loaded.ibdev);

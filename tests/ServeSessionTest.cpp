@@ -5,7 +5,7 @@
 #include <ServeFraming.h>
 #include <ServeSession.h>
 
-#include <platform/DynamicLibrary.h>
+#include <DynamicLibrary.h>
 
 #include <SimBus.h>
 #include <SimTester.h>
@@ -109,7 +109,7 @@ protected:
         tester = sim::AttachTester(sim::Scenario(), 4);
         // The calls of the simulated bus this program links, found as a
         // driver's are (the same library, already loaded).
-        library = talvane::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
         ASSERT_NE(library, nullptr);
         talvane_cli::StationBus bus;
         Bind("ibdev", bus.ibdev);
@@ -128,18 +128,18 @@ protected:
         port.reset();
         tester.reset();
         if (library)
-            talvane::FreeDriverLibrary(library);
+            talvane_driver::FreeDriverLibrary(library);
     }
 
     template <typename Entry>
     void Bind(const char* name, Entry& entry)
     {
-        void* symbol = talvane::FindDriverSymbol(library, name);
+        void* symbol = talvane_driver::FindDriverSymbol(library, name);
         ASSERT_NE(symbol, nullptr) << name;
         entry = reinterpret_cast<Entry>(symbol);
     }
 
-    talvane::LibraryHandle library = nullptr;
+    talvane_driver::LibraryHandle library = nullptr;
 
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<BusPort> port;

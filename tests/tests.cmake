@@ -277,7 +277,7 @@ endif()
 talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_simtester)
 
 # What the driver faces share: transcript and trace lines, the replay's matching.
-talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_driver_common)
+talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_common)
 
 # The trace and replay drivers under a host program: one session traced over the
 # simulated station, replayed, replayed with one changed line, and the trace
@@ -322,16 +322,12 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
-talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
+talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 
 # talvane serve's framing and sessions on the simulated bus and tester.
 if(TARGET talvane_serve_sessions)
   talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp LINK talvane_serve_sessions talvane_simtester)
-  target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  if(NOT WIN32)
-    target_link_libraries(serve_session_test PRIVATE ${CMAKE_DL_LIBS})
-  endif()
+    LINK talvane_serve_sessions talvane_simtester talvane_common)
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
@@ -359,11 +355,9 @@ endif()
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
 # the library's flat functions.
-add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp
-  ${PROJECT_SOURCE_DIR}/drivers/lan/LanSettings.cpp ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp)
-target_include_directories(lan_face_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/lan ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_driver_common talvane_test_support talvane_warnings
-  ${CMAKE_DL_LIBS})
+add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp)
+target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_common talvane_net
+  talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
 add_test(NAME lan_face_test COMMAND lan_face_test)
 set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit

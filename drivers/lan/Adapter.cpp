@@ -3,7 +3,7 @@
 
 #include "Adapter.h"
 
-#include <chrono>
+#include <Deadline.h>
 
 namespace talvane_lan {
 namespace {
@@ -18,26 +18,6 @@ constexpr std::size_t kChunk = 4096;
 // The adapter's read time-out lies between 1 ms and 3 s.
 constexpr long kAdapterLeastMs = 1;
 constexpr long kAdapterMostMs = 3000;
-
-// The time left of a time-out that started at construction, for the steps of
-// one driver call.
-class CallTime {
-public:
-    explicit CallTime(long timeoutMs)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
-    {
-    }
-
-    long Left() const
-    {
-        const auto left = m_end - std::chrono::steady_clock::now();
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        return ms > 0 ? static_cast<long>(ms) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-};
 
 // The bytes of a message as the adapter takes them: CR, LF, ESC and '+'
 // escaped by an ESC, and '\n' at the end.
@@ -61,13 +41,13 @@ bool Adapter::Alive() const { return Connected() && !talvane_driver::PeerHasClos
 SocketResult Adapter::Open(const Settings& settings, long timeoutMs)
 {
     Drop();
-    const CallTime time(timeoutMs);
+    const talvane_driver::Deadline time(timeoutMs);
     talvane_driver::Socket socket;
-    SocketResult result = talvane_driver::Connect(settings.host, settings.port, time.Left(), socket);
+    SocketResult result = talvane_driver::Connect(settings.host, settings.port, time.LeftMs(), socket);
     if (!result.Ok())
         return result;
     if (settings.protocol == Protocol::Prologix) {
-        result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.Left());
+        result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
         if (!result.Ok())
             return result;
     }
@@ -119,25 +99,25 @@ SocketResult Adapter::Write(const Device& device, const std::string& message, lo
     EndMessage();
     if (message.empty())
         return SocketResult::Success();  // no bytes for the bus
-    const CallTime time(timeoutMs);
+    const talvane_driver::Deadline time(timeoutMs);
     if (m_settings.protocol == Protocol::Raw)
-        return Send(message.back() == '\n' ? message : message + "\n", time.Left());
-    const SocketResult addressed = Address(device, time.Left());
+        return Send(message.back() == '\n' ? message : message + "\n", time.LeftMs());
+    const SocketResult addressed = Address(device, time.LeftMs());
     if (!addressed.Ok())
         return addressed;
-    return Send(EscapedMessage(message), time.Left());
+    return Send(EscapedMessage(message), time.LeftMs());
 }
 
 SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count, long timeoutMs, long adapterMs,
                            Delivery& delivery)
 {
     delivery = Delivery();
-    const CallTime time(timeoutMs);
+    const talvane_driver::Deadline time(timeoutMs);
     if (m_inMessage && m_talker != device)
         EndMessage();
     if (!m_inMessage) {
         if (m_settings.protocol == Protocol::Prologix) {
-            SocketResult result = Address(device, time.Left());
+            SocketResult result = Address(device, time.LeftMs());
             std::string request;
             const long wanted = adapterMs < kAdapterLeastMs ? kAdapterLeastMs
                                 : adapterMs > kAdapterMostMs ? kAdapterMostMs
@@ -146,7 +126,7 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
                 request = "++read_tmo_ms " + std::to_string(wanted) + "\n";
             request += "++read eoi\n";
             if (result.Ok())
-                result = Send(request, time.Left());
+                result = Send(request, time.LeftMs());
             if (!result.Ok())
                 return result;
             m_adapterMs = wanted;
@@ -181,7 +161,7 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
             }
         }
         std::size_t received = 0;
-        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.Left(), received);
+        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
             // What came of the message so far; at a time-out the message is
             // given up, and a new read asks again.

@@ -20,22 +20,13 @@
 #include "Adapter.h"
 #include "LanSettings.h"
 
-#include <CallShape.h>
-#include <FaceExport.h>
+#include <CallingConvention.h>
+#include <Deadline.h>
+#include <FaceCall.h>
+#include <FaceSettings.h>
 #include <TimeoutCodes.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <mutex>
 #include <string>
-
-extern "C" {
-TALVANE_FACE_EXPORT volatile int user_ibsta = 0;
-TALVANE_FACE_EXPORT volatile int user_iberr = 0;
-TALVANE_FACE_EXPORT volatile long user_ibcntl = 0;
-}
 
 namespace {
 
@@ -46,12 +37,9 @@ using talvane_driver::EARG;
 using talvane_driver::EABO;
 using talvane_driver::ECIC;
 using talvane_driver::EDVR;
-using talvane_driver::ENEB;
 using talvane_driver::ENOL;
 
-const talvane_driver::StatusWords kStatusWords = {&user_ibsta, &user_iberr, &user_ibcntl};
-
-constexpr int kBoard = 0;
+constexpr int kBoard = talvane_driver::kBoardDescriptor;
 using talvane_driver::IsTimeoutCode;
 using talvane_driver::kMostTimeoutCode;
 
@@ -65,37 +53,36 @@ long TimeoutMs(int code)
 
 struct Descriptor {
     talvane_lan::Device device;
-    int timeout = 12;
+    int timeout = talvane_driver::kLibraryTimeoutCode;
 };
 
 struct Face {
-    std::mutex mutex;
-    std::map<int, Descriptor> descriptors{{kBoard, Descriptor{}}};
-    int nextDescriptor = 1;
+    talvane_driver::FaceLock mutex;
+    talvane_driver::DescriptorTable<Descriptor> descriptors;
     talvane_lan::Adapter adapter;
-    std::string toldSettings;  // the wrong setting last said on standard error, while it stands
-    bool toldLink = false;     // a failed connection was said since the last one that worked
+    talvane_driver::FaceWarning toldSettings;  // the wrong setting last said, while it stands
+    talvane_driver::FaceWarning toldLink;      // a failed connection, since the last one that worked
 };
 
-Face& TheFace()
-{
-    static Face* face = new Face;  // outlives every static destructor that may still call the driver
-    return *face;
-}
-
-// One call on the face: the shared call shape under the face's lock; leaving
-// it publishes the status words.
+// One call on the face skeleton: the face's lock from entry until its status
+// words are published.
 class LanCall {
 public:
-    explicit LanCall(DriverCall call) : m_face(TheFace()), m_lock(m_face.mutex), m_call(std::move(call)) {}
-    ~LanCall() { m_call.Publish(kStatusWords); }
+    explicit LanCall(DriverCall call)
+        : m_face(talvane_driver::TheFaceState<Face>()), m_call(m_face.mutex, std::move(call))
+    {
+    }
     LanCall(const LanCall&) = delete;
     LanCall& operator=(const LanCall&) = delete;
 
     Face& State() { return m_face; }
-    DriverCall& Call() { return m_call; }
+    DriverCall& Call() { return m_call.Call(); }
     int Fail(int error) { return m_call.Fail(error); }
     int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
+    int Open(int board, int pad, int sad, int tmo)
+    {
+        return m_call.Open(m_face.descriptors, board, pad, sad, tmo, Descriptor{talvane_lan::Device{pad, sad}, tmo});
+    }
 
     // False (the call failed with EDVR) while the settings do not fit and no
     // connection is open; a connection keeps the settings it was made with.
@@ -104,30 +91,17 @@ public:
         if (m_face.adapter.Connected())
             return true;
         std::string error;
-        if (talvane_lan::ReadSettings([](const char* name) -> const char* { return std::getenv(name); }, m_settings,
-                                      error)) {
-            m_face.toldSettings.clear();
+        if (talvane_lan::ReadSettings(&talvane_driver::EnvironmentSetting, m_settings, error)) {
+            m_face.toldSettings.Forget();
             return true;
         }
-        if (error != m_face.toldSettings) {
-            std::fprintf(stderr, "talvane lan: %s; every driver call fails with EDVR\n", error.c_str());
-            std::fflush(stderr);
-            m_face.toldSettings = error;
-        }
+        m_face.toldSettings.OnChange("talvane lan: " + error + "; every driver call fails with EDVR");
         Fail(EDVR);
         return false;
     }
 
     // The descriptor, or null with EDVR.
-    Descriptor* Lookup(int ud)
-    {
-        auto found = m_face.descriptors.find(ud);
-        if (found == m_face.descriptors.end()) {
-            Fail(EDVR);
-            return nullptr;
-        }
-        return &found->second;
-    }
+    Descriptor* Lookup(int ud) { return m_call.Lookup(m_face.descriptors, ud); }
 
     // The descriptor of a transfer to or from a device, with the connection
     // for it; null when the call has failed: settings, descriptor, arguments,
@@ -145,18 +119,13 @@ public:
             Fail(boardError);
             return nullptr;
         }
-        m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(descriptor->timeout));
+        m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
         return Link(TimeLeft()) ? descriptor : nullptr;
     }
 
     // What is left of the descriptor's time-out since the transfer began:
     // the connect and the transfer share it.
-    long TimeLeft() const
-    {
-        const auto left = m_end - std::chrono::steady_clock::now();
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        return ms > 0 ? static_cast<long>(ms) : 0;
-    }
+    long TimeLeft() const { return m_end.LeftMs(); }
 
     // An open connection that its peer has not ended; else one made now.
     bool Link(long timeoutMs)
@@ -173,7 +142,7 @@ public:
             Lost(opened);
             return false;
         }
-        m_face.toldLink = false;
+        m_face.toldLink.Forget();
         return true;
     }
 
@@ -185,7 +154,7 @@ public:
             return Done(extraStatus);
         if (result.status == SocketStatus::TimedOut) {
             Fail(EABO);
-            m_call.AddStatus(talvane_driver::kTimo);
+            m_call.Call().AddStatus(talvane_driver::kTimo);
             return m_call.Status();
         }
         return Lost(result);
@@ -195,28 +164,23 @@ private:
     int Lost(const SocketResult& result)
     {
         m_face.adapter.Drop();
-        if (!m_face.toldLink) {
-            // Once for each outage: the host sees ENOL at every call.
-            const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
-            std::fprintf(stderr, "talvane lan: %s (TALVANE_LAN_HOST=%s:%u); calls fail with ENOL until it answers\n",
-                         result.text.c_str(), used.host.c_str(), static_cast<unsigned>(used.port));
-            std::fflush(stderr);
-            m_face.toldLink = true;
-        }
+        // Once for each outage: the host sees ENOL at every call.
+        const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
+        m_face.toldLink.Once("talvane lan: " + result.text + " (TALVANE_LAN_HOST=" + used.host + ":" +
+                             std::to_string(used.port) + "); calls fail with ENOL until it answers");
         return Fail(ENOL);
     }
 
     Face& m_face;
-    std::lock_guard<std::mutex> m_lock;
-    DriverCall m_call;
+    talvane_driver::FaceCall m_call;
     talvane_lan::Settings m_settings;
-    std::chrono::steady_clock::time_point m_end;
+    talvane_driver::Deadline m_end{0};
 };
 
 // What an ibonl(ud, 0) leaves: the connection closes once no device descriptor uses it.
 void CloseWhenUnused(Face& face)
 {
-    if (face.descriptors.size() <= 1)
+    if (face.descriptors.OnlyTheBoard())
         face.adapter.Drop();
 }
 
@@ -224,41 +188,28 @@ void CloseWhenUnused(Face& face)
 
 extern "C" {
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     LanCall call(DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     if (!call.Configured())
         return -1;
-    if (board != kBoard) {
-        call.Fail(ENEB);
-        return -1;
-    }
-    if (pad < 0 || pad > 30 || (sad != 0 && (sad < 96 || sad > 126)) || !IsTimeoutCode(tmo)) {
-        call.Fail(EARG);
-        return -1;
-    }
-    Face& face = call.State();
-    const int ud = face.nextDescriptor++;
-    face.descriptors[ud] = Descriptor{talvane_lan::Device{pad, sad}, tmo};
-    call.Done();
-    return ud;
+    return call.Open(board, pad, sad, tmo);
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
 {
     LanCall call(DriverCall("ibonl", {ud, value}));
     if (!call.Configured() || !call.Lookup(ud))
         return call.Call().Status();
     if (value == 0) {
         Face& face = call.State();
-        if (ud != kBoard)
-            face.descriptors.erase(ud);
+        face.descriptors.TakeOffLine(ud);
         CloseWhenUnused(face);
     }
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
 {
     LanCall call(DriverCall("ibtmo", {ud, value}));
     Descriptor* descriptor = call.Configured() ? call.Lookup(ud) : nullptr;
@@ -270,7 +221,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 {
     LanCall call(DriverCall("ibwait", {ud, mask}));
     if (!call.Configured() || !call.Lookup(ud))
@@ -278,7 +229,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
     const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
     LanCall call(DriverCall("ibwrt", ud, bytes));
@@ -292,7 +243,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long
     return call.Outcome(result, talvane_driver::kEnd);
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
 {
     LanCall call(DriverCall("ibrd", {ud, count}));
     const Descriptor* descriptor = call.Transfer(ud, buffer, count, ECIC);  // the board is not addressed to listen

@@ -2,7 +2,7 @@
 
 #include "LanSettings.h"
 
-#include <CallLine.h>
+#include <FaceSettings.h>
 #include <Socket.h>
 
 namespace talvane_lan {
@@ -11,26 +11,21 @@ namespace {
 const char* const kHost = "TALVANE_LAN_HOST";
 const char* const kProtocol = "TALVANE_LAN_PROTOCOL";
 
-std::string Quoted(const char* name, const std::string& value)
-{
-    return std::string(name) + "=" + talvane_driver::Quote(value);
-}
+using talvane_driver::QuotedSetting;
 
 }  // namespace
 
 bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
 {
-    const auto value = [&lookup](const char* name) {
-        const char* text = lookup(name);
-        return std::string(text ? text : "");
-    };
+    const talvane_driver::SettingsReader reader(lookup);
+    const auto value = [&reader](const char* name) { return reader.Value(name); };
     Settings read;
 
     const std::string protocol = value(kProtocol);
     if (protocol == "raw") {
         read.protocol = Protocol::Raw;
     } else if (!protocol.empty() && protocol != "prologix") {
-        error = Quoted(kProtocol, protocol) + " is neither prologix nor raw";
+        error = QuotedSetting(kProtocol, protocol) + " is neither prologix nor raw";
         return false;
     }
 
@@ -42,7 +37,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     read.port = read.protocol == Protocol::Raw ? kRawPort : kPrologixPort;
     std::string why;
     if (!talvane_driver::SplitHostPort(host, read.host, read.port, why)) {
-        error = Quoted(kHost, host) + " is no host or host:port: " + why;
+        error = QuotedSetting(kHost, host) + " is no host or host:port: " + why;
         return false;
     }
 

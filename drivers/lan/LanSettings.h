@@ -9,7 +9,8 @@
 //                         the default) or raw (an instrument's own SCPI socket)
 // The host has no default: a station whose adapter is not named is told so.
 
-#include <functional>
+#include <FaceSettings.h>
+
 #include <string>
 
 namespace talvane_lan {
@@ -26,7 +27,7 @@ struct Settings {
 };
 
 // The value of a variable, or null when it is not set.
-using Lookup = std::function<const char*(const char* name)>;
+using Lookup = talvane_driver::SettingLookup;
 
 // False with the error in words (naming the variable, its value and what it
 // may be) for the first variable that does not fit.

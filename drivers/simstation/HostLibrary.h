@@ -3,7 +3,7 @@
 // station driver: in virtual time the driver hands the library's sleeps to
 // the bus clock through its sleep hook. The driver does not link the library
 // (a driver needs none, and a host may have none); it looks the setter up in
-// the process. The only platform-specific part of the driver.
+// the process, through the one run-time loader of common/.
 
 #include <talvane/Hooks.h>
 

@@ -2,12 +2,15 @@
 
 #include "Settings.h"
 
-#include <SimBus.h>
+#include <FaceSettings.h>
 
 #include <cstdint>
 
 namespace simstation {
 namespace {
+
+using talvane_driver::WholeNumber;
+using talvane_driver::QuotedSetting;
 
 constexpr unsigned long long kMostAddress = 30;
 constexpr unsigned long long kMostSeed = UINT32_MAX;
@@ -16,25 +19,6 @@ const char* const kAddress = "TALVANE_SIM_ADDRESS";
 const char* const kScenario = "TALVANE_SIM_SCENARIO";
 const char* const kSeed = "TALVANE_SIM_SEED";
 const char* const kTime = "TALVANE_SIM_TIME";
-
-// Decimal digits only, no sign, no blanks, at most most.
-bool WholeNumber(const std::string& text, unsigned long long most, unsigned long long& value)
-{
-    if (text.empty())
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        const unsigned digit = static_cast<unsigned>(c - '0');
-        if (value > (most - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
-std::string Quoted(const char* name, const std::string& value) { return std::string(name) + "=" + simbus::Quote(value); }
 
 std::string ScenarioNames()
 {
@@ -48,17 +32,15 @@ std::string ScenarioNames()
 
 bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
 {
-    const auto value = [&lookup](const char* name) {
-        const char* text = lookup(name);
-        return std::string(text ? text : "");
-    };
+    const talvane_driver::SettingsReader reader(lookup);
+    const auto value = [&reader](const char* name) { return reader.Value(name); };
     Settings read;
 
     const std::string address = value(kAddress);
     unsigned long long number = 0;
     if (!address.empty()) {
         if (!WholeNumber(address, kMostAddress, number)) {
-            error = Quoted(kAddress, address) + " is no GPIB primary address (0 to 30)";
+            error = QuotedSetting(kAddress, address) + " is no GPIB primary address (0 to 30)";
             return false;
         }
         read.address = static_cast<int>(number);
@@ -67,7 +49,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     const std::string seed = value(kSeed);
     if (!seed.empty()) {
         if (!WholeNumber(seed, kMostSeed, number)) {
-            error = Quoted(kSeed, seed) + " is no seed (a whole number from 0 to 4294967295)";
+            error = QuotedSetting(kSeed, seed) + " is no seed (a whole number from 0 to 4294967295)";
             return false;
         }
         read.scenario.seed = static_cast<std::uint32_t>(number);
@@ -75,7 +57,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
 
     const std::string scenario = value(kScenario);
     if (!sim::ScenarioByName(scenario.empty() ? "normal" : scenario, read.scenario)) {
-        error = Quoted(kScenario, scenario) + " names no scenario; the scenarios are " + ScenarioNames();
+        error = QuotedSetting(kScenario, scenario) + " names no scenario; the scenarios are " + ScenarioNames();
         return false;
     }
 
@@ -83,7 +65,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     if (time == "virtual") {
         read.virtualTime = true;
     } else if (!time.empty() && time != "real") {
-        error = Quoted(kTime, time) + " is neither real nor virtual";
+        error = QuotedSetting(kTime, time) + " is neither real nor virtual";
         return false;
     }
 

@@ -11,8 +11,8 @@
 // instead of running a different scenario than it asked for.
 
 #include <Scenario.h>
+#include <FaceSettings.h>
 
-#include <functional>
 #include <string>
 
 namespace simstation {
@@ -24,7 +24,7 @@ struct Settings {
 };
 
 // The value of a variable, or null when it is not set.
-using Lookup = std::function<const char*(const char* name)>;
+using Lookup = talvane_driver::SettingLookup;
 
 // False with the error in words (naming the variable, its value and what it
 // may be) for the first variable that does not fit.

@@ -14,8 +14,6 @@
 #include <SimTester.h>
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,6 +27,7 @@ struct Station {
     bool started = false;  // the settings were read, whatever came of them
     int refusal = -1;      // the error of every call after a failed start
     std::shared_ptr<sim::SimTester> tester;
+    talvane_driver::FaceWarning warning;
 };
 
 Station& TheStation()
@@ -46,9 +45,8 @@ bool Start(Station& station)
 {
     Settings settings;
     std::string error;
-    if (!ReadSettings([](const char* name) -> const char* { return std::getenv(name); }, settings, error)) {
-        std::fprintf(stderr, "talvane simulated station: %s; every driver call fails with EDVR\n", error.c_str());
-        std::fflush(stderr);
+    if (!ReadSettings(&talvane_driver::EnvironmentSetting, settings, error)) {
+        station.warning.Once("talvane simulated station: " + error + "; every driver call fails with EDVR");
         return false;
     }
     simbus::Reset();

@@ -6,30 +6,24 @@
 //
 // The target is loaded on the first call; while it cannot be, calls fail as
 // the library's binding fails (ERR, EDVR, the system's code in ibcntl), are
-// traced all the same, and the next call tries again.
+// traced all the same, and the next call tries again. A call is forwarded
+// under the face's lock (the rule of FaceCall.h), so the trace lines stand in
+// the order the target saw the calls.
 
 #include <AppendFile.h>
-#include <CallShape.h>
-#include <FaceExport.h>
+#include <CallingConvention.h>
+#include <DynamicLibrary.h>
+#include <FaceCall.h>
+#include <FaceSettings.h>
 #include <StationDriver.h>
 #include <TraceLine.h>
 #include <WallClock.h>
 
-#include <platform/DynamicLibrary.h>
-#include <platform/DriverCall.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 
 extern "C" {
-TALVANE_FACE_EXPORT volatile int user_ibsta = 0;
-TALVANE_FACE_EXPORT volatile int user_iberr = 0;
-TALVANE_FACE_EXPORT volatile long user_ibcntl = 0;
-
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos);
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos);
 }
 
 namespace {
@@ -41,18 +35,11 @@ using IbTwoFunction = int(TALVANE_DRIVER_CALL*)(int, int);
 using IbWrtFunction = int(TALVANE_DRIVER_CALL*)(int, const void*, long);
 using IbRdFunction = int(TALVANE_DRIVER_CALL*)(int, void*, long);
 
-const talvane_driver::StatusWords kStatusWords = {&user_ibsta, &user_iberr, &user_ibcntl};
-
-std::string Setting(const char* name, const std::string& otherwise)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : otherwise;
-}
-
 // The driver the calls go to, and where the lines go.
 struct Tracer {
-    std::mutex mutex;
-    talvane::LibraryHandle library = nullptr;
+    talvane_driver::FaceLock mutex;
+    talvane_driver::SettingsReader settings;
+    talvane_driver::LibraryHandle library = nullptr;
     IbdevFunction ibdev = nullptr;
     IbTwoFunction ibonl = nullptr;
     IbTwoFunction ibtmo = nullptr;
@@ -62,37 +49,36 @@ struct Tracer {
     volatile int* ibsta = nullptr;
     volatile int* iberr = nullptr;
     volatile long* ibcntl = nullptr;
-    bool toldTarget = false;
+    talvane_driver::FaceWarning toldTarget;
     talvane_driver::AppendFile file;
     bool triedFile = false;
 
     template <typename Function>
     bool Find(const char* name, Function& function)
     {
-        function = reinterpret_cast<Function>(talvane::FindDriverSymbol(library, name));
+        function = reinterpret_cast<Function>(talvane_driver::FindDriverSymbol(library, name));
         return function != nullptr;
     }
 
     template <typename Word>
     Word* Status(const char* name, const char* plainName)
     {
-        void* word = talvane::FindDriverSymbol(library, name);
+        void* word = talvane_driver::FindDriverSymbol(library, name);
         if (!word)
-            word = talvane::FindDriverSymbol(library, plainName);
+            word = talvane_driver::FindDriverSymbol(library, plainName);
         return static_cast<Word*>(word);
     }
 
     // True once the target is bound; else the reason goes to standard error,
-    // once, and the system's code to the caller.
+    // once, and the system's code to the caller. Under the face's lock.
     bool Bind(long& systemError)
     {
-        std::lock_guard<std::mutex> lock(mutex);
         if (ibrd)
             return true;
-        const std::string target = Setting("TALVANE_TRACE_TARGET", talvane_driver::StationDriverPath());
+        const std::string target = settings.Value("TALVANE_TRACE_TARGET", talvane_driver::StationDriverPath());
         std::string why;
         if (!library)
-            library = talvane::LoadDriverLibrary(target.c_str());
+            library = talvane_driver::LoadDriverLibrary(target.c_str());
         if (!library) {
             why = "cannot load it";
         } else {
@@ -104,75 +90,53 @@ struct Tracer {
             } else if (!Find("ibdev", ibdev) || !Find("ibonl", ibonl) || !Find("ibtmo", ibtmo) ||
                        !Find("ibwait", ibwait) || !Find("ibwrt", ibwrt) || !Find("ibrd", ibrd)) {
                 why = "it lacks one of the six NI-488.2 functions";
-            } else if (ibdev == &::ibdev || ibsta == &user_ibsta) {
+            } else if (ibdev == &::ibdev || ibsta == talvane_driver::FaceStatusWords().ibsta) {
                 why = "it is the trace driver itself";
             }
         }
         if (why.empty())
             return true;
-        systemError = talvane::LastLoadError();
+        systemError = talvane_driver::LastLoadError();
         ibrd = nullptr;
         if (library) {
-            talvane::FreeDriverLibrary(library);
+            talvane_driver::FreeDriverLibrary(library);
             library = nullptr;
         }
-        if (!toldTarget) {
-            std::fprintf(stderr, "talvane trace: the driver %s: %s (TALVANE_TRACE_TARGET names it)\n", target.c_str(),
-                         why.c_str());
-            toldTarget = true;
-        }
+        toldTarget.Once("talvane trace: the driver " + target + ": " + why + " (TALVANE_TRACE_TARGET names it)");
         return false;
     }
 
+    // Under the face's lock.
     void Write(const std::string& line)
     {
-        std::lock_guard<std::mutex> lock(mutex);
         if (!triedFile) {
             triedFile = true;
-            const std::string path = Setting("TALVANE_TRACE_FILE", "talvane-trace.log");
+            const std::string path = settings.Value("TALVANE_TRACE_FILE", "talvane-trace.log");
             std::string why;
             if (!file.Open(path, why))
-                std::fprintf(stderr, "talvane trace: cannot append to %s: %s (TALVANE_TRACE_FILE names it)\n",
-                             path.c_str(), why.c_str());
+                toldFile.Once("talvane trace: cannot append to " + path + ": " + why +
+                              " (TALVANE_TRACE_FILE names it)");
         }
         file.Append(line);
     }
+
+    talvane_driver::FaceWarning toldFile;
 };
 
-Tracer& TheTracer()
-{
-    static Tracer* tracer = new Tracer;  // outlives every static destructor that may still call the driver
-    return *tracer;
-}
-
-// One traced call: enter (bind the target, start the clocks), forward, and on
-// leaving publish the status words and append the trace line.
+// One traced call on the face skeleton: enter (the face's lock, bind the
+// target, start the clocks), forward, and on leaving publish the status words
+// and append the trace line.
 class TracedCall {
 public:
     explicit TracedCall(DriverCall call)
-        : m_tracer(TheTracer()), m_call(std::move(call)), m_time(std::chrono::system_clock::now()),
-          m_start(std::chrono::steady_clock::now())
+        : m_tracer(talvane_driver::TheFaceState<Tracer>()), m_time(std::chrono::system_clock::now()),
+          m_start(std::chrono::steady_clock::now()),
+          m_face(m_tracer.mutex, std::move(call), [this](const DriverCall& done) { Write(done); })
     {
         long systemError = 0;
         m_bound = m_tracer.Bind(systemError);
         if (!m_bound)  // the failure results of the library's own binding
-            m_call.Adopt(talvane_driver::kErr, talvane_driver::EDVR, systemError);
-    }
-
-    ~TracedCall()
-    {
-        const auto took = std::chrono::steady_clock::now() - m_start;
-        m_call.Publish(kStatusWords);
-        talvane_driver::TraceLine line;
-        line.call = m_call.Line();
-        line.ibsta = m_call.Status();
-        line.iberr = m_call.Error();
-        line.ibcntl = m_call.Count();
-        line.hasDescriptor = m_hasDescriptor;
-        line.descriptor = m_descriptor;
-        line.micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-        line.time = talvane_driver::WallClockText(m_time);
-        m_tracer.Write(talvane_driver::Format(line) + "\n");
+            m_face.Call().Adopt(talvane_driver::kErr, talvane_driver::EDVR, systemError);
     }
 
     TracedCall(const TracedCall&) = delete;
@@ -180,12 +144,12 @@ public:
 
     bool Bound() const { return m_bound; }
     Tracer& Target() { return m_tracer; }
-    DriverCall& Call() { return m_call; }
+    DriverCall& Call() { return m_face.Call(); }
 
     // The target's outcome; the result the target returned is handed back as it is.
     int Adopt(int result)
     {
-        m_call.Adopt(*m_tracer.ibsta, *m_tracer.iberr, *m_tracer.ibcntl);
+        m_face.Call().Adopt(*m_tracer.ibsta, *m_tracer.iberr, *m_tracer.ibcntl);
         return result;
     }
 
@@ -196,20 +160,36 @@ public:
     }
 
 private:
+    // The line sink: the call's trace line, once its status words are out.
+    void Write(const DriverCall& done)
+    {
+        const auto took = std::chrono::steady_clock::now() - m_start;
+        talvane_driver::TraceLine line;
+        line.call = done.Line();
+        line.ibsta = done.Status();
+        line.iberr = done.Error();
+        line.ibcntl = done.Count();
+        line.hasDescriptor = m_hasDescriptor;
+        line.descriptor = m_descriptor;
+        line.micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+        line.time = talvane_driver::WallClockText(m_time);
+        m_tracer.Write(talvane_driver::Format(line) + "\n");
+    }
+
     Tracer& m_tracer;
-    DriverCall m_call;
     std::chrono::system_clock::time_point m_time;
     std::chrono::steady_clock::time_point m_start;
     bool m_bound = false;
     bool m_hasDescriptor = false;
     long m_descriptor = 0;
+    talvane_driver::FaceCall m_face;  // last: published and written while the members above stand
 };
 
 }  // namespace
 
 extern "C" {
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     TracedCall call(DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     const int ud = call.Bound() ? call.Adopt(call.Target().ibdev(board, pad, sad, tmo, eot, eos)) : -1;
@@ -217,31 +197,31 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int
     return ud;
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
 {
     TracedCall call(DriverCall("ibonl", {ud, value}));
     return call.Bound() ? call.Adopt(call.Target().ibonl(ud, value)) : call.Call().Status();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
 {
     TracedCall call(DriverCall("ibtmo", {ud, value}));
     return call.Bound() ? call.Adopt(call.Target().ibtmo(ud, value)) : call.Call().Status();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 {
     TracedCall call(DriverCall("ibwait", {ud, mask}));
     return call.Bound() ? call.Adopt(call.Target().ibwait(ud, mask)) : call.Call().Status();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
     TracedCall call(DriverCall("ibwrt", ud, talvane_driver::WrittenBytes(buffer, count)));
     return call.Bound() ? call.Adopt(call.Target().ibwrt(ud, buffer, count)) : call.Call().Status();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
 {
     TracedCall call(DriverCall("ibrd", {ud, count}));
     if (!call.Bound())

@@ -4,6 +4,8 @@
 
 #include "Ni488.h"
 
+#include <TimeoutCodes.h>
+
 #include <cstring>
 
 int g_nGpibDevice = 0;
@@ -15,7 +17,7 @@ namespace ni = talvane::ni;
 
 constexpr int kBoardIndex = 0;
 constexpr int kNoSecondaryAddress = 0;
-constexpr int kTimeout3s = 12;
+constexpr int kTimeout3s = talvane_driver::kLibraryTimeoutCode;
 constexpr int kEotOn = 1;
 constexpr int kNoEos = 0;
 

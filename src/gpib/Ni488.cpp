@@ -2,8 +2,8 @@
 
 #include "Ni488.h"
 
-#include "../platform/DriverCall.h"
-#include "../platform/DynamicLibrary.h"
+#include <CallingConvention.h>
+#include <DynamicLibrary.h>
 
 #include <cstdlib>
 
@@ -16,6 +16,13 @@ int ibcnt = 0;
 long ibcntl = 0;
 
 namespace {
+
+using talvane_driver::DefaultDriverName;
+using talvane_driver::FindDriverSymbol;
+using talvane_driver::FreeDriverLibrary;
+using talvane_driver::LastLoadError;
+using talvane_driver::LibraryHandle;
+using talvane_driver::LoadDriverLibrary;
 
 using IbdevFn = int(TALVANE_DRIVER_CALL*)(int, int, int, int, int, int);
 using IbonlFn = int(TALVANE_DRIVER_CALL*)(int, int);

@@ -9,19 +9,13 @@
 // missing does not reach the bus and leaves ERR with EDVR and the system's error
 // code in the byte count; the next call tries again.
 
+#include <Ni488Codes.h>
+
 namespace talvane {
 namespace ni {
 
 // Status bits and error codes of NI-488.2 that the library and its tests name.
-constexpr int kErr = 0x8000;
-constexpr int kTimo = 0x4000;
-constexpr int kEnd = 0x2000;
-constexpr int kCmpl = 0x0100;
-
-enum ErrorCode {
-    EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7,
-    EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
-};
+using namespace talvane_driver::ni488;
 
 // The driver's status word, error code and byte counts after the last call.
 extern int ibsta;

@@ -12,6 +12,8 @@
 // A failed call ends with " ERR <mnemonic>", an injected failure with
 // " ERR <mnemonic> (injected)".
 
+#include <Ni488Codes.h>
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -36,15 +38,9 @@
 
 namespace simbus {
 
-// NI-488.2 error codes, as iberr reports them.
-enum Error {
-    EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7,
-    EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
-};
-
-// Bits of a device's status byte (IEEE 488.2, SCPI).
-constexpr int kErrorAvailable = 0x04;    // EAV: the error queue holds an entry
-constexpr int kMessageAvailable = 0x10;  // MAV: a reply waits to be read
+// The NI-488.2 error codes (simbus::EABO, ...) and the status byte's bits
+// (kMessageAvailable, kErrorAvailable), from the one vocabulary of common/.
+using namespace talvane_driver::ni488;
 
 // A device on the bus, seen from the controller.
 class SIMBUS_API Device {

@@ -9,10 +9,6 @@
 namespace talvane_driver {
 namespace {
 
-const char* const kMnemonics[21] = {"EDVR", "ECIC", "ENOL", "EADR", "EARG", "ESAC", "EABO",
-                                    "ENEB", "EDMA", "E9",   "EOIP", "ECAP", "EFSO", "E13",
-                                    "EBUS", "ESTB", "ESRQ", "E17",  "E18",  "E19",  "ETAB"};
-
 const char kErrTag[] = " ERR ";
 const char kInjectedTag[] = " (injected)";
 
@@ -51,30 +47,6 @@ bool ReadNumber(const std::string& text, std::size_t& position, long& value)
 }
 
 }  // namespace
-
-std::string Mnemonic(int error)
-{
-    return error >= 0 && error <= 20 ? kMnemonics[error] : "E" + std::to_string(error);
-}
-
-bool ErrorOfMnemonic(const std::string& mnemonic, int& error)
-{
-    for (int code = 0; code <= 20; ++code) {
-        if (mnemonic == kMnemonics[code]) {
-            error = code;
-            return true;
-        }
-    }
-    // A code beyond the table, as a driver may report one: "E<n>".
-    if (mnemonic.size() < 2 || mnemonic.size() > 12 || mnemonic[0] != 'E')
-        return false;
-    std::size_t position = 1;
-    long code = 0;
-    if (!ReadNumber(mnemonic, position, code) || (code >= 0 && code <= 20) || code < -2147483647L || code > 2147483647L)
-        return false;
-    error = static_cast<int>(code);
-    return true;
-}
 
 std::string Quote(const std::string& bytes)
 {

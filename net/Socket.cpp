@@ -25,7 +25,8 @@
 
 #include "Socket.h"
 
-#include <chrono>
+#include <Deadline.h>
+
 #include <cstdio>
 
 namespace talvane_driver {
@@ -113,32 +114,6 @@ SocketResult SystemFailure(const std::string& doing, int error)
     return Outcome(status, doing + ": " + ErrorText(error));
 }
 
-// The end of a time-out that runs from now; none for a negative one.
-class Deadline {
-public:
-    explicit Deadline(long timeoutMs)
-        : m_unlimited(timeoutMs < 0), m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs))
-    {
-    }
-
-    // What is left, in whole milliseconds rounded up, for poll; -1 without limit.
-    int Left() const
-    {
-        if (m_unlimited)
-            return -1;
-        const auto left = m_end - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
-            return 0;
-        const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-        const long long millis = (micros + 999) / 1000;
-        return millis > 0x7fffffff ? 0x7fffffff : static_cast<int>(millis);
-    }
-
-private:
-    bool m_unlimited;
-    std::chrono::steady_clock::time_point m_end;
-};
-
 // Waits for the events on one socket: 1 when they came, 0 at the deadline, -1
 // on a failure of the wait itself (its code in error).
 int WaitFor(Socket::Handle handle, short events, const Deadline& deadline, int& error)
@@ -151,7 +126,7 @@ int WaitFor(Socket::Handle handle, short events, const Deadline& deadline, int& 
         entry.fd = handle;
 #endif
         entry.events = events;
-        const int result = PollSockets(&entry, 1, deadline.Left());
+        const int result = PollSockets(&entry, 1, deadline.LeftForPoll());
         if (result > 0)
             return 1;
         if (result == 0)
@@ -290,7 +265,7 @@ SocketResult ConnectOne(const addrinfo& address, const Deadline& deadline, const
     FD_ZERO(&failed);
     FD_SET(static_cast<SOCKET>(handle), &writable);
     FD_SET(static_cast<SOCKET>(handle), &failed);
-    const int left = deadline.Left();
+    const int left = deadline.LeftForPoll();
     timeval wait{left / 1000, (left % 1000) * 1000};
     const int ready = select(0, nullptr, &writable, &failed, left < 0 ? nullptr : &wait);
     if (ready < 0)
@@ -596,7 +571,7 @@ SocketResult WaitReadable(const std::vector<const Socket*>& sockets, long timeou
     }
     const Deadline deadline(timeoutMs);
     for (;;) {
-        const int result = PollSockets(entries.data(), entries.size(), deadline.Left());
+        const int result = PollSockets(entries.data(), entries.size(), deadline.LeftForPoll());
         if (result == 0)
             return Outcome(SocketStatus::TimedOut, "nothing to read within the time-out");
         if (result > 0)

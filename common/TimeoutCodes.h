@@ -6,6 +6,9 @@
 namespace talvane_driver {
 
 constexpr int kMostTimeoutCode = 17;
+// T3s: the time-out the library gives the tester at each open, and what a
+// descriptor has until ibtmo changes it.
+constexpr int kLibraryTimeoutCode = 12;
 
 // True for a code of the table, 0 to kMostTimeoutCode.
 constexpr bool IsTimeoutCode(int code) { return code >= 0 && code <= kMostTimeoutCode; }

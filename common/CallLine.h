@@ -9,29 +9,13 @@
 // write or of what a read received, then " ERR <mnemonic>" when the call failed
 // and " (injected)" when the simulated bus was told to fail it.
 
+#include "Ni488Codes.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace talvane_driver {
-
-// Status bits of ibsta that the faces set or test.
-constexpr int kErr = 0x8000;
-constexpr int kTimo = 0x4000;
-constexpr int kEnd = 0x2000;
-constexpr int kCmpl = 0x0100;
-
-// NI-488.2 error codes, as iberr reports them.
-enum Error {
-    EDVR = 0, ECIC = 1, ENOL = 2, EADR = 3, EARG = 4, ESAC = 5, EABO = 6, ENEB = 7,
-    EDMA = 8, EOIP = 10, ECAP = 11, EFSO = 12, EBUS = 14, ESTB = 15, ESRQ = 16, ETAB = 20
-};
-
-// "ENOL" for 2; "E9" for a code below 21 that NI-488.2 leaves unnamed, and
-// "E<n>" for any code beyond the table.
-std::string Mnemonic(int error);
-// The inverse of Mnemonic; false for anything it cannot have written.
-bool ErrorOfMnemonic(const std::string& mnemonic, int& error);
 
 // "\n" for a line feed, "\x01" for other control and non-ASCII bytes, "\"" and
 // "\\", in double quotes: any bytes as one printable token without blanks of

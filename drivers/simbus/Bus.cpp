@@ -1,11 +1,12 @@
-// The emulated board 0, its descriptors and the six NI-488.2 calls. Every call
-// has the shape the driver faces share (drivers/common): check the descriptor,
-// do the work, set the status words and write one transcript line.
+// The emulated board 0, its devices, faults, clock and transcript, and the
+// six NI-488.2 calls on the face skeleton of common/ (FaceCall.h): the call
+// under the bus lock, the faults the test asked for, the work on the board,
+// then the status words and one transcript line.
 
 #include "SimBus.h"
 
-#include <CallShape.h>
-#include <FaceExport.h>
+#include <CallingConvention.h>
+#include <FaceCall.h>
 #include <TimeoutCodes.h>
 
 #include <atomic>
@@ -16,31 +17,15 @@
 #include <thread>
 #include <utility>
 
-// The driver's status words under the NI names; the linux-gpib flavour of the
-// simulated driver exports them under the plain names instead.
-#if defined(SIMBUS_PLAIN_STATUS_NAMES)
-#define SIMBUS_STATUS(name) name
-#else
-#define SIMBUS_STATUS(name) user_##name
-#endif
-
-extern "C" {
-TALVANE_FACE_EXPORT volatile int SIMBUS_STATUS(ibsta) = 0;
-TALVANE_FACE_EXPORT volatile int SIMBUS_STATUS(iberr) = 0;
-TALVANE_FACE_EXPORT volatile long SIMBUS_STATUS(ibcntl) = 0;
-}
-
 namespace simbus {
 namespace {
 
-using talvane_driver::kCmpl;
-using talvane_driver::kEnd;
-using talvane_driver::kTimo;
-constexpr int kBoard = 0;
+using talvane_driver::FaceCall;
+using talvane_driver::kBoardDescriptor;
 
 struct Descriptor {
     int address = 0;
-    int timeout = 12;
+    int timeout = talvane_driver::kLibraryTimeoutCode;
 };
 
 struct Fault {
@@ -54,10 +39,9 @@ struct Fault {
 std::atomic<CallGate> g_callGate{nullptr};
 
 struct Bus {
-    std::recursive_mutex mutex;
+    talvane_driver::FaceLock mutex;
     std::map<int, std::shared_ptr<Device>> devices;
-    std::map<int, Descriptor> descriptors;
-    int nextDescriptor = 1;
+    talvane_driver::DescriptorTable<Descriptor> descriptors;
     std::vector<std::string> transcript;
     std::size_t keptLines = 0;  // 0: every line
     std::vector<Fault> faults;
@@ -67,11 +51,7 @@ struct Bus {
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
 };
 
-Bus& TheBus()
-{
-    static Bus* bus = new Bus;  // outlives every static destructor that may call it
-    return *bus;
-}
+Bus& TheBus() { return talvane_driver::TheFaceState<Bus>(); }
 
 // Appends a transcript line. With a bound set, a transcript that has grown to
 // twice the bound drops its oldest lines down to the bound, so a long session
@@ -92,33 +72,29 @@ void PassTime(Bus& bus, unsigned long milliseconds)
         bus.virtualNow += milliseconds;
 }
 
-const talvane_driver::StatusWords kStatusWords = {&SIMBUS_STATUS(ibsta), &SIMBUS_STATUS(iberr), &SIMBUS_STATUS(ibcntl)};
-
-// One driver call in progress on the board: the shared call shape, under the
-// bus lock, with the faults the test asked for; leaving it sets the status
+// One driver call in progress on the board: the face skeleton's call, under
+// the bus lock, with the faults the test asked for; leaving it sets the status
 // words and writes its transcript line.
 class Call {
 public:
-    Call(Bus& bus, talvane_driver::DriverCall call) : m_bus(bus), m_lock(bus.mutex), m_call(std::move(call))
+    Call(Bus& bus, talvane_driver::DriverCall call)
+        : m_bus(bus), m_face(bus.mutex, std::move(call),
+                             [&bus](const talvane_driver::DriverCall& done) {
+                                 Record(bus, talvane_driver::Format(done.Line()));
+                             })
     {
         const CallGate gate = g_callGate.load();
         m_refused = gate ? gate() : -1;
         ++m_bus.calls;
         for (auto fault = m_bus.faults.begin(); fault != m_bus.faults.end(); ++fault) {
             const bool due =
-                fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == m_call.Line().function;
+                fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == m_face.Call().Line().function;
             if (due) {
                 m_injected = fault->error;
                 m_bus.faults.erase(fault);
                 break;
             }
         }
-    }
-
-    ~Call()
-    {
-        m_call.Publish(kStatusWords);
-        Record(m_bus, talvane_driver::Format(m_call.Line()));
     }
 
     Call(const Call&) = delete;
@@ -134,41 +110,37 @@ public:
         }
         if (m_injected < 0)
             return false;
-        m_call.Fail(m_injected);
-        m_call.MarkInjected();
+        m_face.Fail(m_injected);
+        m_face.Call().MarkInjected();
         return true;
     }
 
     // Checks a descriptor; records EDVR when it is not on line.
-    const Descriptor* Lookup(int ud)
+    const Descriptor* Lookup(int ud) { return m_face.Lookup(m_bus.descriptors, ud); }
+    // ibdev on board 0: a descriptor for the address, or -1.
+    int Open(int board, int pad, int sad, int tmo)
     {
-        auto found = m_bus.descriptors.find(ud);
-        if (found == m_bus.descriptors.end()) {
-            Fail(EDVR);
-            return nullptr;
-        }
-        return &found->second;
+        return m_face.Open(m_bus.descriptors, board, pad, sad, tmo, Descriptor{pad, tmo});
     }
 
-    int Fail(int error) { return m_call.Fail(error); }
+    int Fail(int error) { return m_face.Fail(error); }
 
     int TimedOut(unsigned long milliseconds)
     {
         PassTime(m_bus, milliseconds);
-        m_call.Fail(EABO);
-        m_call.AddStatus(kTimo);
-        return m_call.Status();
+        m_face.Fail(EABO);
+        m_face.Call().AddStatus(talvane_driver::kTimo);
+        return m_face.Status();
     }
 
-    int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
-    void Count(long count) { m_call.Count(count); }
-    void Received(const std::string& bytes) { m_call.Received(bytes); }
-    int Status() const { return m_call.Status(); }
+    int Done(int extraStatus = 0) { return m_face.Done(extraStatus); }
+    void Count(long count) { m_face.Call().Count(count); }
+    void Received(const std::string& bytes) { m_face.Call().Received(bytes); }
+    int Status() const { return m_face.Status(); }
 
 private:
     Bus& m_bus;
-    std::lock_guard<std::recursive_mutex> m_lock;
-    talvane_driver::DriverCall m_call;
+    FaceCall m_face;
     int m_refused = -1;
     int m_injected = -1;
 };
@@ -186,11 +158,9 @@ std::shared_ptr<Device> DeviceAt(Bus& bus, int address)
 void Reset()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.devices.clear();
-    bus.descriptors.clear();
-    bus.descriptors[kBoard] = Descriptor{};
-    bus.nextDescriptor = 1;
+    bus.descriptors.Reset();
     bus.transcript.clear();
     bus.keptLines = 0;
     bus.faults.clear();
@@ -198,15 +168,16 @@ void Reset()
     bus.realTime = false;
     bus.virtualNow = 0;
     bus.realStart = std::chrono::steady_clock::now();
-    SIMBUS_STATUS(ibsta) = 0;
-    SIMBUS_STATUS(iberr) = 0;
-    SIMBUS_STATUS(ibcntl) = 0;
+    const talvane_driver::StatusWords& words = talvane_driver::FaceStatusWords();
+    *words.ibsta = 0;
+    *words.iberr = 0;
+    *words.ibcntl = 0;
 }
 
 void Attach(int address, std::shared_ptr<Device> device)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.devices[address] = std::move(device);
 }
 
@@ -220,14 +191,14 @@ std::shared_ptr<ScriptedDevice> AttachScripted(int address)
 void Detach(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.devices.erase(address);
 }
 
 int SerialPoll(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     const std::shared_ptr<Device> device = DeviceAt(bus, address);
     return device ? device->StatusByte() : -1;
 }
@@ -235,7 +206,7 @@ int SerialPoll(int address)
 bool DeviceClear(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     const std::shared_ptr<Device> device = DeviceAt(bus, address);
     if (device)
         device->Clear();
@@ -245,42 +216,42 @@ bool DeviceClear(int address)
 void UnderBusLock(const std::function<void()>& work)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     work();
 }
 
 std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     return bus.transcript;
 }
 
 void ClearTranscript()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.transcript.clear();
 }
 
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.keptLines = lines;
 }
 
 void Note(const std::string& line)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     Record(bus, line);
 }
 
 void RecordSleep(unsigned long milliseconds, bool alertable)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     Record(bus, (alertable ? "sleepex " : "sleep ") + std::to_string(milliseconds));
     PassTime(bus, milliseconds);
 }
@@ -288,21 +259,21 @@ void RecordSleep(unsigned long milliseconds, bool alertable)
 void FailCall(int k, int error)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error});
 }
 
 void FailNext(const std::string& function, int error)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.faults.push_back(Fault{0, function, error});
 }
 
 int CallCount()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     return bus.calls;
 }
 
@@ -311,7 +282,7 @@ void SetCallGate(CallGate gate) { g_callGate.store(gate); }
 int AskCallGate()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     const CallGate gate = g_callGate.load();
     return gate ? gate() : -1;
 }
@@ -319,7 +290,7 @@ int AskCallGate()
 unsigned long long Now()
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     if (!bus.realTime)
         return bus.virtualNow;
     const auto elapsed = std::chrono::steady_clock::now() - bus.realStart;
@@ -329,7 +300,7 @@ unsigned long long Now()
 void UseRealTime(bool real)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     if (real && !bus.realTime)
         bus.realStart = std::chrono::steady_clock::now() - std::chrono::milliseconds(bus.virtualNow);
     bus.realTime = real;
@@ -338,7 +309,7 @@ void UseRealTime(bool real)
 void Advance(unsigned long milliseconds)
 {
     Bus& bus = TheBus();
-    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     PassTime(bus, milliseconds);
 }
 
@@ -353,38 +324,27 @@ using talvane_driver::DriverCall;
 
 extern "C" {
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     simbus::Bus& bus = simbus::TheBus();
     Call call(bus, DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     if (call.Injected())
         return -1;
-    if (board != 0) {
-        call.Fail(simbus::ENEB);
-        return -1;
-    }
-    if (pad < 0 || pad > 30 || !talvane_driver::IsTimeoutCode(tmo)) {
-        call.Fail(simbus::EARG);
-        return -1;
-    }
-    const int ud = bus.nextDescriptor++;
-    bus.descriptors[ud] = simbus::Descriptor{pad, tmo};
-    call.Done();
-    return ud;
+    return call.Open(board, pad, sad, tmo);
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
 {
     simbus::Bus& bus = simbus::TheBus();
     Call call(bus, DriverCall("ibonl", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
-    if (value == 0 && ud != simbus::kBoard)
-        bus.descriptors.erase(ud);
+    if (value == 0)
+        bus.descriptors.TakeOffLine(ud);
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
 {
     simbus::Bus& bus = simbus::TheBus();
     Call call(bus, DriverCall("ibtmo", {ud, value}));
@@ -392,11 +352,11 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibtmo(int ud, int value)
         return call.Status();
     if (!talvane_driver::IsTimeoutCode(value))
         return call.Fail(simbus::EARG);
-    bus.descriptors[ud].timeout = value;
+    bus.descriptors.Find(ud)->timeout = value;
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 {
     simbus::Bus& bus = simbus::TheBus();
     Call call(bus, DriverCall("ibwait", {ud, mask}));
@@ -405,7 +365,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwait(int ud, int mask)
     return call.Done();
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
     simbus::Bus& bus = simbus::TheBus();
     const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
@@ -417,15 +377,15 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long
         return call.Status();
     if (count < 0)
         return call.Fail(simbus::EARG);
-    auto device = ud == simbus::kBoard ? nullptr : simbus::DeviceAt(bus, descriptor->address);
+    auto device = ud == simbus::kBoardDescriptor ? nullptr : simbus::DeviceAt(bus, descriptor->address);
     if (!device)
         return call.Fail(simbus::ENOL);  // nobody listens
     device->Receive(bytes);
     call.Count(count);
-    return call.Done(simbus::kEnd);
+    return call.Done(talvane_driver::kEnd);
 }
 
-TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
+TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
 {
     simbus::Bus& bus = simbus::TheBus();
     Call call(bus, DriverCall("ibrd", {ud, count}));
@@ -436,7 +396,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
         return call.Status();
     if (count < 0 || (count > 0 && !buffer))
         return call.Fail(simbus::EARG);
-    if (ud == simbus::kBoard)
+    if (ud == simbus::kBoardDescriptor)
         return call.Fail(simbus::ECIC);  // the board is not addressed to listen
     auto device = simbus::DeviceAt(bus, descriptor->address);
     if (!device)
@@ -450,7 +410,7 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
     std::memcpy(buffer, bytes.data(), bytes.size());
     call.Count(static_cast<long>(bytes.size()));
     call.Received(bytes);
-    return call.Done(end ? simbus::kEnd : 0);
+    return call.Done(end ? talvane_driver::kEnd : 0);
 }
 
 }  // extern "C"
