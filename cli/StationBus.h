@@ -4,15 +4,15 @@
 // simulated station driver adds to them. talvane serve stands on the bus
 // through this; its tests point it at the simulated bus they link.
 
-#include "../src/platform/DriverCall.h"
+#include <FaceExport.h>
 
 namespace talvane_cli {
 
 struct StationBus {
-    int(TALVANE_DRIVER_CALL* ibdev)(int board, int pad, int sad, int tmo, int eot, int eos) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibonl)(int ud, int value) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibwrt)(int ud, const void* buffer, long count) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibrd)(int ud, void* buffer, long count) = nullptr;
+    int(TALVANE_FACE_CALL* ibdev)(int board, int pad, int sad, int tmo, int eot, int eos) = nullptr;
+    int(TALVANE_FACE_CALL* ibonl)(int ud, int value) = nullptr;
+    int(TALVANE_FACE_CALL* ibwrt)(int ud, const void* buffer, long count) = nullptr;
+    int(TALVANE_FACE_CALL* ibrd)(int ud, void* buffer, long count) = nullptr;
     volatile int* ibsta = nullptr;
     volatile int* iberr = nullptr;
     volatile long* ibcntl = nullptr;

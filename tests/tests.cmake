@@ -325,9 +325,9 @@ endif()
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_driver_common)
 
 # talvane serve's framing and sessions on the simulated bus and tester.
-if(TARGET talvane_serve_sessions)
+if(TARGET talvane_serve)
   talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp LINK talvane_serve_sessions talvane_simtester)
+    ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp LINK talvane_serve talvane_simtester)
   target_include_directories(serve_session_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
   if(NOT WIN32)
     target_link_libraries(serve_session_test PRIVATE ${CMAKE_DL_LIBS})
