@@ -262,8 +262,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 if(NOT WIN32)
   add_executable(sim_station_driver_test SimStationDriverTest.cpp)
-  target_include_directories(sim_station_driver_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/simstation)
-  target_link_libraries(sim_station_driver_test PRIVATE talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
+  target_link_libraries(sim_station_driver_test PRIVATE talvane_simstation_api talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
   target_compile_definitions(sim_station_driver_test PRIVATE
     TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>"
     TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>")
