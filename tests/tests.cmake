@@ -143,7 +143,7 @@ if(TARGET talvane)
       "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
-  talvane_add_test(NAME demo_limits_test SOURCES DemoLimitsTest.cpp LINK talvane_demo_results)
+  talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
   talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
   talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
@@ -262,8 +262,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 if(NOT WIN32)
   add_executable(sim_station_driver_test SimStationDriverTest.cpp)
-  target_include_directories(sim_station_driver_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/simstation)
-  target_link_libraries(sim_station_driver_test PRIVATE talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
+  target_link_libraries(sim_station_driver_test PRIVATE talvane_simstation_api talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
   target_compile_definitions(sim_station_driver_test PRIVATE
     TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>"
     TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>")
@@ -325,9 +324,9 @@ endif()
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 
 # talvane serve's framing and sessions on the simulated bus and tester.
-if(TARGET talvane_serve_sessions)
+if(TARGET talvane_serve)
   talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
-    LINK talvane_serve_sessions talvane_simtester talvane_common)
+    LINK talvane_serve talvane_simtester talvane_common)
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's

@@ -12,7 +12,7 @@ src/capi/Exports.table and the headers they name.
   "talvane_tool_sys_clear_tested": ("CTalvaneTool", "SYS_Clear"); a data
   member's getter and setter both name the data member.
 - STATION_PROTOTYPES: the simulated station driver's entry points, in the
-  form of PROTOTYPES (its header drivers/simstation/SimStationApi.h).
+  form of PROTOTYPES (its header drivers/simstation/include/SimStationApi.h).
 - CONSTANTS: the macros of talvane_c.h, name -> value (VAL_ROW is
   TALVANE_GSM_VAL_ROW).
 - CTYPES: each C spelling -> its ctypes form; declare(library, table) gives

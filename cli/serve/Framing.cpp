@@ -1,6 +1,6 @@
 // Line framing of talvane serve's clients.
 
-#include "ServeFraming.h"
+#include "Framing.h"
 
 namespace talvane_cli {
 namespace {

@@ -4,6 +4,8 @@
 // a handset's transmitter and receiver under normal conditions, each with the
 // clause it comes from.
 
+#include "Carriers.h"
+
 #include <string>
 
 namespace talvane_cli {
@@ -25,8 +27,6 @@ enum class LimitId {
 
 const Limit& LimitOf(LimitId id);
 
-enum class Band { Gsm900, Dcs1800, Pcs1900 };
-
 // The nominal output power of a power control level and its tolerance, for
 // GMSK or for 8-PSK (power class E2, which caps the level). A level beyond the
 // band's first or last one gives the power of that one, as the handset's power
@@ -37,10 +37,5 @@ struct PowerLimit {
     std::string source;
 };
 PowerLimit PowerLimitOf(Band band, int powerControlLevel, bool psk8);
-const char* BandName(Band band);
-
-// The uplink carrier frequency of a channel in MHz on its channel raster, for
-// limits in ppm; NaN (no value passes) when the band has no such channel.
-double UplinkMHz(Band band, int channel);
 
 }  // namespace talvane_cli

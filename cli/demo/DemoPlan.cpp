@@ -10,8 +10,6 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "../src/gpib/CouplingLoss.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +31,9 @@ constexpr int kIdentitySize = 1024;
 constexpr unsigned long kCallHoldMs = 5000;  // the call must stay up this long after the measurements
 constexpr unsigned int kToolBandGsm900 = 0;
 constexpr unsigned int kToolGeneratorBursts = 2;
+// The coupling-loss table the tool fills (SYS_RfOffsetSet), which its host
+// selects by name.
+constexpr char kToolCoupLossTable[] = "deruzu.cpl";
 
 // The RF cable between tester and handset fixture, as this station's cable
 // calibration measured it: loss in dB at frequencies in MHz. The tool takes
@@ -69,7 +70,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
     rec.Check("edge_option", "EDGE option installed", rec.Live() && tool.SYS_CHECK_Firmware(true));
     tool.SYS_Set_m_uiGpibFailCode(false);  // each check stands alone: a code left over fails the next set-up
     // The tool defines the table but leaves selecting it to its host.
-    const std::string selectTable = std::string(":CONF:COUPLOSS:NAME \"") + talvane::kToolCoupLossTable + "\"";
+    const std::string selectTable = std::string(":CONF:COUPLOSS:NAME \"") + kToolCoupLossTable + "\"";
     rec.Check("coupling_loss_table", "coupling-loss table",
               rec.Live() &&
                   tool.SYS_RfOffsetSet(true, kCableMHz, kCableLossDb, static_cast<int>(std::size(kCableMHz))) &&

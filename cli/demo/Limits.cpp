@@ -3,10 +3,7 @@
 
 #include "Limits.h"
 
-#include "gpib/ChannelRule.h"
-
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace talvane_cli {
@@ -38,8 +35,8 @@ static_assert(sizeof kLimits / sizeof kLimits[0] == static_cast<int>(LimitId::Eg
               "one limit per LimitId");
 
 // GMSK power control levels: nominal power and tolerance under normal
-// conditions (3GPP TS 45.005 4.1.1, power class 4 for GSM 900, class 1 for
-// DCS 1800 and PCS 1900), from the band's first level on.
+// conditions (3GPP TS 45.005 4.1.1, power class 4 for GSM 900 and GSM 850,
+// class 1 for DCS 1800 and PCS 1900), from the band's first level on.
 struct BandPowers {
     Band band;
     int firstLevel;
@@ -65,41 +62,17 @@ constexpr double kE2MaxLowBand = 27.0;
 constexpr double kE2MaxHighBand = 26.0;
 constexpr double kE2Tolerance = 3.0;
 
-// The library's band codes of the channel rule.
-unsigned int BandCode(Band band)
-{
-    switch (band) {
-    case Band::Gsm900: return 0;
-    case Band::Dcs1800: return 1;
-    case Band::Pcs1900: return 3;
-    }
-    return 0;
-}
-
-// The channel rule holds a carrier in single precision, as the tester's
-// tuning line carries it; a carrier lies on the 200 kHz raster, so the kHz
-// put it back exactly.
-constexpr double kKhzPerMhz = 1000.0;
-
 }  // namespace
 
 const Limit& LimitOf(LimitId id) { return kLimits[static_cast<int>(id)]; }
 
-const char* BandName(Band band)
-{
-    switch (band) {
-    case Band::Gsm900: return "GSM 900";
-    case Band::Dcs1800: return "DCS 1800";
-    case Band::Pcs1900: return "PCS 1900";
-    }
-    return "";
-}
-
 PowerLimit PowerLimitOf(Band band, int level, bool psk8)
 {
     PowerLimit limit;
+    // A GSM 850 handset has the GSM 900 levels, and the low bands' 8-PSK cap.
+    const Band levels = band == Band::Gsm850 ? Band::Gsm900 : band;
     for (const BandPowers& row : kBandPowers) {
-        if (row.band != band)
+        if (row.band != levels)
             continue;
         const int index = std::clamp(level - row.firstLevel, 0, row.count - 1);
         limit.nominal = row.nominal[index];
@@ -107,21 +80,13 @@ PowerLimit PowerLimitOf(Band band, int level, bool psk8)
     }
     limit.source = std::string("3GPP TS 45.005 4.1.1: ") + BandName(band) + " power control level " +
                    std::to_string(level);
-    const double cap = band == Band::Gsm900 ? kE2MaxLowBand : kE2MaxHighBand;
+    const double cap = levels == Band::Gsm900 ? kE2MaxLowBand : kE2MaxHighBand;
     if (psk8 && limit.nominal >= cap) {
         limit.nominal = cap;
         limit.tolerance = std::max(limit.tolerance, kE2Tolerance);
         limit.source += ", 8-PSK power class E2";
     }
     return limit;
-}
-
-double UplinkMHz(Band band, int channel)
-{
-    double mhz = 0.0;
-    if (!talvane::ChannelFrequencyMhz(BandCode(band), channel, 0, 0, 0, 0.0, mhz))
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::round(mhz * kKhzPerMhz) / kKhzPerMhz;
 }
 
 }  // namespace talvane_cli

@@ -41,14 +41,4 @@ void SimulationPass(unsigned long milliseconds);
 // serve). False before a start.
 bool SimulationBus(StationBus& bus);
 
-// The folder of the running program, with a trailing separator; empty when
-// the system cannot say.
-std::string ProgramFolder();
-// Where a driver face of the program may be, in the order to try: in its
-// install folder, given relative to the program's folder, and on Linux beside
-// the program (the build tree). Empty when the program's folder is unknown.
-std::vector<std::string> DriverCandidates(const char* file, const char* relativeFolder);
-// Sets an environment variable of the program; false when the system refuses.
-bool SetVariable(const char* name, const std::string& value);
-
 }  // namespace talvane_cli

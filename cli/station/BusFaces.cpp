@@ -2,7 +2,7 @@
 
 #include "BusFaces.h"
 
-#include "Simulation.h"
+#include "FaceFiles.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,19 +12,6 @@
 #endif
 
 namespace talvane_cli {
-namespace {
-
-// The face's file where the install puts it, or on Linux beside the program;
-// empty when neither is there.
-std::string FindFace(const char* file, const char* relative)
-{
-    for (const std::string& candidate : DriverCandidates(file, relative))
-        if (std::ifstream(candidate).good())
-            return candidate;
-    return std::string();
-}
-
-}  // namespace
 
 bool RecordBusTo(const std::string& file, std::string& error)
 {
