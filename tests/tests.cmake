@@ -233,7 +233,7 @@ endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
 
 # Caller input and tester replies at the edges, on every surface.
-talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp)
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp EdgePointerTest.cpp)
 # The simulated station driver. Its settings; and a station's host program in
 # C, built against the installed tree like any host, run against the installed
 # driver. Its source is compiled here as well, as strict C99 against the
