@@ -25,6 +25,24 @@ if(NOT WIN32)
   target_compile_definitions(binding_partial_test PRIVATE TALVANE_BINDING_PARTIAL
     TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>")
   add_dependencies(binding_partial_test talvane_partial_driver talvane_partial_driver_no_status)
+  # The default driver's name in a folder of its own, on the loader's path:
+  # the partial driver stands for a station's driver.
+  set(default_driver_dir ${CMAKE_CURRENT_BINARY_DIR}/default-driver)
+  add_custom_command(TARGET talvane_partial_driver POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${default_driver_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:talvane_partial_driver> ${default_driver_dir}/libgpib.so.0)
+  talvane_add_test(NAME binding_default_test STATIC SOURCES BindingTest.cpp SIMBUS talvane_simgpib_plain)
+  target_compile_definitions(binding_default_test PRIVATE TALVANE_BINDING_DEFAULT)
+  add_dependencies(binding_default_test talvane_partial_driver)
+  set_tests_properties(binding_default_test PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=;LD_LIBRARY_PATH=${default_driver_dir}")
+
+  # The manager over a driver whose reads fail after delivering their bytes;
+  # the bus that records the sleeps carries the plain status names, as above.
+  add_library(talvane_cut_short_driver SHARED support/CutShortDriver.cpp)
+  talvane_add_test(NAME manager_cut_short_test STATIC SOURCES ManagerCutShortTest.cpp
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_cut_short_driver>)
+  add_dependencies(manager_cut_short_test talvane_cut_short_driver)
 endif()
 
 # Module load and unload: the library is loaded at run time, not linked.
@@ -95,6 +113,8 @@ talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp L
 talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_library_test SOURCES SimTesterLibraryTest.cpp LINK talvane_simtester)
+# Status pacing over every scenario of the simulated tester.
+talvane_add_test(NAME status_pacing_test SOURCES StatusPacingTest.cpp LINK talvane_simtester)
 
 # The talvane program, run as a shell runs it: exit status and standard output.
 if(TARGET talvane)
@@ -233,7 +253,7 @@ endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
 
 # Caller input and tester replies at the edges, on every surface.
-talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp)
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp EdgePointerTest.cpp)
 # The simulated station driver. Its settings; and a station's host program in
 # C, built against the installed tree like any host, run against the installed
 # driver. Its source is compiled here as well, as strict C99 against the

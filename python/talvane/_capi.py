@@ -73,6 +73,7 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'GpibWrite': ('bool', ('const char*',)),
     'TalvaneSetSleepHook': ('void', ('TalvaneSleepHook', 'void*')),
     'TalvaneSetMessageBoxHook': ('void', ('TalvaneMessageBoxHook', 'void*')),
+    'TalvaneSetStatusPacing': ('void', ('unsigned long',)),
     'TalvaneCreateGpibManager': ('CGpibManager*', ()),
     'TalvaneDestroyGpibManager': ('void', ('CGpibManager*',)),
     'talvane_tool_create': ('talvane_tool*', ()),
