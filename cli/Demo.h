@@ -20,6 +20,7 @@ struct DemoOptions {
     std::string replayFile;  // a recording played back in place of the station
     std::string station;     // HOST:PORT of a station on the network (a GPIB-Ethernet adapter)
     std::string handset;     // HOST:PORT of its handset's test interface
+    std::string profileFile; // where the plan's time went, as a page
 };
 
 // One of the DemoExit statuses.

@@ -349,6 +349,20 @@ if(TARGET talvane_serve)
     LINK talvane_serve talvane_simtester talvane_common)
 endif()
 
+# The test-time profile pages of the demo on every scenario and of its bus
+# trace, their sums held to the bus clock, and the normal run's page loaded in
+# headless Chromium (Debian's chromium, which .ci/run installs; without it the
+# test fails).
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  find_program(TALVANE_CHROMIUM NAMES chromium PATHS /usr/bin)
+  if(NOT TALVANE_CHROMIUM)
+    set(TALVANE_CHROMIUM /usr/bin/chromium)
+  endif()
+  add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_page.py
+    $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
+  set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
 # python3-pyvisa with the pyvisa-py backend), and clients that misbehave. The
 # scripts run on Debian's own Python, which carries those packages, never the

@@ -21,6 +21,8 @@ struct PlanHooks {
     std::function<unsigned long long()> now;
     // Lets time pass with the call up.
     std::function<void(unsigned long)> pass;
+    // Told the name of each step as it starts (a profile of the run); may be empty.
+    std::function<void(const std::string&)> step = nullptr;
 };
 
 struct PlanOutcome {

@@ -18,6 +18,8 @@ void Recorder::Step(const std::string& name)
     m_progress.End();
     m_step = name;
     m_last = m_hooks.now();
+    if (m_hooks.step)
+        m_hooks.step(name);
     m_progress.Begin(name);
 }
 

@@ -43,6 +43,7 @@ struct Station {
     TalvaneSimHandsetLevel handsetLevel = nullptr;
     TalvaneSimNow now = nullptr;
     TalvaneSimPass pass = nullptr;
+    TalvaneSimSleep sleep = nullptr;
     StationBus bus;
     bool started = false;
 };
@@ -92,6 +93,7 @@ bool Load()
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
         !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass) ||
+        !Bind(library, TALVANE_SIM_SLEEP, g_station.sleep) ||
         !BindBus(library, g_station.bus)) {
         g_station.error = "the simulated station driver lacks its entry points";
         return false;
@@ -174,6 +176,12 @@ void SimulationPass(unsigned long milliseconds)
 {
     if (g_station.started)
         g_station.pass(milliseconds);
+}
+
+void SimulationSleep(unsigned long milliseconds, bool alertable)
+{
+    if (g_station.started)
+        g_station.sleep(milliseconds, alertable ? 1 : 0);
 }
 
 }  // namespace talvane_cli

@@ -35,6 +35,9 @@ void SimulationHandsetLevel(long powerControlLevel);
 unsigned long long SimulationNow();
 // Lets time pass on the station: the bus clock moves on, or real time goes by.
 void SimulationPass(unsigned long milliseconds);
+// A sleep of the library as the station takes it in virtual time: its line in
+// the transcript, and the bus clock moves on.
+void SimulationSleep(unsigned long milliseconds, bool alertable);
 
 // The started station's own NI-488.2 calls, status words, serial poll and
 // device clear, for a program that stands on the bus as its controller (talvane

@@ -113,4 +113,9 @@ TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return simbus
 
 TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return simbus::DeviceClear(address) ? 1 : 0; }
 
+TALVANE_SIM_STATION_API void talvane_sim_sleep(unsigned long milliseconds, int alertable)
+{
+    simbus::RecordSleep(milliseconds, alertable != 0);
+}
+
 }  // extern "C"

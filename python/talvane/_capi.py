@@ -645,6 +645,7 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_handset_level': ('void', ('long',)),
     'talvane_sim_now': ('unsigned long long', ()),
     'talvane_sim_pass': ('void', ('unsigned long',)),
+    'talvane_sim_sleep': ('void', ('unsigned long', 'int')),
     'talvane_sim_serial_poll': ('int', ('int',)),
     'talvane_sim_device_clear': ('int', ('int',)),
 }

@@ -29,6 +29,7 @@ typedef void (*TalvaneSimScenarioSink)(const char* name, const char* description
 #define TALVANE_SIM_PASS "talvane_sim_pass"
 #define TALVANE_SIM_SERIAL_POLL "talvane_sim_serial_poll"
 #define TALVANE_SIM_DEVICE_CLEAR "talvane_sim_device_clear"
+#define TALVANE_SIM_SLEEP "talvane_sim_sleep"
 
 /* Starts the station from the TALVANE_SIM_* variables, as the first driver
    call does, if no call has yet. 1 when the tester is plugged in; 0 when the
@@ -52,6 +53,9 @@ typedef int (*TalvaneSimSerialPoll)(int address);
 /* Selected device clear of the device at the address: its pending replies are
    dropped. 1 when a device is there, else 0. */
 typedef int (*TalvaneSimDeviceClear)(int address);
+/* A sleep of the library, as the station's own sleep hook takes it in virtual
+   time: "sleep N" or "sleepex N" in the transcript, and the bus clock moves on. */
+typedef void (*TalvaneSimSleep)(unsigned long milliseconds, int alertable);
 
 #ifdef __cplusplus
 }
