@@ -165,6 +165,53 @@ struct NumberCase {
     double value;
 };
 
+// The tester's coupling-loss memory is finite: a name of more than 64
+// characters is "Too much data", and once the tables fill 64 KiB (each its
+// name and 16 bytes a point) a new one is "Out of memory"; what it holds
+// stays in force, and a table held may still be replaced.
+TEST(SimTesterScpi, CouplingTablesStayWithinTheTableMemory)
+{
+    std::string points;
+    for (int i = 0; i < 100; ++i)
+        points += ",900,1.5";
+    const std::string name64(64, 'N');
+    struct Case {
+        std::string message;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"CONF:COUPLOSS:DATA \"" + name64 + "\",900,1.5", kNoError},
+        {"CONF:COUPLOSS:DATA \"" + name64 + "X\",900,1.5", "-223,\"Too much data\""},
+        {"CONF:COUPLOSS:DATA \"" + std::string(60000, 'N') + "\",900,1.5", "-223,\"Too much data\""},
+        {"CONF:COUP:NAME \"" + name64 + "X\"", "-223,\"Too much data\""},
+        {"CONF:COUP:NAME \"" + name64 + "\"", kNoError},
+    };
+    sim::TesterProbe probe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 40));
+        probe.Write(c.message);
+        EXPECT_EQ(probe.NextError(), c.error);
+    }
+    EXPECT_EQ(probe.Query("CONF:COUP:NAME?"), "\"" + name64 + "\"");
+    EXPECT_EQ(probe.Model().state.tables.size(), 1u);
+
+    // 100 points and a name of 4 take 1604 bytes: 40 such tables fit beside
+    // the first one, the 41st does not.
+    int held = 0;
+    for (; held < 100; ++held) {
+        probe.Write("CONF:COUPLOSS:DATA \"T" + std::to_string(100 + held) + "\"" + points);
+        if (probe.NextError() != kNoError)
+            break;
+    }
+    EXPECT_EQ(held, 40);
+    EXPECT_EQ(probe.NextError(), kNoError);
+    probe.Write("CONF:COUPLOSS:DATA \"T141\"" + points);
+    EXPECT_EQ(probe.NextError(), "-225,\"Out of memory\"");
+    probe.Write("CONF:COUPLOSS:DATA \"t100\"" + points);
+    EXPECT_EQ(probe.NextError(), kNoError);
+    EXPECT_EQ(probe.Model().state.tables.size(), 41u);
+}
+
 TEST(SimTesterScpi, NumbersAreReadStrictlyInTheCLocale)
 {
     const NumberCase cases[] = {

@@ -58,8 +58,8 @@ struct Bus {
     std::map<int, std::shared_ptr<Device>> devices;
     std::map<int, Descriptor> descriptors;
     int nextDescriptor = 1;
-    std::vector<std::string> transcript;
-    std::size_t keptLines = 0;  // 0: every line
+    BoundedLines transcript;
+    TranscriptBounds kept;  // none: every line
     std::vector<Fault> faults;
     int calls = 0;
     bool realTime = false;
@@ -73,16 +73,7 @@ Bus& TheBus()
     return *bus;
 }
 
-// Appends a transcript line. With a bound set, a transcript that has grown to
-// twice the bound drops its oldest lines down to the bound, so a long session
-// holds the most recent lines in memory that stays bounded.
-void Record(Bus& bus, std::string line)
-{
-    bus.transcript.push_back(std::move(line));
-    if (bus.keptLines > 0 && bus.transcript.size() >= 2 * bus.keptLines)
-        bus.transcript.erase(bus.transcript.begin(),
-                             bus.transcript.end() - static_cast<std::ptrdiff_t>(bus.keptLines));
-}
+void Record(Bus& bus, std::string line) { bus.transcript.Add(std::move(line), bus.kept); }
 
 void PassTime(Bus& bus, unsigned long milliseconds)
 {
@@ -191,8 +182,8 @@ void Reset()
     bus.descriptors.clear();
     bus.descriptors[kBoard] = Descriptor{};
     bus.nextDescriptor = 1;
-    bus.transcript.clear();
-    bus.keptLines = 0;
+    bus.transcript.Clear();
+    bus.kept = TranscriptBounds();
     bus.faults.clear();
     bus.calls = 0;
     bus.realTime = false;
@@ -253,21 +244,35 @@ std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    return bus.transcript;
+    return bus.transcript.Lines();
 }
 
 void ClearTranscript()
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.transcript.clear();
+    bus.transcript.Clear();
 }
 
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.keptLines = lines;
+    bus.kept.lines = lines;
+}
+
+void KeepTranscriptBytes(std::size_t bytes)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    bus.kept.bytes = bytes;
+}
+
+TranscriptBounds KeptTranscript()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    return bus.kept;
 }
 
 void Note(const std::string& line)

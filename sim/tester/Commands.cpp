@@ -361,14 +361,46 @@ int AssignAll(Exec& e)
 }
 
 // Coupling-loss tables: "DATA "name",f1,l1,f2,l2..." defines one, "NAME" picks
-// the one in force.
+// the one in force. The tester's table memory is finite, as an instrument's
+// is: a name takes at most kMostTableName characters (a longer one is -223
+// "Too much data"), and the tables together take at most kTableMemory bytes,
+// each its name and kPointBytes a point; a table that does not fit is
+// refused with -225 "Out of memory", and those held stay as they were.
+constexpr std::size_t kMostTableName = 64;
+constexpr std::size_t kTableMemory = 64 * 1024;
+constexpr std::size_t kPointBytes = sizeof(LossTable::value_type);
+
+std::size_t TableBytes(const std::string& key, const LossTable& table)
+{
+    return key.size() + table.size() * kPointBytes;
+}
+
+// Whether the table fits in the tester's memory in place of one of that key.
+bool TableFits(const TesterState& state, const std::string& key, const LossTable& table)
+{
+    std::size_t used = TableBytes(key, table);
+    for (const auto& held : state.tables)
+        if (held.first != key)
+            used += TableBytes(held.first, held.second);
+    return used <= kTableMemory;
+}
+
+int TableNameArgument(const ScpiArgument& argument)
+{
+    if (!argument.quoted)
+        return kDataType;
+    return argument.text.size() > kMostTableName ? kTooMuchData : 0;
+}
+
 int CouplingData(Exec& e)
 {
     const std::vector<ScpiArgument>& args = e.command.arguments;
     if (args.empty())
         return kMissingParameter;
-    if (!args[0].quoted || args[0].text.empty())
+    if (args[0].text.empty())
         return kDataType;
+    if (int code = TableNameArgument(args[0]))
+        return code;
     if (args.size() < 3 || (args.size() - 1) % 2 != 0)
         return kMissingParameter;
     LossTable table;
@@ -381,7 +413,10 @@ int CouplingData(Exec& e)
             return code;
         table.emplace_back(frequency, loss);
     }
-    e.model.state.tables[UpperCase(args[0].text)] = table;
+    const std::string key = UpperCase(args[0].text);
+    if (!TableFits(e.model.state, key, table))
+        return kOutOfMemory;
+    e.model.state.tables[key] = table;
     return 0;
 }
 
@@ -394,8 +429,8 @@ int CouplingName(Exec& e)
     }
     if (int code = CountArguments(e.command, 1, 1))
         return code;
-    if (!e.command.arguments[0].quoted)
-        return kDataType;
+    if (int code = TableNameArgument(e.command.arguments[0]))
+        return code;
     state.couplingName = e.command.arguments[0].text;
     return 0;
 }
