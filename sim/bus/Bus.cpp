@@ -47,6 +47,7 @@ struct Fault {
     int callNumber;        // 0: by function name
     std::string function;  // empty: by call number
     int error;
+    bool timesOut;         // EABO after the descriptor's time-out
 };
 
 // Set before the first call, as a library that carries the bus loads; read by
@@ -100,6 +101,7 @@ public:
                 fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == m_call.Line().function;
             if (due) {
                 m_injected = fault->error;
+                m_timesOut = fault->timesOut;
                 m_bus.faults.erase(fault);
                 break;
             }
@@ -127,6 +129,8 @@ public:
             return false;
         m_call.Fail(m_injected);
         m_call.MarkInjected();
+        if (m_timesOut)
+            TimeOutOn(m_call.Line().numbers.empty() ? -1 : static_cast<int>(m_call.Line().numbers[0]));
         return true;
     }
 
@@ -151,6 +155,16 @@ public:
         return m_call.Status();
     }
 
+    // An injected time-out, as when no reply comes: the descriptor's time-out
+    // passes on the bus clock and TIMO is set.
+    void TimeOutOn(int ud)
+    {
+        auto found = m_bus.descriptors.find(ud);
+        if (found != m_bus.descriptors.end())
+            PassTime(m_bus, talvane_driver::TimeoutCodeMs(found->second.timeout));
+        m_call.AddStatus(kTimo);
+    }
+
     int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
     void Count(long count) { m_call.Count(count); }
     void Received(const std::string& bytes) { m_call.Received(bytes); }
@@ -162,6 +176,7 @@ private:
     talvane_driver::DriverCall m_call;
     int m_refused = -1;
     int m_injected = -1;
+    bool m_timesOut = false;
 };
 
 std::shared_ptr<Device> DeviceAt(Bus& bus, int address)
@@ -294,14 +309,21 @@ void FailCall(int k, int error)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error});
+    bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error, false});
 }
 
 void FailNext(const std::string& function, int error)
 {
     Bus& bus = TheBus();
     std::lock_guard<std::recursive_mutex> lock(bus.mutex);
-    bus.faults.push_back(Fault{0, function, error});
+    bus.faults.push_back(Fault{0, function, error, false});
+}
+
+void TimeOutNext(const std::string& function)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex);
+    bus.faults.push_back(Fault{0, function, EABO, true});
 }
 
 int CallCount()

@@ -185,6 +185,10 @@ SIMBUS_API void RecordSleep(unsigned long milliseconds, bool alertable);
 SIMBUS_API void FailCall(int k, int error);
 // The next call of that function ("ibwrt", "ibrd", ...) fails with the error.
 SIMBUS_API void FailNext(const std::string& function, int error);
+// The next call of that function times out, as when no reply comes: EABO and
+// TIMO after the descriptor's time-out on the bus clock. (A fault injected by
+// FailCall or FailNext takes no time, as an abort does not.)
+SIMBUS_API void TimeOutNext(const std::string& function);
 // Driver calls made since Reset.
 SIMBUS_API int CallCount();
 

@@ -13,11 +13,13 @@ namespace sim {
 
 // A fault of the simulated bus, injected when the tester is attached: the
 // next call of the function fails with the NI-488.2 error, or, when
-// callNumber is above 0, the callNumber-th call from then on.
+// callNumber is above 0, the callNumber-th call from then on. A time-out
+// (the next call of the function) takes the descriptor's time-out as well.
 struct BusFault {
     std::string function;
     int callNumber = 0;
     int error = 0;
+    bool timesOut = false;
 };
 
 struct Scenario {
