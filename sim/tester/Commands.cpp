@@ -236,16 +236,63 @@ int Options(Exec& e)
     return 0;
 }
 
+// Every command has completed when the next one starts: "*OPC?" answers at
+// once, "*OPC" sets the operation-complete event, "*WAI" has nothing to wait for.
 int OperationComplete(Exec& e)
 {
     if (e.command.query)
         e.Answer("1");
+    else
+        e.model.status.events |= kOperationCompleteEvent;
     return 0;
 }
+
+int WaitToContinue(Exec&) { return 0; }
 
 int ClearStatus(Exec& e)
 {
     e.model.errors.Clear();
+    e.model.status.events = 0;
+    return 0;
+}
+
+// "*ESR?" reads the standard event status register and clears it.
+int EventStatus(Exec& e)
+{
+    e.Answer(std::to_string(e.model.status.events));
+    e.model.status.events = 0;
+    return 0;
+}
+
+// "*ESE" (tag 0) and "*SRE" (tag 1): the enable masks, 0 to 255; bit 6 of
+// the service request mask, the summary itself, is never enabled.
+int StatusEnable(Exec& e)
+{
+    int& mask = e.tag == 0 ? e.model.status.eventEnable : e.model.status.serviceEnable;
+    if (e.command.query) {
+        e.Answer(std::to_string(mask));
+        return 0;
+    }
+    if (int code = CountArguments(e.command, 1, 1))
+        return code;
+    long value = 0;
+    if (int code = IntegerArgument(e.command.arguments[0], 0, 255, value))
+        return code;
+    mask = static_cast<int>(value) & (e.tag == 0 ? 0xff : ~kMasterSummary & 0xff);
+    return 0;
+}
+
+// "*STB?": the byte a serial poll reads, MSS in bit 6.
+int StatusByteQuery(Exec& e)
+{
+    e.Answer(std::to_string(e.model.StatusByte(e.model.ReplyPending())));
+    return 0;
+}
+
+// "*TST?": the self-test passes.
+int SelfTest(Exec& e)
+{
+    e.Answer("0");
     return 0;
 }
 
@@ -576,8 +623,13 @@ const Command kCommands[] = {
     {"*IDN", kQuery, Identify, 0, false},
     {"*OPT", kQuery, Options, 0, false},
     {"*OPC", kBoth, OperationComplete, 0, false},
-    {"*WAI", kSet, OperationComplete, 0, false},
+    {"*WAI", kSet, WaitToContinue, 0, false},
     {"*CLS", kSet, ClearStatus, 0, false},
+    {"*ESR", kQuery, EventStatus, 0, false},
+    {"*ESE", kBoth, StatusEnable, 0, false},
+    {"*SRE", kBoth, StatusEnable, 1, false},
+    {"*STB", kQuery, StatusByteQuery, 0, false},
+    {"*TST", kQuery, SelfTest, 0, false},
     {"*CLR", kSet, ClearResults, 0, false},
     {"*RST", kSet, Preset, 0, false},
     {"SYSTem:ERRor", kQuery, NextError, 0, false},

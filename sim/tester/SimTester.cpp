@@ -8,7 +8,7 @@ SimTester::SimTester(const Scenario& scenario) : m_model(scenario) {}
 
 int SimTester::StatusByte() const
 {
-    return QueuedDevice::StatusByte() | (m_model.errors.Empty() ? 0 : simbus::kErrorAvailable);
+    return m_model.StatusByte(QueuedDevice::StatusByte() != 0);
 }
 
 void SimTester::Handle(const std::string& message)

@@ -9,6 +9,7 @@
 #include "Noise.h"
 #include "Radio.h"
 #include "Scenario.h"
+#include "StatusRegisters.h"
 
 #include <map>
 #include <string>
@@ -102,11 +103,18 @@ public:
     Uplink ActiveUplink() const;
     // Sets every setting, result and the handset back to their defaults.
     void Preset();
+    // Queues an error and sets its event in the standard event status register.
+    void Report(int code, const std::string& detail = std::string());
+    // The status byte, with MAV while a reply is queued or (for "*STB?") an
+    // earlier query of the message being executed has answered.
+    int StatusByte(bool replyQueued) const;
+    bool ReplyPending() const { return m_replyPending; }
 
     Scenario scenario;
     TesterState state;
     Handset handset;
     ErrorQueue errors;
+    StatusRegisters status;
     Noise noise;
     ArrayResult lastArray;
     BerResult lastBer;
@@ -117,6 +125,7 @@ private:
     void CatchUp();
 
     unsigned long long m_now = 0;
+    bool m_replyPending = false;
 };
 
 }  // namespace sim
