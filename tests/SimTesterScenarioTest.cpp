@@ -68,7 +68,7 @@ TEST(SimTesterScenario, DroppedCallFallsBackToIdleModeAndSaysSo)
     const sim::Scenario scenario = Named("call-drop");
     sim::TesterProbe probe(scenario);
     probe.Write("CONF:CSYS GSM");
-    probe.Pass(scenario.campDelay + scenario.callDelay);
+    probe.Pass(scenario.campDelay + scenario.callSetUp.most);
     EXPECT_EQ(probe.Query(":STAT:OPER:SIGN:COND?"), "4");
     EXPECT_EQ(probe.NextError(), kNoError);
     probe.Pass(static_cast<unsigned long>(scenario.dropCallAfter));
@@ -92,9 +92,9 @@ TEST(SimTesterScenario, FetchTimeoutFollowsALeadingErrorCode)
     sim::TesterProbe probe(scenario);
     probe.Write("CONF:CSYS EGPR");
     probe.Write("CONF:EGPR:BS:ATT ON");
-    probe.Pass(scenario.campDelay + scenario.attachDelay);
+    probe.Pass(scenario.campDelay + scenario.attachTime.most);
     probe.Write(":CALL:EGPR:MODE TX");
-    probe.Pass(scenario.transferDelay);
+    probe.Pass(scenario.transferStart.most);
     EXPECT_EQ(probe.Query(" STAT:OPER:SIGN:EGPR:COND?"), "5");
     const std::string reply = probe.Query(":MEAS:EGPR:ARR:RFTX:ALL? 20");
     const std::size_t at = reply.find("FETCH Timeout");

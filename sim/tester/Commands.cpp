@@ -123,31 +123,47 @@ struct Property {
     double low;
     double high;
     ChoiceSet choices;
+    CellKind moves;  // a new value on a cell of this kind is a handover
 };
 
 constexpr Property Integer(const char* header, long TesterState::*member, double low, double high)
 {
-    return Property{header, Kind::Integer, member, nullptr, low, high, ChoiceSet{nullptr, 0}};
+    return Property{header, Kind::Integer, member, nullptr, low, high, ChoiceSet{nullptr, 0}, CellKind::None};
 }
 
 constexpr Property Real(const char* header, double TesterState::*member, double low, double high)
 {
-    return Property{header, Kind::Real, nullptr, member, low, high, ChoiceSet{nullptr, 0}};
+    return Property{header, Kind::Real, nullptr, member, low, high, ChoiceSet{nullptr, 0}, CellKind::None};
 }
 
 constexpr Property Choose(const char* header, long TesterState::*member, ChoiceSet choices)
 {
-    return Property{header, Kind::Choice, member, nullptr, 0, 0, choices};
+    return Property{header, Kind::Choice, member, nullptr, 0, 0, choices, CellKind::None};
+}
+
+// A traffic channel or a band: changed during a call or an attachment on that
+// kind of cell, it hands the handset over.
+constexpr Property Moving(Property property, CellKind cell)
+{
+    property.moves = cell;
+    return property;
+}
+
+// The handset is handed over when the tester's channel or band on its cell changed.
+void HandOverOnChange(TesterModel& model, CellKind cell, bool changed)
+{
+    if (changed && cell != CellKind::None && model.CellOf(model.state.system) == cell)
+        model.handset.Handover(model.Now());
 }
 
 const Property kProperties[] = {
-    Choose("CONFigure:GSM:TYPE", &TesterState::gsmType, kTypes),
-    Choose("CONFigure:EGPRs:TYPE", &TesterState::egprsType, kTypes),
+    Moving(Choose("CONFigure:GSM:TYPE", &TesterState::gsmType, kTypes), CellKind::Gsm),
+    Moving(Choose("CONFigure:EGPRs:TYPE", &TesterState::egprsType, kTypes), CellKind::Packet),
     Integer("CONFigure:GSM:BS:BCH:ARFCn", &TesterState::gsmBch, 0, 1023),
-    Integer("CONFigure:GSM:BS:TCH:ARFCn", &TesterState::gsmTch, 0, 1023),
+    Moving(Integer("CONFigure:GSM:BS:TCH:ARFCn", &TesterState::gsmTch, 0, 1023), CellKind::Gsm),
     Integer("CONFigure:GPRS:BS:BCH:ARFCn", &TesterState::gprsBch, 0, 1023),
     Integer("CONFigure:EGPRs:BS:BCH:ARFCn", &TesterState::egprsBch, 0, 1023),
-    Integer("CONFigure:EGPRs:BS:PDTCH:ARFCn", &TesterState::egprsPdtch, 0, 1023),
+    Moving(Integer("CONFigure:EGPRs:BS:PDTCH:ARFCn", &TesterState::egprsPdtch, 0, 1023), CellKind::Packet),
     Real("CONFigure:GSM:BS:LEVel", &TesterState::gsmLevel, -140.0, -10.0),
     Real("CONFigure:GPRS:BS:LEVel", &TesterState::gprsLevel, -140.0, -10.0),
     Real("CONFigure:EGPRs:BS:LEVel", &TesterState::egprsLevel, -140.0, -10.0),
@@ -187,9 +203,16 @@ int RunProperty(TesterModel& model, const Property& property, const ScpiCommand&
         return code;
     const ScpiArgument& argument = command.arguments[0];
     switch (property.kind) {
-    case Kind::Integer: return IntegerArgument(argument, property.low, property.high, state.*property.integer);
+    case Kind::Integer:
+    case Kind::Choice: {
+        const long before = state.*property.integer;
+        const int code = property.kind == Kind::Integer
+                             ? IntegerArgument(argument, property.low, property.high, state.*property.integer)
+                             : ChoiceArgument(argument, property.choices, state.*property.integer);
+        HandOverOnChange(model, property.moves, state.*property.integer != before);
+        return code;
+    }
     case Kind::Real: return RealArgument(argument, property.low, property.high, state.*property.real);
-    case Kind::Choice: return ChoiceArgument(argument, property.choices, state.*property.integer);
     }
     return 0;
 }
@@ -402,8 +425,10 @@ int AssignAll(Exec& e)
         return code;
     if (int code = IntegerArgument(e.command.arguments[1], 0, 31, level))
         return code;
+    const bool moved = channel != state.gsmTch;
     state.gsmTch = channel;
     state.gsmPowerLevel = level;
+    HandOverOnChange(e.model, CellKind::Gsm, moved);
     return 0;
 }
 
@@ -558,6 +583,7 @@ int ArrayMeasurement(Exec& e)
         return code;
     if (egprsForm != (m.state.system == kSystemEgprs))
         return kSettingsConflict;
+    m.AwaitHandover();
     const Uplink uplink = m.ActiveUplink();
     m.lastArray = ArrayResult();
     if (m.scenario.fetchTimeout || (!uplink.present && !PowerKind(kind))) {
@@ -588,6 +614,7 @@ int Calculate(Exec& e)
 int SingleMeasurement(Exec& e)
 {
     TesterModel& m = e.model;
+    m.AwaitHandover();
     const Uplink uplink = m.ActiveUplink();
     if (m.scenario.fetchTimeout || !uplink.present) {
         m.Wait(m.scenario.fetchWait);

@@ -117,6 +117,8 @@ double TesterModel::CouplingLoss(double megahertz) const
 Uplink TesterModel::ActiveUplink() const
 {
     Uplink uplink;
+    if (handset.InHandover())
+        return uplink;
     switch (state.system) {
     case kSystemGsm:
         if (handset.CallState() == Handset::Call::Idle)
@@ -158,6 +160,12 @@ void TesterModel::Report(int code, const std::string& detail)
 }
 
 int TesterModel::StatusByte(bool replyQueued) const { return status.StatusByte(!errors.Empty(), replyQueued); }
+
+void TesterModel::AwaitHandover()
+{
+    if (handset.InHandover() && handset.HandoverEnds() - m_now <= scenario.fetchWait)
+        Wait(static_cast<unsigned long>(handset.HandoverEnds() - m_now));
+}
 
 void TesterModel::Preset()
 {

@@ -100,7 +100,11 @@ public:
     double PathLoss(double megahertz) const;
     // The loss the tester adds back from its coupling table, when switched on.
     double CouplingLoss(double megahertz) const;
+    // None while the handset is in a handover.
     Uplink ActiveUplink() const;
+    // A measurement waits for the handset's bursts: for the end of a handover
+    // in progress, when it ends within the time the measurement waits.
+    void AwaitHandover();
     // Sets every setting, result and the handset back to their defaults.
     void Preset();
     // Queues an error and sets its event in the standard event status register.
