@@ -20,8 +20,10 @@
 namespace simstation {
 namespace {
 
-// Lines of the bus transcript the station keeps at least (and at most twice).
+// Lines of the bus transcript the station keeps at least (and at most twice),
+// and bytes of its text, where a quoted binary byte takes four.
 constexpr std::size_t kTranscriptLines = 100000;
+constexpr std::size_t kTranscriptBytes = 8u << 20;
 
 struct Station {
     bool started = false;  // the settings were read, whatever came of them
@@ -54,6 +56,7 @@ bool Start(Station& station)
     // --transcript and the demo's --trace show) keeps the most recent calls in
     // bounded memory. A whole demo run is some 400 lines.
     simbus::KeepTranscriptLines(kTranscriptLines);
+    simbus::KeepTranscriptBytes(kTranscriptBytes);
     simbus::UseRealTime(!settings.virtualTime);
     // In virtual time the library's sleeps move the bus clock instead of
     // passing; this replaces a sleep hook that the host set itself.
