@@ -5,7 +5,7 @@
 // at the adapter's address.
 
 #include "BusPort.h"
-#include "Session.h"
+#include "ClientSession.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ struct AdapterSettings {
     int readTimeoutMs = 500;
 };
 
-class AdapterSession : public Session {
+class AdapterSession : public ClientSession {
 public:
     AdapterSession(BusPort& port, int testerAddress);
 

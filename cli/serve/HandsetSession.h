@@ -4,14 +4,14 @@
 // level the handset transmits at in non-signalling test mode, answered "OK"
 // (else "ERR ...").
 
-#include "Session.h"
+#include "ClientSession.h"
 
 #include <functional>
 #include <string>
 
 namespace talvane_cli {
 
-class HandsetSession : public Session {
+class HandsetSession : public ClientSession {
 public:
     explicit HandsetSession(std::function<void(long)> setLevel) : m_setLevel(std::move(setLevel)) {}
     Answer Line(const std::string& line) override;

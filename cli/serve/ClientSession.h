@@ -16,9 +16,9 @@ struct Answer {
     unsigned long busyMs = 0;
 };
 
-class Session {
+class ClientSession {
 public:
-    virtual ~Session() = default;
+    virtual ~ClientSession() = default;
     virtual Answer Line(const std::string& line) = 0;
 };
 
