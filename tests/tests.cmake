@@ -399,3 +399,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "-DC_FLAGS=${talvane_host_flags}" ${capi_host_windows} -P ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiHost.cmake)
   set_tests_properties(c_api_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# VXI-11: codecs, the server's answers, the server on 127.0.0.1 against bad
+# peers, and the LAN face's link against a fake gateway.
+talvane_add_test(NAME vxi11_test SOURCES Vxi11Test.cpp support/FakeGateway.cpp LINK talvane_vxi11)
