@@ -12,6 +12,7 @@
 #include "Program.h"
 #include "ServeFraming.h"
 #include "ServeSession.h"
+#include "ServeVxi11.h"
 #include "Simulation.h"
 #include "StopSignal.h"
 
@@ -49,6 +50,7 @@ struct ServeOptions {
     std::string listen = "127.0.0.1";
     std::string protocol = "raw";
     int handsetPort = -1;  // none
+    int portMapperPort = Vxi11Front::kPortMapperPort;  // vxi11; 0 none
     bool once = false;
 };
 
@@ -255,10 +257,21 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
         return kServeNoSimulation;
     }
     const Client kind = options.protocol == "prologix" ? Client::Prologix : Client::Raw;
-    const int port = options.port >= 0 ? options.port : kind == Client::Prologix ? kPrologixPort : kRawPort;
+    const bool vxi11 = options.protocol == "vxi11";
+    const int port = options.port >= 0           ? options.port
+                     : vxi11                     ? Vxi11Front::kCorePort
+                     : kind == Client::Prologix ? kPrologixPort
+                                                 : kRawPort;
+    BusPort station(bus);
+    Vxi11Front front(station, program.address);
     Socket listener;
     Socket handset;
-    SocketResult listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(port), listener);
+    std::string refused;
+    SocketResult listening;
+    if (vxi11 && !front.Listen(options.listen, port, options.portMapperPort, refused))
+        listening = SocketResult{SocketStatus::Failed, refused};
+    else if (!vxi11)
+        listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(port), listener);
     if (listening.Ok() && options.handsetPort >= 0)
         listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
     if (!listening.Ok()) {
@@ -267,15 +280,28 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     }
     CatchStopSignals();
     std::printf("talvane serve: listening on %s:%u (%s)\n", options.listen.c_str(),
-                static_cast<unsigned>(talvane_driver::LocalPort(listener)), options.protocol.c_str());
+                static_cast<unsigned>(vxi11 ? front.CorePort() : talvane_driver::LocalPort(listener)),
+                options.protocol.c_str());
+    if (vxi11 && front.PortMapperPort() != 0)
+        std::printf("talvane serve: port mapper on %s:%u\n", options.listen.c_str(),
+                    static_cast<unsigned>(front.PortMapperPort()));
     if (handset.IsOpen())
         std::printf("talvane serve: handset test interface on %s:%u\n", options.listen.c_str(),
                     static_cast<unsigned>(talvane_driver::LocalPort(handset)));
     std::fflush(stdout);
 
-    BusPort station(bus);
     Server server(station, program.address, options.once);
-    server.Run(listener, kind, handset.IsOpen() ? &handset : nullptr);
+    if (vxi11) {
+        // The handset's interface on a thread of its own beside the VXI-11 server.
+        std::thread handsetServer;
+        if (handset.IsOpen())
+            handsetServer = std::thread([&server, &handset] { server.Run(handset, Client::Handset, nullptr); });
+        front.Run(StopAsked);
+        if (handsetServer.joinable())
+            handsetServer.join();
+    } else {
+        server.Run(listener, kind, handset.IsOpen() ? &handset : nullptr);
+    }
     Log("stopped");
     return kServeStopped;
 }
@@ -299,6 +325,10 @@ void AddServeCommand(CLI::App& app, Program& program)
         "++addr. Each connection keeps its own adapter settings, from the defaults (address of the tester,\n"
         "auto 0, eoi 1, eos 0, eot_enable 0, eot_char 10, read_tmo_ms 500); other addresses have no device.\n"
         "An adapter command it does not know, or one with a bad argument, is ignored.\n"
+        "vxi11: the VXI-11 instrument protocol (ONC RPC) of LAN instruments and LAN/GPIB gateways: the core\n"
+        "channel on --port, the abort channel on a port the system picks, the port mapper on\n"
+        "--portmapper-port (111, printed on a second line; 0: none). Devices inst0 (the tester) and gpib0,N\n"
+        "or gpib0,N,M; END travels with the last byte of each message. No interrupt channel, no SRQ.\n"
         "\n"
         "Every connection is a session of its own with the one tester: its state is shared, as with one\n"
         "instrument on a bench. A raw message and its reply are one exchange, never mixed with another\n"
@@ -310,18 +340,25 @@ void AddServeCommand(CLI::App& app, Program& program)
         "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n" +
         ExitTable(ExitOf::Serve));
     const auto options = std::make_shared<ServeOptions>();
-    serve->add_option("--port", options->port, "TCP port (default 5025 raw, 1234 prologix; 0: the system picks)")
+    serve->add_option("--port", options->port,
+                      "TCP port (default 5025 raw, 1234 prologix, 1024 the vxi11 core channel; 0: the system picks)")
         ->check(CLI::Range(0, 65535));
     serve->add_option("--listen", options->listen, "the address to listen on")->capture_default_str();
-    serve->add_option("--protocol", options->protocol, "raw or prologix")
-        ->check(CLI::IsMember({"raw", "prologix"}))
+    serve->add_option("--protocol", options->protocol, "raw, prologix or vxi11")
+        ->check(CLI::IsMember({"raw", "prologix", "vxi11"}))
         ->capture_default_str();
     serve->add_option("--handset-port", options->handsetPort,
                       "also offer the handset's test interface on this TCP port (0: the system picks)")
         ->check(CLI::Range(0, 65535));
+    serve->add_option("--portmapper-port", options->portMapperPort,
+                      "vxi11: the port mapper's TCP port (0: none, clients name the core port)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
     serve->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
+        if (options->once && options->protocol == "vxi11")
+            throw CLI::ValidationError("--once", "serves raw and prologix connections, not vxi11");
         program.status = RunServe(program.options, *options);
     });
 }

@@ -343,7 +343,9 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   if(NOT TALVANE_SYSTEM_PYTHON)
     set(TALVANE_SYSTEM_PYTHON /usr/bin/python3)
   endif()
-  foreach(script pyvisa_client bad_clients demo_over_network)
+  # pyvisa_vxi11 and host_over_network run in a network namespace of their
+  # own (private_network.py: root, as in CI), for the port mapper on port 111.
+  foreach(script pyvisa_client bad_clients demo_over_network pyvisa_vxi11)
     add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -1,6 +1,8 @@
 // The LAN driver face: an NI-488.2 driver library that reaches the tester
 // over TCP, through a LAN-to-GPIB adapter or the tester's own socket
-// (Adapter.h has the bytes on the wire; LanSettings.h the settings).
+// (Adapter.h has the bytes on the wire; LanSettings.h the settings), or
+// through a VXI-11 gateway (Gateway.h: a link for each descriptor, and the
+// gateway's errors as iberr).
 //
 // Board 0 and its descriptors live here; all of them share one connection,
 // opened at the first transfer with the settings of that moment and closed
@@ -18,6 +20,7 @@
 // to an empty address completes and the read gives EABO.
 
 #include "Adapter.h"
+#include "Gateway.h"
 #include "LanSettings.h"
 
 #include <CallShape.h>
@@ -73,6 +76,7 @@ struct Face {
     std::map<int, Descriptor> descriptors{{kBoard, Descriptor{}}};
     int nextDescriptor = 1;
     talvane_lan::Adapter adapter;
+    talvane_lan::Gateway gateway;  // TALVANE_LAN_PROTOCOL=vxi11: a link for each descriptor
     std::string toldSettings;  // the wrong setting last said on standard error, while it stands
     bool toldLink = false;     // a failed connection was said since the last one that worked
 };
@@ -146,7 +150,26 @@ public:
             return nullptr;
         }
         m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(descriptor->timeout));
-        return Link(TimeLeft()) ? descriptor : nullptr;
+        return (Vxi11() || Link(TimeLeft())) ? descriptor : nullptr;
+    }
+
+    bool Vxi11() const { return m_settings.protocol == talvane_lan::Protocol::Vxi11; }
+    const talvane_lan::Settings& Settings() const { return m_settings; }
+
+    // The outcome of a transfer on a VXI-11 link: iberr as IberrOf says.
+    int Linked(const talvane_net::LinkResult& result, int extraStatus = 0)
+    {
+        if (result.Ok()) {
+            m_face.toldLink = false;
+            return Done(extraStatus);
+        }
+        if (result.status == talvane_net::LinkStatus::Lost)
+            return Lost(SocketResult{SocketStatus::Closed, result.text});
+        const talvane_lan::LinkError error = talvane_lan::IberrOf(result);
+        Fail(error.iberr);
+        if (error.timo)
+            m_call.AddStatus(talvane_driver::kTimo);
+        return m_call.Status();
     }
 
     // What is left of the descriptor's time-out since the transfer began:
@@ -198,8 +221,9 @@ private:
         if (!m_face.toldLink) {
             // Once for each outage: the host sees ENOL at every call.
             const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
-            std::fprintf(stderr, "talvane lan: %s (TALVANE_LAN_HOST=%s:%u); calls fail with ENOL until it answers\n",
-                         result.text.c_str(), used.host.c_str(), static_cast<unsigned>(used.port));
+            const std::string port = used.port ? ":" + std::to_string(used.port) : std::string();  // none: vxi11's port mapper
+            std::fprintf(stderr, "talvane lan: %s (TALVANE_LAN_HOST=%s%s); calls fail with ENOL until it answers\n",
+                         result.text.c_str(), used.host.c_str(), port.c_str());
             std::fflush(stderr);
             m_face.toldLink = true;
         }
@@ -251,8 +275,10 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibonl(int ud, int value)
         return call.Call().Status();
     if (value == 0) {
         Face& face = call.State();
-        if (ud != kBoard)
+        if (ud != kBoard) {
+            face.gateway.Close(ud, TimeoutMs(face.descriptors[ud].timeout));
             face.descriptors.erase(ud);
+        }
         CloseWhenUnused(face);
     }
     return call.Done();
@@ -285,6 +311,13 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibwrt(int ud, const void* buffer, long
     const Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
     if (!descriptor)
         return call.Call().Status();
+    if (call.Vxi11()) {
+        std::size_t written = 0;
+        const talvane_net::LinkResult linked =
+            call.State().gateway.Write(ud, descriptor->device, call.Settings(), bytes, call.TimeLeft(), written);
+        call.Call().Count(static_cast<long>(written));
+        return call.Linked(linked, talvane_driver::kEnd);
+    }
     const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, call.TimeLeft());
     if (result.Ok())
         call.Call().Count(count);
@@ -301,6 +334,14 @@ TALVANE_FACE_EXPORT int TALVANE_FACE_CALL ibrd(int ud, void* buffer, long count)
     if (count == 0)
         return call.Done();
     talvane_lan::Delivery delivery;
+    if (call.Vxi11()) {
+        const talvane_net::LinkResult linked =
+            call.State().gateway.Read(ud, descriptor->device, call.Settings(), static_cast<char*>(buffer),
+                                      static_cast<std::size_t>(count), call.TimeLeft(), delivery);
+        call.Call().Count(static_cast<long>(delivery.count));
+        call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
+        return call.Linked(linked, delivery.end ? talvane_driver::kEnd : 0);
+    }
     const SocketResult result =
         call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
                                   call.TimeLeft(), TimeoutMs(descriptor->timeout), delivery);
