@@ -361,10 +361,10 @@ endif()
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
 # the library's flat functions.
-add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp
+add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/FakeGateway.cpp
   ${PROJECT_SOURCE_DIR}/drivers/lan/LanSettings.cpp ${PROJECT_SOURCE_DIR}/src/platform/DynamicLibrary.cpp)
 target_include_directories(lan_face_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/lan ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_driver_common talvane_test_support talvane_warnings
+target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_driver_common talvane_vxi11 talvane_test_support talvane_warnings
   ${CMAKE_DL_LIBS})
 add_dependencies(lan_face_test talvane_lan)
 add_test(NAME lan_face_test COMMAND lan_face_test)
