@@ -34,6 +34,8 @@ class XdrReader {
 public:
     XdrReader(const char* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
     explicit XdrReader(const std::string& bytes) : XdrReader(bytes.data(), bytes.size()) {}
+    // The reader keeps no copy: the bytes must outlive it.
+    explicit XdrReader(std::string&&) = delete;
 
     bool U32(std::uint32_t& value);
     bool I32(std::int32_t& value);

@@ -102,7 +102,8 @@ TEST(Xdr, RefusesWhatDoesNotFitAndEveryReadAfterIt)
         std::uint32_t word = 0;
         EXPECT_FALSE(reader.U32(word));
     }
-    XdrReader twoIsNoBool(Words({2}));
+    const std::string two = Words({2});
+    XdrReader twoIsNoBool(two);
     bool value = false;
     EXPECT_FALSE(twoIsNoBool.Bool(value));
 }
