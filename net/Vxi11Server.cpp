@@ -3,7 +3,6 @@
 #include "Vxi11Server.h"
 
 #include <chrono>
-#include <system_error>
 #include <vector>
 
 namespace talvane_net {
@@ -66,14 +65,8 @@ void Vxi11Server::Run(const std::function<bool()>& stopping)
         channels.push_back(Vxi11Channel::PortMapper);
     }
     while (!m_stop.load() && !stopping()) {
-        Reap();
-        std::vector<std::size_t> ready;
-        const SocketResult waited = talvane_driver::WaitReadable(listeners, kSliceMs, ready);
-        if (waited.status == SocketStatus::Failed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));  // no spinning on a failing wait
-        if (!waited.Ok())
-            continue;
-        for (std::size_t index : ready)
+        m_connectionThreads.Reap();
+        for (std::size_t index : talvane_net::ReadyListeners(listeners, kSliceMs))
             Take(*listeners[index], channels[index]);
     }
     Stop();
@@ -83,7 +76,7 @@ void Vxi11Server::Stop()
 {
     m_stop.store(true);
     m_service.Stop();
-    JoinAll();
+    m_connectionThreads.JoinAll();
 }
 
 void Vxi11Server::Take(const Socket& listener, Vxi11Channel channel)
@@ -92,43 +85,23 @@ void Vxi11Server::Take(const Socket& listener, Vxi11Channel channel)
     if (!talvane_driver::Accept(listener, 0, accepted).Ok())
         return;
     const unsigned number = ++m_connections;
-    if (m_workers.size() >= kMostConnections) {
+    std::string why;
+    switch (m_connectionThreads.Start(std::move(accepted), [this, channel, number](Socket& socket) {
+        Serve(socket, channel, number);
+    }, false, why)) {
+    case ConnectionThreads::Started::Full:
         m_log("connection " + std::to_string(number) + " closed: " + std::to_string(kMostConnections) +
               " connections are open already");
         return;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    Worker worker{std::thread(), done};
-    try {
-        worker.thread = std::thread(&Vxi11Server::Serve, this, std::move(accepted), channel, number, done);
-    } catch (const std::system_error& error) {
-        m_log("connection " + std::to_string(number) + " closed: no thread for it (" + error.what() + ")");
+    case ConnectionThreads::Started::NoThread:
+        m_log("connection " + std::to_string(number) + " closed: no thread for it (" + why + ")");
+        return;
+    case ConnectionThreads::Started::Yes:
         return;
     }
-    m_workers.push_back(std::move(worker));
 }
 
-void Vxi11Server::Reap()
-{
-    for (auto worker = m_workers.begin(); worker != m_workers.end();) {
-        if (!worker->done->load()) {
-            ++worker;
-            continue;
-        }
-        worker->thread.join();
-        worker = m_workers.erase(worker);
-    }
-}
-
-void Vxi11Server::JoinAll()
-{
-    for (Worker& worker : m_workers)
-        if (worker.thread.joinable())
-            worker.thread.join();
-    m_workers.clear();
-}
-
-void Vxi11Server::Serve(Socket socket, Vxi11Channel channel, unsigned number, std::shared_ptr<std::atomic<bool>> done)
+void Vxi11Server::Serve(Socket& socket, Vxi11Channel channel, unsigned number)
 {
     const std::string name = "connection " + std::to_string(number) + " (" + ChannelName(channel) + ")";
     RecordReader reader;
@@ -164,7 +137,6 @@ void Vxi11Server::Serve(Socket socket, Vxi11Channel channel, unsigned number, st
     }
     socket.Close();
     m_service.Disconnected(number);
-    done->store(true);
 }
 
 }  // namespace talvane_net

@@ -12,16 +12,14 @@
 // its links go with it. Waits run in slices of kSliceMs, so that the stop
 // the caller asks for ends every connection within a slice.
 
+#include "ServerConnections.h"
 #include "Vxi11Service.h"
 
 #include <Socket.h>
 
 #include <atomic>
 #include <functional>
-#include <list>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace talvane_net {
 
@@ -36,7 +34,7 @@ public:
 
     // recordMs: how long a record may take from its first byte to its last.
     Vxi11Server(Vxi11Service& service, Log log, long recordMs = kRecordMs)
-        : m_service(service), m_log(std::move(log)), m_recordMs(recordMs)
+        : m_service(service), m_log(std::move(log)), m_recordMs(recordMs), m_connectionThreads(kMostConnections)
     {
     }
     ~Vxi11Server() { Stop(); }
@@ -61,16 +59,8 @@ public:
     void Stop();
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     void Take(const talvane_driver::Socket& listener, Vxi11Channel channel);
-    void Serve(talvane_driver::Socket socket, Vxi11Channel channel, unsigned number,
-               std::shared_ptr<std::atomic<bool>> done);
-    void Reap();
-    void JoinAll();
+    void Serve(talvane_driver::Socket& socket, Vxi11Channel channel, unsigned number);
 
     Vxi11Service& m_service;
     Log m_log;
@@ -80,7 +70,7 @@ private:
     talvane_driver::Socket m_portMapper;
     std::atomic<bool> m_stop{false};
     unsigned m_connections = 0;
-    std::list<Worker> m_workers;
+    ConnectionThreads m_connectionThreads;
 };
 
 }  // namespace talvane_net
