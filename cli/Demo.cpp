@@ -54,7 +54,7 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
             error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
             return false;
         }
-        if (!StationOverLan(options.station, error) ||
+        if (!StationOverLan(options.station, options.stationProtocol, error) ||
             (!options.handset.empty() && !handset.Connect(options.handset, error)))
             return false;
         hooks = PlanHooks{[&handset](long level) { handset.Level(level); }, &HostNow, &HostPass};
@@ -197,6 +197,11 @@ void AddDemoCommand(CLI::App& app, Program& program)
         "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
         "serve --protocol prologix), through the LAN driver, in real time");
     station->excludes(fast)->excludes(trace)->excludes(replay);
+    demo->add_option("--station-protocol", options->stationProtocol,
+                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11)")
+        ->check(CLI::IsMember({"prologix", "vxi11"}))
+        ->needs(station)
+        ->capture_default_str();
     demo->add_option("--handset", options->handset,
                      "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
         ->needs(station);

@@ -1,8 +1,9 @@
 // talvane serve: the simulated tester on a TCP port, as a bench instrument
-// with a LAN interface, or a GPIB instrument behind a Prologix-style
-// GPIB-Ethernet adapter, is on the network. The station driver is loaded and
-// started as for --sim (in real time), and the server stands on its bus as the
-// controller, through the driver's NI-488.2 calls.
+// with a LAN interface, a GPIB instrument behind a Prologix-style
+// GPIB-Ethernet adapter, or a VXI-11 instrument or gateway, is on the
+// network. The station driver is loaded and started as for --sim (in real
+// time), and the server stands on its bus as the controller, through the
+// driver's NI-488.2 calls.
 
 #include "Program.h"
 #include "Simulation.h"
@@ -10,6 +11,7 @@
 #include <Protocols.h>
 #include <Server.h>
 #include <StopSignal.h>
+#include <Vxi11Front.h>
 
 #include <Socket.h>
 
@@ -30,6 +32,7 @@ struct ServeOptions {
     std::string listen = "127.0.0.1";
     std::string protocol = "raw";
     int handsetPort = -1;  // none
+    int portMapperPort = Vxi11Front::kPortMapperPort;  // vxi11; 0 none
     bool once = false;
 };
 
@@ -48,6 +51,16 @@ std::string ProtocolChoice()
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+// "raw and prologix": the protocols --once takes.
+std::string OnceChoice()
+{
+    std::string text;
+    for (const Protocol& protocol : TesterProtocols())
+        if (protocol.once)
+            text += (text.empty() ? "" : " and ") + std::string(protocol.name);
     return text;
 }
 
@@ -74,27 +87,33 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
         return kServeNoSimulation;
     }
     const Protocol& protocol = *FindProtocol(options.protocol);  // the option takes no other name
-    const int port = options.port >= 0 ? options.port : protocol.defaultPort;
-    Socket listener;
+    BusPort station(bus);
+    const SessionContext context{station, program.address, &SimulationHandsetLevel};
+    const std::unique_ptr<Front> front = protocol.front(protocol, context);
+    const FrontAddress address{options.listen, options.port >= 0 ? options.port : protocol.defaultPort,
+                               options.portMapperPort};
     Socket handset;
-    SocketResult listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(port), listener);
-    if (listening.Ok() && options.handsetPort >= 0)
-        listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
-    if (!listening.Ok()) {
-        std::cerr << "talvane: cannot listen on " << options.listen << ": " << listening.text << "\n";
+    bool listening = front->Listen(address, error);
+    if (listening && options.handsetPort >= 0) {
+        const SocketResult opened =
+            talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
+        listening = opened.Ok();
+        error = opened.text;
+    }
+    if (!listening) {
+        std::cerr << "talvane: cannot listen on " << options.listen << ": " << error << "\n";
         return kServeCannotListen;
     }
     CatchStopSignals();
-    std::printf("talvane serve: listening on %s:%u (%s)\n", options.listen.c_str(),
-                static_cast<unsigned>(talvane_driver::LocalPort(listener)), protocol.name);
+    for (const std::string& line : front->Listening(options.listen))
+        std::printf("talvane serve: %s\n", line.c_str());
     if (handset.IsOpen())
         std::printf("talvane serve: handset test interface on %s:%u\n", options.listen.c_str(),
                     static_cast<unsigned>(talvane_driver::LocalPort(handset)));
     std::fflush(stdout);
 
-    BusPort station(bus);
-    Server server(SessionContext{station, program.address, &SimulationHandsetLevel}, options.once);
-    server.Run(listener, protocol, handset.IsOpen() ? &handset : nullptr);
+    Server server(context, options.once);
+    front->Run(server, handset.IsOpen() ? &handset : nullptr);
     return kServeStopped;
 }
 
@@ -117,6 +136,10 @@ void AddServeCommand(CLI::App& app, Program& program)
         "++addr. Each connection keeps its own adapter settings, from the defaults (address of the tester,\n"
         "auto 0, eoi 1, eos 0, eot_enable 0, eot_char 10, read_tmo_ms 500); other addresses have no device.\n"
         "An adapter command it does not know, or one with a bad argument, is ignored.\n"
+        "vxi11: the VXI-11 instrument protocol (ONC RPC) of LAN instruments and LAN/GPIB gateways: the core\n"
+        "channel on --port, the abort channel on a port the system picks, the port mapper on\n"
+        "--portmapper-port (111, printed on a second line; 0: none). Devices inst0 (the tester) and gpib0,N\n"
+        "or gpib0,N,M; END travels with the last byte of each message. No interrupt channel, no SRQ.\n"
         "\n"
         "Every connection is a session of its own with the one tester: its state is shared, as with one\n"
         "instrument on a bench. A raw message and its reply are one exchange, never mixed with another\n"
@@ -137,9 +160,15 @@ void AddServeCommand(CLI::App& app, Program& program)
     serve->add_option("--handset-port", options->handsetPort,
                       "also offer the handset's test interface on this TCP port (0: the system picks)")
         ->check(CLI::Range(0, 65535));
+    serve->add_option("--portmapper-port", options->portMapperPort,
+                      "vxi11: the port mapper's TCP port (0: none, clients name the core port)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
     serve->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
+        if (options->once && !FindProtocol(options->protocol)->once)
+            throw CLI::ValidationError("--once", "serves " + OnceChoice() + " connections, not " + options->protocol);
         program.status = RunServe(program.options, *options);
     });
 }

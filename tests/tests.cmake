@@ -380,7 +380,9 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   if(NOT TALVANE_SYSTEM_PYTHON)
     set(TALVANE_SYSTEM_PYTHON /usr/bin/python3)
   endif()
-  foreach(script pyvisa_client bad_clients demo_over_network)
+  # pyvisa_vxi11 and host_over_network run in a network namespace of their
+  # own (private_network.py: root, as in CI), for the port mapper on port 111.
+  foreach(script pyvisa_client bad_clients demo_over_network pyvisa_vxi11)
     add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
@@ -396,8 +398,8 @@ endif()
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
 # the library's flat functions.
-add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp)
-target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_common talvane_net
+add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/FakeGateway.cpp)
+target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_common talvane_net talvane_vxi11
   talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
 add_test(NAME lan_face_test COMMAND lan_face_test)
@@ -442,3 +444,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "-DC_FLAGS=${talvane_host_flags}" ${capi_host_windows} -P ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiHost.cmake)
   set_tests_properties(c_api_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# VXI-11: codecs, the server's answers, the server on 127.0.0.1 against bad
+# peers, and the LAN face's link against a fake gateway.
+talvane_add_test(NAME vxi11_test SOURCES Vxi11Test.cpp support/FakeGateway.cpp LINK talvane_vxi11)

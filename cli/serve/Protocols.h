@@ -1,11 +1,14 @@
 #pragma once
 // The kinds of client talvane serve takes, one row each: the protocols that
-// --protocol offers (a SCPI raw socket, the Prologix-style adapter protocol),
-// and the handset's test interface on --handset-port. A row gives the name,
-// the default port, how the client's bytes are cut into lines and the session
-// each connection gets; adding a protocol is one ClientSession class and one row.
+// --protocol offers (a SCPI raw socket, the Prologix-style adapter protocol,
+// VXI-11), and the handset's test interface on --handset-port. A row gives the
+// name, the default port, how the client's bytes are cut into lines and the
+// session each connection gets, and the front that listens for it (Front.h);
+// adding a protocol of lines is one ClientSession class and one row, a protocol
+// with connection handling of its own one Front class and one row.
 
 #include "BusPort.h"
+#include "Front.h"
 #include "Framing.h"
 #include "ClientSession.h"
 
@@ -29,7 +32,9 @@ struct Protocol {
     int defaultPort;
     Framing framing;
     bool withTester;  // a session with the tester, which --once counts; the handset's is not
-    std::unique_ptr<ClientSession> (*open)(const SessionContext& context);
+    std::unique_ptr<ClientSession> (*open)(const SessionContext& context);  // null: the front has no line sessions
+    std::unique_ptr<Front> (*front)(const Protocol& protocol, const SessionContext& context);
+    bool once;  // --once can serve one connection of it
 };
 
 // The protocols of --protocol, in the order its help names them.

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,6 +34,8 @@ void Log(const std::string& text)
 
 }  // namespace
 
+Server::Server(const SessionContext& context, bool once) : m_context(context), m_once(once), m_sessions(kMostSessions) {}
+
 bool Server::Stopping() const { return m_stop.load() || StopAsked(); }
 
 void Server::Run(const Socket& listener, const Protocol& protocol, const Socket* handset)
@@ -45,13 +46,7 @@ void Server::Run(const Socket& listener, const Protocol& protocol, const Socket*
     while (!Stopping()) {
         if (Reap() && m_once)
             break;
-        std::vector<std::size_t> ready;
-        const SocketResult waited = talvane_driver::WaitReadable(listeners, kSliceMs, ready);
-        if (waited.status == SocketStatus::Failed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));  // no spinning on a failing wait
-        if (!waited.Ok())
-            continue;
-        for (std::size_t index : ready)
+        for (std::size_t index : talvane_net::ReadyListeners(listeners, kSliceMs))
             Take(*listeners[index], index == 0 ? protocol : HandsetProtocol());
     }
     StopAll();
@@ -68,46 +63,30 @@ void Server::Take(const Socket& listener, const Protocol& protocol)
         Log("connection " + std::to_string(number) + " closed: --once serves one connection");
         return;
     }
-    if (m_workers.size() >= kMostSessions) {
+    std::string why;
+    switch (m_sessions.Start(std::move(accepted), [this, &protocol, number](Socket& socket) {
+        Serve(socket, &protocol, number);
+    }, protocol.withTester, why)) {
+    case talvane_net::ConnectionThreads::Started::Full:
         Log("connection " + std::to_string(number) + " closed: " + std::to_string(kMostSessions) +
             " sessions are open already");
         return;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    Worker worker{std::thread(), done, protocol.withTester};
-    try {
-        worker.thread = std::thread(&Server::Serve, this, std::move(accepted), &protocol, number, done);
-    } catch (const std::system_error& error) {
-        Log("connection " + std::to_string(number) + " closed: no thread for its session (" + error.what() + ")");
+    case talvane_net::ConnectionThreads::Started::NoThread:
+        Log("connection " + std::to_string(number) + " closed: no thread for its session (" + why + ")");
         return;
+    case talvane_net::ConnectionThreads::Started::Yes:
+        break;
     }
     if (protocol.withTester)
         m_servedOne = true;
-    m_workers.push_back(std::move(worker));
 }
 
-bool Server::Reap()
-{
-    bool testerEnded = false;
-    for (auto worker = m_workers.begin(); worker != m_workers.end();) {
-        if (!worker->done->load()) {
-            ++worker;
-            continue;
-        }
-        worker->thread.join();
-        testerEnded = testerEnded || worker->withTester;
-        worker = m_workers.erase(worker);
-    }
-    return testerEnded;
-}
+bool Server::Reap() { return m_sessions.Reap(); }
 
 void Server::StopAll()
 {
     m_stop.store(true);
-    for (Worker& worker : m_workers)
-        if (worker.thread.joinable())
-            worker.thread.join();
-    m_workers.clear();
+    m_sessions.JoinAll();
 }
 
 void Server::Busy(unsigned long milliseconds) const
@@ -121,7 +100,7 @@ void Server::Busy(unsigned long milliseconds) const
     }
 }
 
-void Server::Serve(Socket socket, const Protocol* protocol, unsigned number, std::shared_ptr<std::atomic<bool>> done)
+void Server::Serve(Socket& socket, const Protocol* protocol, unsigned number)
 {
     const std::string name = "connection " + std::to_string(number);
     LineFramer framer(protocol->framing);
@@ -158,7 +137,6 @@ void Server::Serve(Socket socket, const Protocol* protocol, unsigned number, std
         }
     }
     socket.Close();
-    done->store(true);
 }
 
 }  // namespace talvane_cli

@@ -4,19 +4,17 @@
 
 #include "Protocols.h"
 
+#include <ServerConnections.h>
 #include <Socket.h>
 
 #include <atomic>
-#include <list>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace talvane_cli {
 
 class Server {
 public:
-    Server(const SessionContext& context, bool once) : m_context(context), m_once(once) {}
+    Server(const SessionContext& context, bool once);
     ~Server() { StopAll(); }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -27,16 +25,9 @@ public:
     void Run(const talvane_driver::Socket& listener, const Protocol& protocol, const talvane_driver::Socket* handset);
 
 private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-        bool withTester;
-    };
-
     bool Stopping() const;
     void Take(const talvane_driver::Socket& listener, const Protocol& protocol);
-    void Serve(talvane_driver::Socket socket, const Protocol* protocol, unsigned number,
-               std::shared_ptr<std::atomic<bool>> done);
+    void Serve(talvane_driver::Socket& socket, const Protocol* protocol, unsigned number);
     // Waits as the session stays busy, for an adapter's read that timed out.
     void Busy(unsigned long milliseconds) const;
     // Joins the sessions that have ended; true when a tester session was among them.
@@ -48,7 +39,7 @@ private:
     bool m_servedOne = false;
     unsigned m_connections = 0;
     std::atomic<bool> m_stop{false};
-    std::list<Worker> m_workers;
+    talvane_net::ConnectionThreads m_sessions;  // a tester session's thread is marked
 };
 
 }  // namespace talvane_cli

@@ -51,14 +51,14 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
     return true;
 }
 
-bool StationOverLan(const std::string& hostPort, std::string& error)
+bool StationOverLan(const std::string& hostPort, const std::string& protocol, std::string& error)
 {
     const std::string face = FindFace(TALVANE_LAN_FACE_FILE, TALVANE_LAN_FACE_DIR);
     if (face.empty()) {
         error = "cannot find the LAN driver " TALVANE_LAN_FACE_FILE;
         return false;
     }
-    if (!SetVariable("TALVANE_LAN_HOST", hostPort) || !SetVariable("TALVANE_LAN_PROTOCOL", "prologix") ||
+    if (!SetVariable("TALVANE_LAN_HOST", hostPort) || !SetVariable("TALVANE_LAN_PROTOCOL", protocol) ||
         !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
         error = "cannot set the environment for the LAN driver";
         return false;

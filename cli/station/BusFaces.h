@@ -19,7 +19,7 @@ bool RecordBusTo(const std::string& file, std::string& error);
 bool ReplayBusFrom(const std::string& file, std::string& error);
 // The library's calls go through the LAN driver to the station at HOST:PORT,
 // a GPIB-Ethernet adapter of the Prologix kind (such as talvane serve
-// --protocol prologix).
-bool StationOverLan(const std::string& hostPort, std::string& error);
+// --protocol prologix), or with protocol vxi11 a VXI-11 gateway's core port.
+bool StationOverLan(const std::string& hostPort, const std::string& protocol, std::string& error);
 
 }  // namespace talvane_cli
