@@ -9,7 +9,8 @@
 // with state names and poll thousands of times on a reply that never matches;
 // they are left out to keep the runs fast.
 
-#include <talvane/Hooks.h>
+#include "SimulatedBusFuzz.h"
+
 #include <talvane/TalvaneDLL.h>
 
 #include <SimBus.h>
@@ -21,23 +22,6 @@
 #include <string>
 
 namespace {
-
-std::string g_reply;
-
-void RecordSleep(unsigned long milliseconds, int alertable, void* /*context*/)
-{
-    simbus::RecordSleep(milliseconds, alertable != 0);
-}
-
-int QuietMessageBox(const char* /*text*/, void* /*context*/) { return 1; }
-
-bool Answer(const std::string& message, std::string& reply)
-{
-    if (message.find('?') == std::string::npos)
-        return false;
-    reply = message == "*IDN?" ? std::string("SIM,4400,0,1.0\n") : g_reply;
-    return true;
-}
 
 // Out-parameters enough for any member.
 struct Results {
@@ -127,9 +111,7 @@ void ReadWithTool(ToolRead read, int slots)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    setenv("TALVANE_GPIB_LIBRARY", TALVANE_SIMBUS_PATH, 0);
-    TalvaneSetSleepHook(&RecordSleep, nullptr);
-    TalvaneSetMessageBoxHook(&QuietMessageBox, nullptr);
+    talvane_fuzz::UseSimulatedBus(TALVANE_SIMBUS_PATH);
     return 0;
 }
 
@@ -139,10 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t member = data[0] % kMemberCount;
     const int slots = 1 + (data[0] / kMemberCount) % 2;
-    g_reply.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    talvane_fuzz::Reply().assign(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     simbus::Reset();
-    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(&Answer));
+    talvane_fuzz::AttachTester();
     if (member < kDriverCount)
         ReadWithDriver(kDriverReads[member], slots);
     else

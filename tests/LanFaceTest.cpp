@@ -9,6 +9,7 @@
 // functions over the same face. The waits are real (sockets), the time-outs
 // of the failing reads short; no test asserts how long a call took.
 
+#include "FaceLibrary.h"
 #include "FakeAdapter.h"
 #include "FakeGateway.h"
 
@@ -70,47 +71,12 @@ void SetVariable(const char* name, const std::string& value)
 #endif
 }
 
-// The six calls and the status words of the face TALVANE_GPIB_LIBRARY names.
-struct Face {
-    int(TALVANE_DRIVER_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibonl)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibtmo)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibwait)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibwrt)(int, const void*, long) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibrd)(int, void*, long) = nullptr;
-    volatile int* ibsta = nullptr;
-    volatile int* iberr = nullptr;
-    volatile long* ibcntl = nullptr;
-
-    bool Loaded() const { return ibdev && ibonl && ibtmo && ibwait && ibwrt && ibrd && ibsta && iberr && ibcntl; }
-};
-
-template <typename T>
-void Find(talvane_driver::LibraryHandle library, const char* name, T& symbol)
-{
-    symbol = reinterpret_cast<T>(talvane_driver::FindDriverSymbol(library, name));
-}
-
-// Loaded once and kept: the library binds the same copy.
+// The six calls and the status words of the face TALVANE_GPIB_LIBRARY names,
+// loaded once and kept: the library binds the same copy.
+using Face = talvane_test::FaceLibrary;
 const Face& TheFace()
 {
-    static const Face face = [] {
-        Face loaded;
-        const char* path = std::getenv("TALVANE_GPIB_LIBRARY");
-        talvane_driver::LibraryHandle library = path ? talvane_driver::LoadDriverLibrary(path) : nullptr;
-        if (!library)
-            return loaded;
-        Find(library, "ibdev", loaded.ibdev);
-        Find(library, "ibonl", loaded.ibonl);
-        Find(library, "ibtmo", loaded.ibtmo);
-        Find(library, "ibwait", loaded.ibwait);
-        Find(library, "ibwrt", loaded.ibwrt);
-        Find(library, "ibrd", loaded.ibrd);
-        Find(library, "user_ibsta", loaded.ibsta);
-        Find(library, "user_iberr", loaded.iberr);
-        Find(library, "user_ibcntl", loaded.ibcntl);
-        return loaded;
-    }();
+    static const Face face = talvane_test::LoadFace(std::getenv("TALVANE_GPIB_LIBRARY"));
     return face;
 }
 

@@ -58,7 +58,7 @@ set_tests_properties(frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABEL
 
 # A host outside the tree builds against the installed library. Instrumented
 # and cross builds install libraries that a plain host compiler cannot link.
-if(NOT TALVANE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+if(NOT TALVANE_SANITIZE AND NOT TALVANE_SANITIZE_THREAD AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME install_consumer_test COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${PROJECT_BINARY_DIR}
     -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/consumer
@@ -279,6 +279,8 @@ endfunction()
 set(talvane_host_flags "")
 if(TALVANE_SANITIZE)
   set(talvane_host_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
+elseif(TALVANE_SANITIZE_THREAD)
+  set(talvane_host_flags -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 talvane_c_host(sim_host host/sim_host.c)
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
@@ -448,3 +450,51 @@ endif()
 # VXI-11: codecs, the server's answers, the server on 127.0.0.1 against bad
 # peers, and the LAN face's link against a fake gateway.
 talvane_add_test(NAME vxi11_test SOURCES Vxi11Test.cpp support/FakeGateway.cpp LINK talvane_vxi11)
+
+# A host with threads on the simulated station face and the LAN face (against
+# a fake instrument socket), the faces loaded as a host loads them.
+if(NOT WIN32)
+  add_executable(face_threads_test FaceThreadsTest.cpp support/FakeAdapter.cpp)
+  target_link_libraries(face_threads_test PRIVATE talvane_simstation_api talvane_common talvane_net talvane_test_support talvane_warnings
+    GTest::gmock_main)
+  target_compile_definitions(face_threads_test PRIVATE
+    TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>" TALVANE_LAN_PATH="$<TARGET_FILE:talvane_lan>")
+  add_dependencies(face_threads_test talvane_simstation talvane_lan)
+  add_test(NAME face_threads_test COMMAND face_threads_test)
+  set_tests_properties(face_threads_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit
+    ENVIRONMENT "TALVANE_SIM_TIME=virtual;TALVANE_SIM_ADDRESS=4")
+endif()
+
+# Four host processes tracing into one file at once, through the trace face
+# over the simulated station.
+if(NOT WIN32)
+  add_executable(trace_processes_test TraceProcessesTest.cpp)
+  target_link_libraries(trace_processes_test PRIVATE talvane_common talvane_test_support talvane_warnings)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-processes)
+  target_compile_definitions(trace_processes_test PRIVATE
+    TALVANE_TRACE_PATH="$<TARGET_FILE:talvane_trace>" TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>"
+    TALVANE_WORK_DIR="${CMAKE_CURRENT_BINARY_DIR}/trace-processes")
+  add_dependencies(trace_processes_test talvane_trace talvane_simstation)
+  add_test(NAME trace_processes_test COMMAND trace_processes_test)
+  set_tests_properties(trace_processes_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+endif()
+
+# The tests of threads, and of several processes at once, carry the label
+# "threads": CI runs them again in a build with ThreadSanitizer, where a data
+# race fails them. The scripts of talvane serve's tests run on Debian's Python
+# and start the instrumented program; the Python package's own tests load the
+# library into the interpreter, which is not instrumented, and stay out.
+# The target threads_tests builds what they run, and nothing else.
+foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network
+    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test)
+  if(TEST ${test})
+    set_property(TEST ${test} APPEND PROPERTY LABELS threads)
+  endif()
+endforeach()
+add_custom_target(threads_tests)
+foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test talvane sim_host
+    talvane_lan talvane_simstation talvane_trace)
+  if(TARGET ${program})
+    add_dependencies(threads_tests ${program})
+  endif()
+endforeach()

@@ -103,9 +103,13 @@ TALVANE_SIM_STATION_API void talvane_sim_transcript(TalvaneSimLineSink sink, voi
 
 TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
 {
-    const auto& tester = simstation::TheStation().tester;
-    if (tester)
-        simbus::UnderBusLock([&] { tester->Model().state.gsmPowerLevel = powerControlLevel; });
+    // The tester too is looked at under the bus lock: the first driver call
+    // of another thread may be plugging it in.
+    simbus::UnderBusLock([&] {
+        const auto& tester = simstation::TheStation().tester;
+        if (tester)
+            tester->Model().state.gsmPowerLevel = powerControlLevel;
+    });
 }
 
 TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus::Now(); }

@@ -48,7 +48,12 @@ class Server:
 
     def __exit__(self, *exc):
         self.kill()
+        # In a sanitizer's build a report on the server's standard error fails
+        # the test, also one the server went on after, or made as it stopped.
+        report = self.error_text()
         self.errors.close()
+        if "WARNING: ThreadSanitizer:" in report or "ERROR: AddressSanitizer:" in report:
+            raise AssertionError("talvane serve reported:\n" + report)
         return False
 
     def _first_lines(self, count):
