@@ -1,7 +1,7 @@
 // talvane serve: the simulated tester on a TCP port, as a bench instrument
 // with a LAN interface, or a GPIB instrument behind a Prologix-style
 // GPIB-Ethernet adapter, is on the network. The station driver is loaded and
-// started as for --sim (in real time), and the server stands on its bus as the
+// started as for --sim (in real time, or in virtual time with --fast), and the server stands on its bus as the
 // controller, through the driver's NI-488.2 calls.
 
 #include "Program.h"
@@ -31,6 +31,7 @@ struct ServeOptions {
     std::string protocol = "raw";
     int handsetPort = -1;  // none
     bool once = false;
+    bool fast = false;  // virtual time, for load and soak runs
 };
 
 std::vector<std::string> ProtocolNames()
@@ -60,13 +61,28 @@ std::string DefaultPorts()
     return text;
 }
 
+// The address as --listen takes it: an IPv6 address bare or in brackets.
+std::string Unbracketed(const std::string& address)
+{
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+        return address.substr(1, address.size() - 2);
+    return address;
+}
+
+// "127.0.0.1:5025", "[::1]:5025": the address and port as a client names them.
+std::string Where(const std::string& address, const Socket& socket)
+{
+    const std::string port = std::to_string(talvane_driver::LocalPort(socket));
+    return address.find(':') != std::string::npos ? "[" + address + "]:" + port : address + ":" + port;
+}
+
 int RunServe(const ProgramOptions& program, const ServeOptions& options)
 {
     SimulationOptions simulation;
     simulation.scenario = program.scenario;
     simulation.seed = program.seed;
     simulation.address = program.address;
-    simulation.realTime = true;
+    simulation.realTime = !options.fast;
     std::string error;
     StationBus bus;
     if (!StartSimulation(simulation, error) || !SimulationBus(bus)) {
@@ -75,21 +91,21 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     }
     const Protocol& protocol = *FindProtocol(options.protocol);  // the option takes no other name
     const int port = options.port >= 0 ? options.port : protocol.defaultPort;
+    const std::string address = Unbracketed(options.listen);
     Socket listener;
     Socket handset;
-    SocketResult listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(port), listener);
+    SocketResult listening = talvane_driver::Listen(address, static_cast<unsigned short>(port), listener);
     if (listening.Ok() && options.handsetPort >= 0)
-        listening = talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
+        listening = talvane_driver::Listen(address, static_cast<unsigned short>(options.handsetPort), handset);
     if (!listening.Ok()) {
-        std::cerr << "talvane: cannot listen on " << options.listen << ": " << listening.text << "\n";
+        // The sockets' own words say what failed and where.
+        std::cerr << "talvane: " << listening.text << "\n";
         return kServeCannotListen;
     }
     CatchStopSignals();
-    std::printf("talvane serve: listening on %s:%u (%s)\n", options.listen.c_str(),
-                static_cast<unsigned>(talvane_driver::LocalPort(listener)), protocol.name);
+    std::printf("talvane serve: listening on %s (%s)\n", Where(address, listener).c_str(), protocol.name);
     if (handset.IsOpen())
-        std::printf("talvane serve: handset test interface on %s:%u\n", options.listen.c_str(),
-                    static_cast<unsigned>(talvane_driver::LocalPort(handset)));
+        std::printf("talvane serve: handset test interface on %s\n", Where(address, handset).c_str());
     std::fflush(stdout);
 
     BusPort station(bus);
@@ -104,8 +120,8 @@ void AddServeCommand(CLI::App& app, Program& program)
 {
     CLI::App* serve = app.add_subcommand("serve", "offer the simulated tester on a TCP port (SCPI raw socket or GPIB-Ethernet adapter)");
     serve->footer(
-        "The simulated tester (the program's --scenario and --seed, --address its GPIB address, always in\n"
-        "real time) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"
+        "The simulated tester (the program's --scenario and --seed, --address its GPIB address, in real time\n"
+        "unless --fast) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"
         "output gives the address and port (\"talvane serve: listening on 127.0.0.1:5025 (raw)\"), and with\n"
         "--handset-port a second line the handset's.\n"
         "\n"
@@ -121,8 +137,9 @@ void AddServeCommand(CLI::App& app, Program& program)
         "Every connection is a session of its own with the one tester: its state is shared, as with one\n"
         "instrument on a bench. A raw message and its reply are one exchange, never mixed with another\n"
         "client's. At most 64 sessions at once; one more is closed as soon as it connects. A line longer\n"
-        "than 64 KiB closes its connection; a line that a client leaves unended when it disconnects is\n"
-        "never delivered. Ctrl-C or SIGTERM closes every session and stops the server.\n"
+        "than 64 KiB (the CR of a CR LF not counted) closes its connection; a line that a client leaves\n"
+        "unended when it disconnects is never delivered. Ctrl-C or SIGTERM closes every session and stops\n"
+        "the server.\n"
         "\n"
         "--handset-port: the simulated handset's own test interface, one request a line: \"PCL N\" sets the\n"
         "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n" +
@@ -130,13 +147,17 @@ void AddServeCommand(CLI::App& app, Program& program)
     const auto options = std::make_shared<ServeOptions>();
     serve->add_option("--port", options->port, "TCP port (default " + DefaultPorts() + "; 0: the system picks)")
         ->check(CLI::Range(0, 65535));
-    serve->add_option("--listen", options->listen, "the address to listen on")->capture_default_str();
+    serve->add_option("--listen", options->listen, "the address to listen on (an IPv6 one bare or in brackets)")
+        ->capture_default_str();
     serve->add_option("--protocol", options->protocol, ProtocolChoice())
         ->check(CLI::IsMember(ProtocolNames()))
         ->capture_default_str();
     serve->add_option("--handset-port", options->handsetPort,
                       "also offer the handset's test interface on this TCP port (0: the system picks)")
         ->check(CLI::Range(0, 65535));
+    serve->add_flag("--fast", options->fast,
+                    "virtual time: the tester's delays take no real time, its clock moves with the bus only (for load "
+                    "and soak runs)");
     serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
     serve->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});

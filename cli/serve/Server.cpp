@@ -51,27 +51,43 @@ void Server::Run(const Socket& listener, const Protocol& protocol, const Socket*
             std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));  // no spinning on a failing wait
         if (!waited.Ok())
             continue;
+        bool failed = false;
         for (std::size_t index : ready)
-            Take(*listeners[index], index == 0 ? protocol : HandsetProtocol());
+            failed = !Take(*listeners[index], index == 0 ? protocol : HandsetProtocol()) || failed;
+        // A connection that cannot be taken (no descriptor left) stays
+        // waiting, and the listener readable: no spinning on it either.
+        if (failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
     }
     StopAll();
     Log("stopped");
 }
 
-void Server::Take(const Socket& listener, const Protocol& protocol)
+bool Server::Take(const Socket& listener, const Protocol& protocol)
 {
     Socket accepted;
-    if (!talvane_driver::Accept(listener, 0, accepted).Ok())
-        return;
+    const SocketResult taken = talvane_driver::Accept(listener, 0, accepted);
+    if (taken.status == SocketStatus::TimedOut)
+        return true;  // gone again before it was taken
+    if (!taken.Ok()) {
+        if (!m_acceptFailing)
+            Log(taken.text + " (the open sessions go on; new connections wait, tried again every " +
+                std::to_string(kSliceMs) + " ms)");
+        m_acceptFailing = true;
+        return false;
+    }
+    if (m_acceptFailing)
+        Log("taking connections again");
+    m_acceptFailing = false;
     const unsigned number = ++m_connections;
     if (protocol.withTester && m_once && m_servedOne) {
         Log("connection " + std::to_string(number) + " closed: --once serves one connection");
-        return;
+        return true;
     }
     if (m_workers.size() >= kMostSessions) {
         Log("connection " + std::to_string(number) + " closed: " + std::to_string(kMostSessions) +
             " sessions are open already");
-        return;
+        return true;
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     Worker worker{std::thread(), done, protocol.withTester};
@@ -79,11 +95,12 @@ void Server::Take(const Socket& listener, const Protocol& protocol)
         worker.thread = std::thread(&Server::Serve, this, std::move(accepted), &protocol, number, done);
     } catch (const std::system_error& error) {
         Log("connection " + std::to_string(number) + " closed: no thread for its session (" + error.what() + ")");
-        return;
+        return true;
     }
     if (protocol.withTester)
         m_servedOne = true;
     m_workers.push_back(std::move(worker));
+    return true;
 }
 
 bool Server::Reap()
@@ -121,6 +138,22 @@ void Server::Busy(unsigned long milliseconds) const
     }
 }
 
+bool Server::Send(const Socket& socket, const std::string& bytes) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    std::size_t done = 0;
+    while (!Stopping()) {
+        std::size_t sent = 0;
+        const SocketResult result = talvane_driver::SendAll(socket, bytes.data() + done, bytes.size() - done, kSliceMs, sent);
+        done += sent;
+        if (result.Ok())
+            return true;
+        if (result.status != SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    return false;
+}
+
 void Server::Serve(Socket socket, const Protocol* protocol, unsigned number, std::shared_ptr<std::atomic<bool>> done)
 {
     const std::string name = "connection " + std::to_string(number);
@@ -145,7 +178,7 @@ void Server::Serve(Socket socket, const Protocol* protocol, unsigned number, std
             if (Stopping())
                 break;
             const Answer answer = session->Line(line);
-            if (!answer.bytes.empty() && !talvane_driver::SendAll(socket, answer.bytes, kSendTimeoutMs).Ok()) {
+            if (!answer.bytes.empty() && !Send(socket, answer.bytes)) {
                 open = false;
                 break;
             }
