@@ -189,6 +189,19 @@ TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
     EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
 }
 
+TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
+{
+    // A read asks for one part at a time, not for the most a reply may hold.
+    for (const char* read : {"++read eoi", "++read"}) {
+        SCOPED_TRACE(read);
+        AdapterSession session(*port, 4);
+        session.Line("*IDN?");
+        simbus::ClearTranscript();
+        EXPECT_EQ(session.Line(read).bytes, kIdentity);
+        EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
+    }
+}
+
 TEST(ServeHandset, TakesPclAndALevelFrom0To31AndNothingElse)
 {
     const std::string refused = "ERR the handset takes PCL N, a power control level from 0 to 31\n";
