@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     simbus::Reset();
     const std::shared_ptr<sim::SimTester> tester = sim::AttachTester(sim::Scenario(), 4);
     talvane_cli::BusPort port(Bus());
-    std::unique_ptr<talvane_cli::Session> session;
+    std::unique_ptr<talvane_cli::ClientSession> session;
     if (framing == Framing::Adapter)
         session = std::make_unique<talvane_cli::AdapterSession>(port, 4);
     else

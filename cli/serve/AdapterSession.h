@@ -26,7 +26,7 @@ struct AdapterSettings {
     int readTimeoutMs = 500;
 };
 
-class AdapterSession : public Session {
+class AdapterSession : public ClientSession {
 public:
     AdapterSession(BusPort& port, int testerAddress);
 

@@ -11,7 +11,7 @@
 
 namespace talvane_cli {
 
-class HandsetSession : public Session {
+class HandsetSession : public ClientSession {
 public:
     explicit HandsetSession(std::function<void(long)> setLevel) : m_setLevel(std::move(setLevel)) {}
     Answer Line(const std::string& line) override;

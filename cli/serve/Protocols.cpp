@@ -9,17 +9,17 @@
 namespace talvane_cli {
 namespace {
 
-std::unique_ptr<Session> OpenRaw(const SessionContext& context)
+std::unique_ptr<ClientSession> OpenRaw(const SessionContext& context)
 {
     return std::make_unique<RawSession>(context.port, context.address);
 }
 
-std::unique_ptr<Session> OpenAdapter(const SessionContext& context)
+std::unique_ptr<ClientSession> OpenAdapter(const SessionContext& context)
 {
     return std::make_unique<AdapterSession>(context.port, context.address);
 }
 
-std::unique_ptr<Session> OpenHandset(const SessionContext& context)
+std::unique_ptr<ClientSession> OpenHandset(const SessionContext& context)
 {
     return std::make_unique<HandsetSession>(context.handsetLevel);
 }

@@ -3,7 +3,8 @@
 // --protocol offers (a SCPI raw socket, the Prologix-style adapter protocol),
 // and the handset's test interface on --handset-port. A row gives the name,
 // the default port, how the client's bytes are cut into lines and the session
-// each connection gets; adding a protocol is one Session class and one row.
+// each connection gets; adding a protocol is one ClientSession class and one
+// row.
 
 #include "BusPort.h"
 #include "Framing.h"
@@ -29,7 +30,7 @@ struct Protocol {
     int defaultPort;
     Framing framing;
     bool withTester;  // a session with the tester, which --once counts; the handset's is not
-    std::unique_ptr<Session> (*open)(const SessionContext& context);
+    std::unique_ptr<ClientSession> (*open)(const SessionContext& context);
 };
 
 // The protocols of --protocol, in the order its help names them.

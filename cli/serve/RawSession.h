@@ -10,7 +10,7 @@
 
 namespace talvane_cli {
 
-class RawSession : public Session {
+class RawSession : public ClientSession {
 public:
     RawSession(BusPort& port, int address) : m_port(port), m_address(address) {}
     // The reply to the message; no bytes when it gave none.

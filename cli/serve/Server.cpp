@@ -158,7 +158,7 @@ void Server::Serve(Socket socket, const Protocol* protocol, unsigned number, std
 {
     const std::string name = "connection " + std::to_string(number);
     LineFramer framer(protocol->framing);
-    const std::unique_ptr<Session> session = protocol->open(m_context);
+    const std::unique_ptr<ClientSession> session = protocol->open(m_context);
     std::vector<char> buffer(4096);
     std::vector<std::string> lines;
     bool open = true;

@@ -151,6 +151,9 @@ class StopsAndWaitsAsItPromises(unittest.TestCase):
         # Standard input, output and error and the listener, the good
         # client's session and a few more: then accept finds none left.
         with Server(PROGRAM, files=8) as server:
+            # A session that has come and gone first: under UBSan, whose
+            # check of a type needs descriptors of its own the first time.
+            self.assertTrue(served_again(server))
             good = server.connect()
             self.assertEqual(good.query("*IDN?"), IDENTITY)
             waiting = [socket.create_connection(("127.0.0.1", server.port), timeout=SOCKET_SECONDS) for _ in range(8)]
