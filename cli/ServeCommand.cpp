@@ -2,8 +2,8 @@
 // with a LAN interface, a GPIB instrument behind a Prologix-style
 // GPIB-Ethernet adapter, or a VXI-11 instrument or gateway, is on the
 // network. The station driver is loaded and started as for --sim (in real
-// time), and the server stands on its bus as the controller, through the
-// driver's NI-488.2 calls.
+// time, or in virtual time with --fast), and the server stands on its bus as
+// the controller, through the driver's NI-488.2 calls.
 
 #include "Program.h"
 #include "Simulation.h"
@@ -34,6 +34,7 @@ struct ServeOptions {
     int handsetPort = -1;  // none
     int portMapperPort = Vxi11Front::kPortMapperPort;  // vxi11; 0 none
     bool once = false;
+    bool fast = false;  // virtual time, for load and soak runs
 };
 
 std::vector<std::string> ProtocolNames()
@@ -73,13 +74,21 @@ std::string DefaultPorts()
     return text;
 }
 
+// The address as --listen takes it: an IPv6 address bare or in brackets.
+std::string Unbracketed(const std::string& address)
+{
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+        return address.substr(1, address.size() - 2);
+    return address;
+}
+
 int RunServe(const ProgramOptions& program, const ServeOptions& options)
 {
     SimulationOptions simulation;
     simulation.scenario = program.scenario;
     simulation.seed = program.seed;
     simulation.address = program.address;
-    simulation.realTime = true;
+    simulation.realTime = !options.fast;
     std::string error;
     StationBus bus;
     if (!StartSimulation(simulation, error) || !SimulationBus(bus)) {
@@ -90,26 +99,28 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     BusPort station(bus);
     const SessionContext context{station, program.address, &SimulationHandsetLevel};
     const std::unique_ptr<Front> front = protocol.front(protocol, context);
-    const FrontAddress address{options.listen, options.port >= 0 ? options.port : protocol.defaultPort,
+    const std::string listen = Unbracketed(options.listen);
+    const FrontAddress address{listen, options.port >= 0 ? options.port : protocol.defaultPort,
                                options.portMapperPort};
     Socket handset;
     bool listening = front->Listen(address, error);
     if (listening && options.handsetPort >= 0) {
         const SocketResult opened =
-            talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
+            talvane_driver::Listen(listen, static_cast<unsigned short>(options.handsetPort), handset);
         listening = opened.Ok();
         error = opened.text;
     }
     if (!listening) {
-        std::cerr << "talvane: cannot listen on " << options.listen << ": " << error << "\n";
+        // The sockets' own words say what failed and where.
+        std::cerr << "talvane: " << error << "\n";
         return kServeCannotListen;
     }
     CatchStopSignals();
-    for (const std::string& line : front->Listening(options.listen))
+    for (const std::string& line : front->Listening(listen))
         std::printf("talvane serve: %s\n", line.c_str());
     if (handset.IsOpen())
-        std::printf("talvane serve: handset test interface on %s:%u\n", options.listen.c_str(),
-                    static_cast<unsigned>(talvane_driver::LocalPort(handset)));
+        std::printf("talvane serve: handset test interface on %s\n",
+                    HostAndPort(listen, talvane_driver::LocalPort(handset)).c_str());
     std::fflush(stdout);
 
     Server server(context, options.once);
@@ -123,8 +134,8 @@ void AddServeCommand(CLI::App& app, Program& program)
 {
     CLI::App* serve = app.add_subcommand("serve", "offer the simulated tester on a TCP port (SCPI raw socket or GPIB-Ethernet adapter)");
     serve->footer(
-        "The simulated tester (the program's --scenario and --seed, --address its GPIB address, always in\n"
-        "real time) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"
+        "The simulated tester (the program's --scenario and --seed, --address its GPIB address, in real time\n"
+        "unless --fast) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"
         "output gives the address and port (\"talvane serve: listening on 127.0.0.1:5025 (raw)\"), and with\n"
         "--handset-port a second line the handset's.\n"
         "\n"
@@ -144,8 +155,9 @@ void AddServeCommand(CLI::App& app, Program& program)
         "Every connection is a session of its own with the one tester: its state is shared, as with one\n"
         "instrument on a bench. A raw message and its reply are one exchange, never mixed with another\n"
         "client's. At most 64 sessions at once; one more is closed as soon as it connects. A line longer\n"
-        "than 64 KiB closes its connection; a line that a client leaves unended when it disconnects is\n"
-        "never delivered. Ctrl-C or SIGTERM closes every session and stops the server.\n"
+        "than 64 KiB (the CR of a CR LF not counted) closes its connection; a line that a client leaves\n"
+        "unended when it disconnects is never delivered. Ctrl-C or SIGTERM closes every session and stops\n"
+        "the server.\n"
         "\n"
         "--handset-port: the simulated handset's own test interface, one request a line: \"PCL N\" sets the\n"
         "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n" +
@@ -153,7 +165,8 @@ void AddServeCommand(CLI::App& app, Program& program)
     const auto options = std::make_shared<ServeOptions>();
     serve->add_option("--port", options->port, "TCP port (default " + DefaultPorts() + "; 0: the system picks)")
         ->check(CLI::Range(0, 65535));
-    serve->add_option("--listen", options->listen, "the address to listen on")->capture_default_str();
+    serve->add_option("--listen", options->listen, "the address to listen on (an IPv6 one bare or in brackets)")
+        ->capture_default_str();
     serve->add_option("--protocol", options->protocol, ProtocolChoice())
         ->check(CLI::IsMember(ProtocolNames()))
         ->capture_default_str();
@@ -164,6 +177,9 @@ void AddServeCommand(CLI::App& app, Program& program)
                       "vxi11: the port mapper's TCP port (0: none, clients name the core port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
+    serve->add_flag("--fast", options->fast,
+                    "virtual time: the tester's delays take no real time, its clock moves with the bus only (for load "
+                    "and soak runs)");
     serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
     serve->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});

@@ -489,6 +489,13 @@ SocketResult Accept(const Socket& listener, long timeoutMs, Socket& accepted)
 
 SocketResult SendAll(const Socket& socket, const void* bytes, std::size_t count, long timeoutMs)
 {
+    std::size_t sent = 0;
+    return SendAll(socket, bytes, count, timeoutMs, sent);
+}
+
+SocketResult SendAll(const Socket& socket, const void* bytes, std::size_t count, long timeoutMs, std::size_t& sent)
+{
+    sent = 0;
     if (!socket.IsOpen())
         return Outcome(SocketStatus::Closed, "the connection is closed");
     const Deadline deadline(timeoutMs);
@@ -497,13 +504,14 @@ SocketResult SendAll(const Socket& socket, const void* bytes, std::size_t count,
     while (left > 0) {
 #if defined(_WIN32)
         const int chunk = left > 0x10000000 ? 0x10000000 : static_cast<int>(left);
-        const int sent = send(static_cast<SOCKET>(socket.Native()), next, chunk, kSendFlags);
+        const int went = send(static_cast<SOCKET>(socket.Native()), next, chunk, kSendFlags);
 #else
-        const ssize_t sent = send(socket.Native(), next, left, kSendFlags);
+        const ssize_t went = send(socket.Native(), next, left, kSendFlags);
 #endif
-        if (sent > 0) {
-            next += sent;
-            left -= static_cast<std::size_t>(sent);
+        if (went > 0) {
+            next += went;
+            left -= static_cast<std::size_t>(went);
+            sent += static_cast<std::size_t>(went);
             continue;
         }
         int error = LastError();

@@ -86,6 +86,10 @@ SocketResult Accept(const Socket& listener, long timeoutMs, Socket& accepted);
 // time-out as a whole.
 SocketResult SendAll(const Socket& socket, const void* bytes, std::size_t count, long timeoutMs);
 SocketResult SendAll(const Socket& socket, const std::string& bytes, long timeoutMs);
+// The same, saying in sent how many of the bytes went whatever the result, so
+// that a caller may go on in slices of its own wait (TimedOut: the peer took
+// no more within the time-out).
+SocketResult SendAll(const Socket& socket, const void* bytes, std::size_t count, long timeoutMs, std::size_t& sent);
 
 // Receives what has come, up to room bytes, waiting up to the time-out for
 // the first of them. Ok with received > 0; Closed when the peer has ended the

@@ -42,7 +42,10 @@ struct FramingCase {
     std::vector<std::string> chunks;  // as the bytes come off the socket
     std::vector<std::string> lines;
     std::size_t pending;  // bytes of an unended line left
+    bool fits = true;     // what the last Feed says
 };
+
+const std::string kLongest(LineFramer::kMostLine, 'A');
 
 TEST(ServeFraming, CutsLinesAsEachProtocolEndsThem)
 {
@@ -60,13 +63,22 @@ TEST(ServeFraming, CutsLinesAsEachProtocolEndsThem)
          {"A" + kEsc + kEsc, "B"}, 0},
         {"adapter: ESC at the end of a receive escapes the next", Framing::Adapter, {"A" + kEsc, "\nB\n"},
          {"A" + kEsc + "\nB"}, 0},
+        {"raw: a line of the whole bound and its CRLF is taken", Framing::Raw, {kLongest + "\r\n"}, {kLongest}, 0},
+        {"raw: the CRLF after the bound in a receive of its own", Framing::Raw, {kLongest, "\r", "\n"}, {kLongest}, 0},
+        {"raw: a line of the whole bound and its LF is taken", Framing::Raw, {kLongest + "\n"}, {kLongest}, 0},
+        {"raw: a CR past the bound, then no LF, is too long", Framing::Raw, {kLongest + "\rA\n"}, {}, 0, false},
+        {"raw: two CRs past the bound are too long", Framing::Raw, {kLongest + "\r\r\n"}, {}, 0, false},
+        {"raw: any other byte past the bound is too long", Framing::Raw, {kLongest + "A\n"}, {}, 0, false},
+        {"adapter: a line of the whole bound and its CRLF is taken", Framing::Adapter, {kLongest + "\r\n"}, {kLongest}, 0},
     };
     for (const FramingCase& c : cases) {
         SCOPED_TRACE(c.name);
         LineFramer framer(c.framing);
         std::vector<std::string> lines;
+        bool fits = true;
         for (const std::string& chunk : c.chunks)
-            EXPECT_TRUE(framer.Feed(chunk.data(), chunk.size(), lines));
+            fits = framer.Feed(chunk.data(), chunk.size(), lines);
+        EXPECT_EQ(fits, c.fits);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(framer.Pending(), c.pending);
     }
@@ -175,6 +187,19 @@ TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
     RawSession session(*port, 9);
     EXPECT_EQ(session.Line("*IDN?").bytes, "");
     EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
+}
+
+TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
+{
+    // A read asks for one part at a time, not for the most a reply may hold.
+    for (const char* read : {"++read eoi", "++read"}) {
+        SCOPED_TRACE(read);
+        AdapterSession session(*port, 4);
+        session.Line("*IDN?");
+        simbus::ClearTranscript();
+        EXPECT_EQ(session.Line(read).bytes, kIdentity);
+        EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
+    }
 }
 
 TEST(ServeHandset, TakesPclAndALevelFrom0To31AndNothingElse)

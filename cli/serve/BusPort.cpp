@@ -56,12 +56,16 @@ bool BusPort::Take(int address, std::size_t most, std::string& bytes, bool& end)
     const int ud = HasReply(Poll(address)) ? Descriptor(address) : -1;
     if (ud <= 0 || most == 0)
         return false;
-    std::vector<char> buffer(most);
-    const int status = m_bus.ibrd(ud, buffer.data(), static_cast<long>(most));
+    // One part at a time into the port's own buffer, made once: a reply
+    // costs what it holds, not the most a reply may hold.
+    const std::size_t part = std::min(most, kReadPart);
+    if (m_buffer.size() < part)
+        m_buffer.resize(kReadPart);
+    const int status = m_bus.ibrd(ud, m_buffer.data(), static_cast<long>(part));
     const long count = *m_bus.ibcntl;
     if ((status & kErr) != 0 || count <= 0)
         return false;
-    bytes.assign(buffer.data(), static_cast<std::size_t>(count));
+    bytes.assign(m_buffer.data(), static_cast<std::size_t>(count));
     end = (status & kEnd) != 0;
     return true;
 }
@@ -71,7 +75,7 @@ std::string BusPort::TakeReply(int address, std::size_t most)
     std::string reply;
     std::string part;
     bool end = false;
-    while (!end && reply.size() < most && Take(address, std::min(kReadPart, most - reply.size()), part, end))
+    while (!end && reply.size() < most && Take(address, most - reply.size(), part, end))
         reply += part;
     return reply;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace talvane_cli {
 
@@ -33,8 +34,9 @@ public:
     bool Send(int address, const std::string& message);
     // The device's status byte; -1 when no device is there.
     int Poll(int address);
-    // Up to most bytes of the reply the device holds; end when EOI came with
-    // the last of them. False, with nothing read, when it holds none.
+    // The next part of the reply the device holds, up to most bytes (and no
+    // more than one read's part); end when EOI came with the last of them.
+    // False, with nothing read, when it holds none.
     bool Take(int address, std::size_t most, std::string& bytes, bool& end);
     // The rest of the reply, to its EOI, up to most bytes in all.
     std::string TakeReply(int address, std::size_t most);
@@ -47,6 +49,7 @@ private:
     StationBus m_bus;
     std::mutex m_lock;
     std::map<int, int> m_descriptors;  // GPIB address: its descriptor
+    std::vector<char> m_buffer;        // what one read takes, made at the first
 };
 
 // The most of one reply a session hands on: far beyond any of the tester's.

@@ -3,6 +3,10 @@
 // client's lines, as the protocol's framing cuts them, one at a time, and
 // gives what goes back. Each protocol is one class behind this and one row of
 // the protocol table (Protocols.h); the server knows no protocol by name.
+// Named ClientSession, not Session: the program's own Session (cli/Session.h,
+// the shell's tool) lives in the same namespace and the same program, and two
+// classes of one name there broke the one-definition rule (the program took
+// the other's constructor).
 
 #include <string>
 

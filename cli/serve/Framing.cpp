@@ -35,7 +35,10 @@ bool LineFramer::Feed(const char* bytes, std::size_t count, std::vector<std::str
             End(lines);
             continue;
         }
-        if (m_line.size() >= m_most) {
+        // A raw line of the full bound may still take the CR of its CRLF,
+        // which goes at the LF; any other byte past the bound is too many.
+        const bool lastCr = m_framing == Framing::Raw && c == '\r' && m_line.size() == m_most;
+        if (m_line.size() >= m_most && !lastCr) {
             m_over = true;
             m_line.clear();
             m_line.shrink_to_fit();

@@ -16,8 +16,8 @@ bool LineFront::Listen(const FrontAddress& address, std::string& error)
 
 std::vector<std::string> LineFront::Listening(const std::string& address) const
 {
-    return {"listening on " + address + ":" + std::to_string(talvane_driver::LocalPort(m_listener)) + " (" +
-            m_protocol.name + ")"};
+    return {"listening on " + HostAndPort(address, talvane_driver::LocalPort(m_listener)) + " (" + m_protocol.name +
+            ")"};
 }
 
 void LineFront::Run(Server& server, const talvane_driver::Socket* handset) { server.Run(m_listener, m_protocol, handset); }

@@ -46,22 +46,38 @@ void Server::Run(const Socket& listener, const Protocol& protocol, const Socket*
     while (!Stopping()) {
         if (Reap() && m_once)
             break;
+        bool failed = false;
         for (std::size_t index : talvane_net::ReadyListeners(listeners, kSliceMs))
-            Take(*listeners[index], index == 0 ? protocol : HandsetProtocol());
+            failed = !Take(*listeners[index], index == 0 ? protocol : HandsetProtocol()) || failed;
+        // A connection that cannot be taken (no descriptor left) stays
+        // waiting, and the listener readable: no spinning on it either.
+        if (failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
     }
     StopAll();
     Log("stopped");
 }
 
-void Server::Take(const Socket& listener, const Protocol& protocol)
+bool Server::Take(const Socket& listener, const Protocol& protocol)
 {
     Socket accepted;
-    if (!talvane_driver::Accept(listener, 0, accepted).Ok())
-        return;
+    const SocketResult taken = talvane_driver::Accept(listener, 0, accepted);
+    if (taken.status == SocketStatus::TimedOut)
+        return true;  // gone again before it was taken
+    if (!taken.Ok()) {
+        if (!m_acceptFailing)
+            Log(taken.text + " (the open sessions go on; new connections wait, tried again every " +
+                std::to_string(kSliceMs) + " ms)");
+        m_acceptFailing = true;
+        return false;
+    }
+    if (m_acceptFailing)
+        Log("taking connections again");
+    m_acceptFailing = false;
     const unsigned number = ++m_connections;
     if (protocol.withTester && m_once && m_servedOne) {
         Log("connection " + std::to_string(number) + " closed: --once serves one connection");
-        return;
+        return true;
     }
     std::string why;
     switch (m_sessions.Start(std::move(accepted), [this, &protocol, number](Socket& socket) {
@@ -70,15 +86,16 @@ void Server::Take(const Socket& listener, const Protocol& protocol)
     case talvane_net::ConnectionThreads::Started::Full:
         Log("connection " + std::to_string(number) + " closed: " + std::to_string(kMostSessions) +
             " sessions are open already");
-        return;
+        return true;
     case talvane_net::ConnectionThreads::Started::NoThread:
         Log("connection " + std::to_string(number) + " closed: no thread for its session (" + why + ")");
-        return;
+        return true;
     case talvane_net::ConnectionThreads::Started::Yes:
         break;
     }
     if (protocol.withTester)
         m_servedOne = true;
+    return true;
 }
 
 bool Server::Reap() { return m_sessions.Reap(); }
@@ -98,6 +115,22 @@ void Server::Busy(unsigned long milliseconds) const
             return;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(kSliceMs)));
     }
+}
+
+bool Server::Send(const Socket& socket, const std::string& bytes) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    std::size_t done = 0;
+    while (!Stopping()) {
+        std::size_t sent = 0;
+        const SocketResult result = talvane_driver::SendAll(socket, bytes.data() + done, bytes.size() - done, kSliceMs, sent);
+        done += sent;
+        if (result.Ok())
+            return true;
+        if (result.status != SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    return false;
 }
 
 void Server::Serve(Socket& socket, const Protocol* protocol, unsigned number)
@@ -124,7 +157,7 @@ void Server::Serve(Socket& socket, const Protocol* protocol, unsigned number)
             if (Stopping())
                 break;
             const Answer answer = session->Line(line);
-            if (!answer.bytes.empty() && !talvane_driver::SendAll(socket, answer.bytes, kSendTimeoutMs).Ok()) {
+            if (!answer.bytes.empty() && !Send(socket, answer.bytes)) {
                 open = false;
                 break;
             }

@@ -26,7 +26,12 @@ public:
 
 private:
     bool Stopping() const;
-    void Take(const talvane_driver::Socket& listener, const Protocol& protocol);
+    // Takes a connection waiting at the listener; false when the system
+    // refuses to (no descriptor left), said once until it takes one again.
+    bool Take(const talvane_driver::Socket& listener, const Protocol& protocol);
+    // Sends an answer in slices of the wait, so that a client that takes no
+    // bytes holds no stop up; false when it took none for the send's time-out.
+    bool Send(const talvane_driver::Socket& socket, const std::string& bytes) const;
     void Serve(talvane_driver::Socket& socket, const Protocol* protocol, unsigned number);
     // Waits as the session stays busy, for an adapter's read that timed out.
     void Busy(unsigned long milliseconds) const;
@@ -37,6 +42,7 @@ private:
     SessionContext m_context;
     bool m_once;
     bool m_servedOne = false;
+    bool m_acceptFailing = false;  // said on standard error, not said again until a connection is taken
     unsigned m_connections = 0;
     std::atomic<bool> m_stop{false};
     talvane_net::ConnectionThreads m_sessions;  // a tester session's thread is marked

@@ -78,7 +78,7 @@ bool Vxi11Front::Listen(const FrontAddress& address, std::string& error)
                                address.portMapperPort > 0 ? address.portMapperPort : -1, failed);
     if (result.Ok())
         return true;
-    error = "the " + failed + ": " + result.text;
+    error = result.text + " (the " + failed + ")";
     if (failed == "port mapper")
         error += "; --portmapper-port N names another port, 0 none (clients then name the core port)";
     return false;
@@ -86,10 +86,9 @@ bool Vxi11Front::Listen(const FrontAddress& address, std::string& error)
 
 std::vector<std::string> Vxi11Front::Listening(const std::string& address) const
 {
-    std::vector<std::string> lines{"listening on " + address + ":" + std::to_string(m_parts->server.CorePort()) +
-                                   " (vxi11)"};
+    std::vector<std::string> lines{"listening on " + HostAndPort(address, m_parts->server.CorePort()) + " (vxi11)"};
     if (m_parts->server.PortMapperPort() != 0)
-        lines.push_back("port mapper on " + address + ":" + std::to_string(m_parts->server.PortMapperPort()));
+        lines.push_back("port mapper on " + HostAndPort(address, m_parts->server.PortMapperPort()));
     return lines;
 }
 

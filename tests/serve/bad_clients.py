@@ -7,6 +7,7 @@ keeps getting "*IDN?" answered.
 
 import signal
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -18,6 +19,24 @@ PROGRAM = None
 IDENTITY = b"TALVANE,SIMULATED TESTER,0,1.0\n"
 MOST_SESSIONS = 64
 ESC = b"\x1b"
+
+
+def served_again(server):
+    """True when a new connection gets "*IDN?" answered within the socket
+    time-out, trying every 0.1 s while the server frees what it held."""
+    deadline = time.monotonic() + SOCKET_SECONDS
+    while True:
+        late = server.connect()
+        try:
+            if late.query("*IDN?") == IDENTITY:
+                return True
+        except (AssertionError, ConnectionResetError):
+            pass
+        finally:
+            late.close()
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
 
 
 class RawSocketUnderBadClients(unittest.TestCase):
@@ -89,18 +108,7 @@ class RawSocketUnderBadClients(unittest.TestCase):
             client.close()
         # The sessions of the closed connections end within a slice of the
         # server's wait, and a new connection is taken again.
-        deadline = time.monotonic() + SOCKET_SECONDS
-        while True:
-            late = self.server.connect()
-            try:
-                self.assertEqual(late.query("*IDN?"), IDENTITY)
-                break
-            except (AssertionError, ConnectionResetError):
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
-            finally:
-                late.close()
+        self.assertTrue(served_again(self.server))
 
     def test_a_message_cut_by_a_disconnect_is_never_delivered(self):
         self.good.send(":CONF:CSYS GSM\n")
@@ -114,6 +122,71 @@ class RawSocketUnderBadClients(unittest.TestCase):
         self.assertStillServed()
         self.assertEqual(self.server.stop(signal.SIGINT), 0, self.server.error_text())
         self.assertTrue(self.good.closed_by_server())
+
+
+class StopsAndWaitsAsItPromises(unittest.TestCase):
+    def test_sigterm_stops_it_within_a_slice_while_a_client_takes_no_replies(self):
+        with Server(PROGRAM, "--fast") as server:
+            # Replies fill the client's small receive buffer and the server's
+            # send buffer; then the server's session waits to send, reading
+            # no more requests, until ours wait too.
+            stuck = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            stuck.connect(("127.0.0.1", server.port))
+            stuck.settimeout(1.0)
+            requests = b"*IDN?\n" * 10000
+            deadline = time.monotonic() + SOCKET_SECONDS * 3
+            try:
+                while time.monotonic() < deadline:
+                    stuck.sendall(requests)
+                self.fail("the server took every request for %d s" % (SOCKET_SECONDS * 3))
+            except socket.timeout:
+                pass
+            started = time.monotonic()
+            self.assertEqual(server.stop(signal.SIGTERM), 0, server.error_text())
+            self.assertLess(time.monotonic() - started, 2.0, "a stop takes a slice of the wait, not the send's time-out")
+            stuck.close()
+
+    def test_no_descriptor_left_is_said_once_and_it_waits_without_spinning(self):
+        # Standard input, output and error and the listener, the good
+        # client's session and a few more: then accept finds none left.
+        with Server(PROGRAM, files=8) as server:
+            # A session that has come and gone first: under UBSan, whose
+            # check of a type needs descriptors of its own the first time.
+            self.assertTrue(served_again(server))
+            good = server.connect()
+            self.assertEqual(good.query("*IDN?"), IDENTITY)
+            waiting = [socket.create_connection(("127.0.0.1", server.port), timeout=SOCKET_SECONDS) for _ in range(8)]
+            time.sleep(0.5)
+            before = server.cpu_seconds()
+            time.sleep(1.0)
+            self.assertLess(server.cpu_seconds() - before, 0.3, "it spins while accept fails")
+            self.assertEqual(good.query("*IDN?"), IDENTITY)  # the sessions it has go on
+            self.assertEqual(server.error_text().count("Too many open files"), 1, server.error_text())
+            for client in waiting:
+                client.close()
+            # With descriptors free again it takes connections as before.
+            self.assertTrue(served_again(server))
+            good.close()
+            self.assertEqual(server.stop(), 0, server.error_text())
+
+
+class ListenAddresses(unittest.TestCase):
+    def test_an_ipv6_address_bare_or_in_brackets_is_named_in_brackets(self):
+        for listen in ("::1", "[::1]"):
+            with self.subTest(listen=listen), Server(PROGRAM, "--listen", listen, host="[::1]") as server:
+                client = server.connect()
+                self.assertEqual(client.query("*IDN?"), IDENTITY)
+                client.close()
+
+    def test_a_port_in_use_is_said_once(self):
+        with Server(PROGRAM) as server:
+            second = subprocess.run([PROGRAM, "serve", "--port", str(server.port)], stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=SOCKET_SECONDS)
+            self.assertEqual(second.returncode, 2)
+            self.assertEqual(second.stdout, b"")
+            self.assertEqual(second.stderr.decode(),
+                             "talvane: cannot listen on 127.0.0.1:%d: Address already in use\n" % server.port)
 
 
 class OnceServesOneConnection(unittest.TestCase):

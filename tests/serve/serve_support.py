@@ -3,6 +3,7 @@ did: the port read back from the line it prints at start, every wait bounded."""
 
 import os
 import re
+import resource
 import selectors
 import signal
 import socket
@@ -19,28 +20,38 @@ class Server:
     """talvane serve ARGS..., as a context: entered once it listens, left with
     the server stopped (SIGTERM, or killed when it does not stop)."""
 
-    def __init__(self, program, *arguments, handset=False):
+    def __init__(self, program, *arguments, handset=False, host="127.0.0.1", files=None):
+        """host: where it listens and says it does (an IPv6 one in
+        brackets); files: the most descriptors it may hold (RLIMIT_NOFILE)."""
         self.command = [program, "serve", "--port", "0"] + list(arguments)
         if handset:
             self.command += ["--handset-port", "0"]
         self.handset = handset
         # vxi11 prints the port mapper's line after the first (unless it serves none).
         self.port_mapper = "vxi11" in arguments and "--portmapper-port" not in arguments
+        self.host = host.strip("[]")
+        self.where = "[%s]" % self.host if ":" in self.host else self.host
+        self.files = files
         self.port = None
         self.handset_port = None
         self.process = None
         self.errors = tempfile.TemporaryFile()
 
     def __enter__(self):
+        limit = None
+        if self.files is not None:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (self.files, self.files))
         self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=self.errors)
+                                        stderr=self.errors, preexec_fn=limit)
         try:
             lines = self._first_lines(1 + self.handset + self.port_mapper)
-            self.port = int(re.search(r"listening on 127\.0\.0\.1:(\d+) \((raw|prologix|vxi11)\)$", lines[0]).group(1))
-            if self.port_mapper and not re.search(r"port mapper on 127\.0\.0\.1:111$", lines[1]):
+            where = re.escape(self.where)
+            self.port = int(re.search(r"listening on %s:(\d+) \((raw|prologix|vxi11)\)$" % where, lines[0]).group(1))
+            if self.port_mapper and not re.search(r"port mapper on %s:111$" % where, lines[1]):
                 raise AssertionError("no port mapper line: %r" % lines)
             if self.handset:
-                self.handset_port = int(re.search(r"handset test interface on 127\.0\.0\.1:(\d+)$", lines[-1]).group(1))
+                self.handset_port = int(re.search(r"handset test interface on %s:(\d+)$" % where, lines[-1]).group(1))
         except Exception:
             self.kill()
             raise
@@ -99,14 +110,24 @@ class Server:
             self.process.stdout.close()
 
     def connect(self, port=None):
-        return Client(port or self.port)
+        return Client(port or self.port, self.host)
+
+    def cpu_seconds(self):
+        """User and system time the server has used so far."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rpartition(")")[2].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def resident_bytes(self):
+        with open("/proc/%d/statm" % self.process.pid) as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
 class Client:
     """One connection, reading with a bounded wait."""
 
-    def __init__(self, port):
-        self.socket = socket.create_connection(("127.0.0.1", port), timeout=SOCKET_SECONDS)
+    def __init__(self, port, host="127.0.0.1"):
+        self.socket = socket.create_connection((host, port), timeout=SOCKET_SECONDS)
         self.pending = b""
 
     def close(self):
