@@ -88,6 +88,9 @@ int RunDemo(const DemoOptions& options)
     const bool remote = !options.station.empty();
     if (remote)
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
+    else if (!options.replayFile.empty())
+        std::printf("talvane demo: production test played back from the recording %s%s\n",
+                    options.replayFile.c_str(), options.fast ? ", virtual time" : "");
     else
         std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
@@ -204,8 +207,9 @@ void AddDemoCommand(CLI::App& app, Program& program)
     // --fast; its results go to the --json file.
     demo->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
-        // A station on the network is whatever it is: its scenario is not ours to choose.
-        if (!options->station.empty())
+        // A station on the network is whatever it is, and a recording is what
+        // it recorded: neither has a scenario of ours to choose.
+        if (!options->station.empty() || !options->replayFile.empty())
             RefuseProgramOptions(app, {"--scenario", "--seed"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;

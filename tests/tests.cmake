@@ -198,6 +198,9 @@ if(TARGET talvane)
   talvane_cli_test(demo_station_refuses_fast 108 "^$" demo --station 127.0.0.1:1 --fast)
   talvane_cli_test(demo_station_refuses_trace 108 "^$" demo --station 127.0.0.1:1 --trace unused.trace)
   talvane_cli_test(demo_station_refuses_a_seed 109 "^$" --seed 3 demo --station 127.0.0.1:1)
+  # A recording is what it recorded: a scenario or a seed for it would be reported falsely.
+  talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
+  talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
   talvane_cli_test(demo_station_needs_a_port 2 "^$" demo --station 127.0.0.1)
   # talvane serve: its usage errors and its exit statuses in its help.
