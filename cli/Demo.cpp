@@ -47,13 +47,6 @@ std::string TranscriptText()
 bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks& hooks, std::string& error)
 {
     if (!options.station.empty()) {
-        std::string host;
-        unsigned short port = 0;
-        std::string why;
-        if (!talvane_driver::SplitHostPort(options.station, host, port, why) || port == 0) {
-            error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
-            return false;
-        }
         if (!StationOverLan(options.station, error) ||
             (!options.handset.empty() && !handset.Connect(options.handset, error)))
             return false;
@@ -71,6 +64,21 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
     }
     return (options.recordFile.empty() || RecordBusTo(options.recordFile, error)) &&
            (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
+}
+
+// A HOST:PORT option's check: a usage error for a value without its port.
+CLI::Validator HostAndPort()
+{
+    return CLI::Validator(
+        [](std::string& value) {
+            std::string host;
+            unsigned short port = 0;
+            std::string why;
+            if (talvane_driver::SplitHostPort(value, host, port, why) && port != 0)
+                return std::string();
+            return value + ": " + (why.empty() ? "wants HOST:PORT, with its port" : why);
+        },
+        "HOST:PORT");
 }
 
 }  // namespace
@@ -198,10 +206,12 @@ void AddDemoCommand(CLI::App& app, Program& program)
     CLI::Option* station = demo->add_option(
         "--station", options->station,
         "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
-        "serve --protocol prologix), through the LAN driver, in real time");
+        "serve --protocol prologix), through the LAN driver, in real time")
+        ->check(HostAndPort());
     station->excludes(fast)->excludes(trace)->excludes(replay);
     demo->add_option("--handset", options->handset,
                      "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
+        ->check(HostAndPort())
         ->needs(station);
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.

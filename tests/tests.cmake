@@ -124,13 +124,23 @@ if(TARGET talvane)
       -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
+  # The same, with what standard error must say.
+  function(talvane_cli_error_test name exit errors)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> "-DARGUMENTS=${ARGN}"
+      -DEXPECTED_EXIT=${exit} "-DEXPECTED_OUTPUT=^$" "-DEXPECTED_ERRORS=${errors}"
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  endfunction()
   talvane_cli_test(cli_idn 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" --sim idn)
   talvane_cli_test(cli_query 0 "^0,\"No error\"\n$" --sim query :SYST:ERR?)
   talvane_cli_test(cli_query_json 0 "\"reply\":\"GSM,GPRS,EDGE\"" --sim --json query *OPT?)
   talvane_cli_test(cli_scenario 0 "^GSM,GPRS\n$" --sim --scenario no-edge query *OPT?)
   talvane_cli_test(cli_address 0 "^TALVANE" --sim --address 7 idn)
   talvane_cli_test(cli_read_nothing 1 "^$" --sim read)
-  talvane_cli_test(cli_unknown_scenario 3 "^$" --sim --scenario no-such idn)
+  # An unknown scenario: the valid ones named, and no word of the variable the program sets for the station.
+  talvane_cli_error_test(cli_unknown_scenario 3
+    "^talvane: no scenario \"no-such\" in the simulated station; its scenarios: normal, no-call, [^\n]*no-board[^\n]*\n$"
+    --sim --scenario no-such idn)
   talvane_cli_test(cli_scenarios 0 "fetch-timeout" scenarios)
   talvane_cli_test(cli_help 0 "query" --help)
   # --sim selects the station driver and sets it from the program's options,
@@ -147,7 +157,24 @@ if(TARGET talvane)
   talvane_cli_test(cli_help_exit_codes 0
     "Exit status:\n  0 +done\n  1 +the write or read failed[^\n]*\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
     --help)
-  talvane_cli_test(cli_without_driver 2 "^$" idn)
+  # The driver that cannot be loaded: its name and the loader's own reason.
+  talvane_cli_error_test(cli_without_driver 2
+    "^talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*no-such-gpib-driver\\.so[^\n]*(No such file|not found)"
+    idn)
+  # Usage errors: a status of 100 and above in every subcommand, and the subcommand's help to read.
+  talvane_cli_error_test(cli_address_wants_a_whole_number 105
+    "^talvane: --address: x is not a GPIB primary address: it wants a whole number from 0 to 30 \\(run 'talvane idn --help'\\)\n$"
+    --address x idn)
+  talvane_cli_error_test(trace_show_csv_and_json_is_a_usage_error 108
+    "--csv excludes --json \\(run 'talvane trace show --help'\\)\n$" trace show --csv --json no-such.trace)
+  talvane_cli_error_test(demo_usage_error_points_at_its_help 109 "\\(run 'talvane demo --help'\\)\n$"
+    demo --fast --sim)
+  # Each subcommand's help lists the program options it takes.
+  talvane_cli_test(trace_show_help_lists_json 0 "The program's options it takes[^\n]*\n  --json " trace show --help)
+  talvane_cli_test(demo_help_lists_scenario_and_seed 0
+    "The program's options it takes[^\n]*\n  --scenario TEXT [^\n]*\n  --seed UINT " demo --help)
+  talvane_cli_test(query_help_lists_sim_and_address 0
+    "The program's options it takes[^\n]*\n  --sim [^\n]*\n  --address " query --help)
   set_tests_properties(cli_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
 endif()
@@ -202,7 +229,7 @@ if(TARGET talvane)
   talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
   talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
-  talvane_cli_test(demo_station_needs_a_port 2 "^$" demo --station 127.0.0.1)
+  talvane_cli_error_test(demo_station_needs_a_port 105 "--station: 127\\.0\\.0\\.1: wants HOST:PORT" demo --station 127.0.0.1)
   # talvane serve: its usage errors and its exit statuses in its help.
   talvane_cli_test(serve_help_exit_codes 0
     "Exit status:\n  0 +stopped[^\n]*\n  2 +cannot listen on the address and port\n  3 +the simulated station could not start"
