@@ -4,6 +4,7 @@
 
 #include "BusFaces.h"
 #include "DemoPlan.h"
+#include "JsonText.h"
 #include "Program.h"
 #include "Progress.h"
 #include "RemoteHandset.h"
@@ -150,7 +151,7 @@ int RunDemo(const DemoOptions& options)
             report["scenario"] = options.scenario;
             report["seed"] = options.seed;
         }
-        written = WriteFile(options.jsonFile, report.dump(2) + "\n") && written;
+        written = WriteFile(options.jsonFile, JsonText(report, 2) + "\n") && written;
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;

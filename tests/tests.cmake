@@ -134,6 +134,10 @@ if(TARGET talvane)
   talvane_cli_test(cli_idn 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" --sim idn)
   talvane_cli_test(cli_query 0 "^0,\"No error\"\n$" --sim query :SYST:ERR?)
   talvane_cli_test(cli_query_json 0 "\"reply\":\"GSM,GPRS,EDGE\"" --sim --json query *OPT?)
+  # A line that is not UTF-8 is written with its bytes escaped, not an abort.
+  string(ASCII 195 talvane_lead_byte_alone)
+  talvane_cli_test(cli_query_json_of_bytes_not_utf8 1 "^{\"address\":4,\"command\":\"query\",\"line\":\"BAD\\\\\\\\xC3\""
+    --sim --json query "BAD${talvane_lead_byte_alone}")
   talvane_cli_test(cli_scenario 0 "^GSM,GPRS\n$" --sim --scenario no-edge query *OPT?)
   talvane_cli_test(cli_address 0 "^TALVANE" --sim --address 7 idn)
   talvane_cli_test(cli_read_nothing 1 "^$" --sim read)
@@ -191,6 +195,7 @@ if(TARGET talvane)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
+  talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
   talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
   talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
