@@ -10,6 +10,9 @@
 #include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
+#include "Words.h"
+
+#include <talvane/Hooks.h>
 
 #include <PlanProfile.h>
 #include <ProfilePage.h>
@@ -67,6 +70,23 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
            (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
 }
 
+// --pace status or status:MS: the library's status pacing at its own interval
+// or at MS (1 to 60000); false for any other text.
+bool PaceInterval(const std::string& text, unsigned long& paceMs)
+{
+    const std::string word = "status";
+    int interval = 0;
+    if (text == word) {
+        paceMs = TALVANE_STATUS_PACING_DEFAULT;
+        return true;
+    }
+    if (text.compare(0, word.size() + 1, word + ":") != 0 ||
+        !WholeNumber(text.substr(word.size() + 1), 1, 60000, interval))
+        return false;
+    paceMs = static_cast<unsigned long>(interval);
+    return true;
+}
+
 // A HOST:PORT option's check: a usage error for a value without its port.
 CLI::Validator HostAndPort()
 {
@@ -94,6 +114,8 @@ int RunDemo(const DemoOptions& options)
         return kDemoNotDone;
     }
 
+    if (options.paceMs != 0)
+        TalvaneSetStatusPacing(options.paceMs);
     const bool remote = !options.station.empty();
     if (remote)
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
@@ -198,6 +220,16 @@ void AddDemoCommand(CLI::App& app, Program& program)
     CLI::Option* trace = demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
     demo->add_option("--profile", options->profileFile,
                      "write where the plan's time went to this file: one HTML page, a timeline per step and its sums");
+    demo->add_option("--pace", options->pace,
+                     "status: the library's status waits become polls of the tester's status every 20 ms (status:MS "
+                     "every MS ms) within the same ceilings: the same verdicts, sooner; settles stay")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                unsigned long interval = 0;
+                return PaceInterval(value, interval) ? std::string()
+                                                     : value + ": wants status, or status:MS with MS from 1 to 60000";
+            },
+            "status[:MS]"));
     CLI::Option* record = demo->add_option(
         "--record", options->recordFile, "record the run's driver calls to this file through the trace driver");
     CLI::Option* replay = demo->add_option(
@@ -224,6 +256,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
             RefuseProgramOptions(app, {"--scenario", "--seed"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;
+        if (!options->pace.empty())
+            PaceInterval(options->pace, options->paceMs);
         program.status = RunDemo(*options);
     });
 }

@@ -21,6 +21,8 @@ struct DemoOptions {
     std::string station;     // HOST:PORT of a station on the network (a GPIB-Ethernet adapter)
     std::string handset;     // HOST:PORT of its handset's test interface
     std::string profileFile; // where the plan's time went, as a page
+    std::string pace;         // --pace as given
+    unsigned long paceMs = 0; // status pacing of the library: 0 off, else the poll interval
 };
 
 // One of the DemoExit statuses.

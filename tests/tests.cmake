@@ -196,19 +196,20 @@ if(TARGET talvane)
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
-  talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
+  # -DPACE: the plan once more under status pacing, to the same verdicts.
+  talvane_demo_test(normal 0 -DPACE=status -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
-  talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
+  talvane_demo_test(no-call 1 -DPACE=status "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
     "-DEXPECT=call_connected=fail;phase_error_rms=not_run;ber_class_ii=not_run;call_held=not_run;attached=pass;handover=pass"
     "-DBOUNDS=call_connected=5600")
-  talvane_demo_test(no-attach 1
+  talvane_demo_test(no-attach 1 -DPACE=status:5
     "-DEXPECT=attached=fail;transfer=not_run;evm_rms=not_run;handover=not_run;transfer_stopped=not_run;call_held=pass"
     "-DBOUNDS=attached=395500")
-  talvane_demo_test(call-drop 1 -DEXPECTED_FAILED=1 "-DEXPECT=call_held=fail;ber_class_ii=pass;attached=pass"
+  talvane_demo_test(call-drop 1 -DPACE=status -DEXPECTED_FAILED=1 "-DEXPECT=call_held=fail;ber_class_ii=pass;attached=pass"
     "-DBOUNDS=call_held=14100")
   talvane_demo_test(stuck-error-queue 1 -DEXPECTED_FAILED=2 "-DEXPECT=error_queue_empty=fail;call_held=fail"
     "-DBOUNDS=error_queue_empty=9700;call_held=14100")
-  talvane_demo_test(fetch-timeout 1
+  talvane_demo_test(fetch-timeout 1 -DPACE=status
     "-DEXPECT=tx_power_pcl_5=no_result;phase_error_rms=no_result;orfs_switching_400k=no_result;evm_rms=no_result;egprs_power_pcs1900=no_result;call_connected=pass;ber_class_ii=pass;handover=pass")
   talvane_demo_test(no-edge 1 -DEXPECTED_FAILED=15
     "-DEXPECT=edge_option=fail;generator_setup=pass;tx_power_pcl_5=pass;call_connected=pass;attached=fail;evm_rms=not_run")
