@@ -280,6 +280,18 @@ if(TARGET talvane)
   talvane_shell_test(shell_refuses_json "--json;--sim;shell" "*IDN?" 109 "^$")
   set_tests_properties(shell_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
+  # A line whose header ends in '?' before its arguments is a query too.
+  talvane_shell_test(shell_query_with_arguments "--sim;shell" ":SYST:ERR? ;*OPT?" 0
+    "^0,\"No error\"\nGSM,GPRS,EDGE\n$")
+  talvane_shell_test(shell_quit_ends_the_session "--sim;shell" "quit;*IDN?" 0 "^$")
+  # The serial poll and the device clear of the simulated station.
+  talvane_shell_test(shell_poll_and_clear "--sim;shell" "poll;clear;*IDN?" 0 "^[0-9]+\nTALVANE" -DEXPECTED_ERRORS=^$)
+endif()
+# talvane shell on a terminal (tmux): Ctrl-C, the history file, Tab.
+if(TARGET talvane AND NOT WIN32)
+  add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
+  set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
