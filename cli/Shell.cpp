@@ -105,6 +105,7 @@ private:
     bool Errors(const std::string& argument);
     bool Timeout(const std::string& argument);
     bool Trace(const std::string& argument);
+    bool StationBusFor(const std::string& what, const std::string& argument, StationBus& bus);
     bool Poll(const std::string& argument);
     bool Clear(const std::string& argument);
     bool Help(const std::string& argument);
@@ -260,15 +261,22 @@ bool Shell::Trace(const std::string& argument)
 
 // The serial poll and the device clear are not among the six driver calls
 // the library makes; the simulated station adds them (as talvane serve's
-// adapter uses them).
+// adapter uses them). False, said, when the command cannot have them.
+bool Shell::StationBusFor(const std::string& what, const std::string& argument, StationBus& bus)
+{
+    if (!argument.empty())
+        return Fail(what + " takes nothing after it");
+    if (!m_options.sim || !SimulationBus(bus))
+        return Fail(what + ": not among the driver calls the library makes; only the simulated station (--sim) "
+                           "offers it here");
+    return true;
+}
+
 bool Shell::Poll(const std::string& argument)
 {
     StationBus bus;
-    if (!argument.empty())
-        return Fail("poll takes nothing after it");
-    if (!m_options.sim || !SimulationBus(bus))
-        return Fail("poll: a serial poll is not among the driver calls the library makes; only the simulated station (--sim) "
-                    "offers one here");
+    if (!StationBusFor("poll", argument, bus))
+        return false;
     const int status = bus.serialPoll(m_options.address);
     if (status < 0)
         return Fail("poll: no device at GPIB address " + std::to_string(m_options.address));
@@ -279,14 +287,10 @@ bool Shell::Poll(const std::string& argument)
 bool Shell::Clear(const std::string& argument)
 {
     StationBus bus;
-    if (!argument.empty())
-        return Fail("clear takes nothing after it");
-    if (!m_options.sim || !SimulationBus(bus))
-        return Fail("clear: a device clear is not among the driver calls the library makes; only the simulated station "
-                    "(--sim) offers one here");
-    if (bus.deviceClear(m_options.address) != 1)
-        return Fail("clear: no device at GPIB address " + std::to_string(m_options.address));
-    return true;
+    if (!StationBusFor("clear", argument, bus))
+        return false;
+    return bus.deviceClear(m_options.address) == 1 ||
+           Fail("clear: no device at GPIB address " + std::to_string(m_options.address));
 }
 
 bool Shell::Help(const std::string&)
