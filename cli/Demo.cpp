@@ -104,8 +104,24 @@ CLI::Validator HostAndPort()
 
 }  // namespace
 
+// A file the run will write is tried before the run, so that a path that
+// cannot be written costs no plan's time: opened for appending, it is left
+// as it was (or empty, when it was not there) until the run writes it.
+bool Writable(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (file)
+        return true;
+    std::cerr << "talvane: cannot write " << path << " (checked before the run)\n";
+    return false;
+}
+
 int RunDemo(const DemoOptions& options)
 {
+    if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
+        return kDemoNotDone;
     RemoteHandset handset;
     PlanHooks hooks;
     std::string error;

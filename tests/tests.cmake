@@ -215,6 +215,10 @@ if(TARGET talvane)
     "-DEXPECT=edge_option=fail;generator_setup=pass;tx_power_pcl_5=pass;call_connected=pass;attached=fail;evm_rms=not_run")
   talvane_demo_test(no-board 2 "-DEXPECT=connect=fail" "-DEXPECTED_OUTPUT=NOT DONE")
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
+  # A results file that cannot be written is found before the run: nothing is printed of a plan.
+  talvane_cli_error_test(demo_checks_the_json_path_first 2
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
     "Exit status:\n  0 +every check and measurement passed\n  1 +a check or measurement failed\n  2 +the run could not be done"
