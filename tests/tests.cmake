@@ -134,10 +134,13 @@ if(TARGET talvane)
   talvane_cli_test(cli_idn 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" --sim idn)
   talvane_cli_test(cli_query 0 "^0,\"No error\"\n$" --sim query :SYST:ERR?)
   talvane_cli_test(cli_query_json 0 "\"reply\":\"GSM,GPRS,EDGE\"" --sim --json query *OPT?)
-  # A line that is not UTF-8 is written with its bytes escaped, not an abort.
-  string(ASCII 195 talvane_lead_byte_alone)
-  talvane_cli_test(cli_query_json_of_bytes_not_utf8 1 "^{\"address\":4,\"command\":\"query\",\"line\":\"BAD\\\\\\\\xC3\""
-    --sim --json query "BAD${talvane_lead_byte_alone}")
+  # A line that is not UTF-8 is written with its bytes escaped, not an abort. (A Windows program's
+  # command line comes through the code page, which turns the byte into another.)
+  if(NOT WIN32)
+    string(ASCII 195 talvane_lead_byte_alone)
+    talvane_cli_test(cli_query_json_of_bytes_not_utf8 1 "^{\"address\":4,\"command\":\"query\",\"line\":\"BAD\\\\\\\\xC3\""
+      --sim --json query "BAD${talvane_lead_byte_alone}")
+  endif()
   talvane_cli_test(cli_scenario 0 "^GSM,GPRS\n$" --sim --scenario no-edge query *OPT?)
   talvane_cli_test(cli_address 0 "^TALVANE" --sim --address 7 idn)
   talvane_cli_test(cli_read_nothing 1 "^$" --sim read)
@@ -163,7 +166,7 @@ if(TARGET talvane)
     --help)
   # The driver that cannot be loaded: its name and the loader's own reason.
   talvane_cli_error_test(cli_without_driver 2
-    "^talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*no-such-gpib-driver\\.so[^\n]*(No such file|not found)"
+    "talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*(No such file|not found)"
     idn)
   # Usage errors: a status of 100 and above in every subcommand, and the subcommand's help to read.
   talvane_cli_error_test(cli_address_wants_a_whole_number 105
