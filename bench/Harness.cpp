@@ -7,6 +7,7 @@
 #include <talvane/Hooks.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,12 @@ void RunPair(benchmark::State& state, const Pair* pair, bool floor)
 }
 
 // Collects each benchmark's time per iteration (the median when repeated)
-// while the console reporter prints as usual.
+// while the console reporter prints as usual: in colour on a terminal only,
+// so that a log or CI's output holds no escape codes.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

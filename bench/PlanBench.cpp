@@ -78,6 +78,8 @@ double CpuSeconds()
 
 // Nothing to set up: the library as a host finds it.
 void DefaultSetUp() {}
+// Every status wait of the library a poll at the library's default interval.
+void PacedSetUp() { TalvaneSetStatusPacing(TALVANE_STATUS_PACING_DEFAULT); }
 
 // The library's set-ups the plan runs under, one row each, in this order.
 struct PlanVariant {
@@ -87,7 +89,7 @@ struct PlanVariant {
 };
 const PlanVariant kPlanVariants[] = {
     {"demo plan, default", &DefaultSetUp, 0},
-    // The paced plan is one row more: {"demo plan, paced", &PacedSetUp, 0.9},
+    {"demo plan, paced", &PacedSetUp, 0.9},
 };
 
 // The default row's figures, which the other variants are held to.

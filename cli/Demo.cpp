@@ -4,11 +4,15 @@
 
 #include "BusFaces.h"
 #include "DemoPlan.h"
+#include "JsonText.h"
 #include "Program.h"
 #include "Progress.h"
 #include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
+#include "Words.h"
+
+#include <talvane/Hooks.h>
 
 #include <PlanProfile.h>
 #include <ProfilePage.h>
@@ -73,10 +77,58 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
            (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
 }
 
+// --pace status or status:MS: the library's status pacing at its own interval
+// or at MS (1 to 60000); false for any other text.
+bool PaceInterval(const std::string& text, unsigned long& paceMs)
+{
+    const std::string word = "status";
+    int interval = 0;
+    if (text == word) {
+        paceMs = TALVANE_STATUS_PACING_DEFAULT;
+        return true;
+    }
+    if (text.compare(0, word.size() + 1, word + ":") != 0 ||
+        !WholeNumber(text.substr(word.size() + 1), 1, 60000, interval))
+        return false;
+    paceMs = static_cast<unsigned long>(interval);
+    return true;
+}
+
+// A HOST:PORT option's check: a usage error for a value without its port.
+CLI::Validator HostAndPort()
+{
+    return CLI::Validator(
+        [](std::string& value) {
+            std::string host;
+            unsigned short port = 0;
+            std::string why;
+            if (talvane_driver::SplitHostPort(value, host, port, why) && port != 0)
+                return std::string();
+            return value + ": " + (why.empty() ? "wants HOST:PORT, with its port" : why);
+        },
+        "HOST:PORT");
+}
+
 }  // namespace
+
+// A file the run will write is tried before the run, so that a path that
+// cannot be written costs no plan's time: opened for appending, it is left
+// as it was (or empty, when it was not there) until the run writes it.
+bool Writable(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (file)
+        return true;
+    std::cerr << "talvane: cannot write " << path << " (checked before the run)\n";
+    return false;
+}
 
 int RunDemo(const DemoOptions& options)
 {
+    if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
+        return kDemoNotDone;
     RemoteHandset handset;
     PlanHooks hooks;
     std::string error;
@@ -85,9 +137,14 @@ int RunDemo(const DemoOptions& options)
         return kDemoNotDone;
     }
 
+    if (options.paceMs != 0)
+        TalvaneSetStatusPacing(options.paceMs);
     const bool remote = !options.station.empty();
     if (remote)
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
+    else if (!options.replayFile.empty())
+        std::printf("talvane demo: production test played back from the recording %s%s\n",
+                    options.replayFile.c_str(), options.fast ? ", virtual time" : "");
     else
         std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
@@ -139,7 +196,7 @@ int RunDemo(const DemoOptions& options)
             report["scenario"] = options.scenario;
             report["seed"] = options.seed;
         }
-        written = WriteFile(options.jsonFile, report.dump(2) + "\n") && written;
+        written = WriteFile(options.jsonFile, JsonText(report, 2) + "\n") && written;
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;
@@ -186,6 +243,16 @@ void AddDemoCommand(CLI::App& app, Program& program)
     CLI::Option* trace = demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
     demo->add_option("--profile", options->profileFile,
                      "write where the plan's time went to this file: one HTML page, a timeline per step and its sums");
+    demo->add_option("--pace", options->pace,
+                     "status: the library's status waits become polls of the tester's status every 20 ms (status:MS "
+                     "every MS ms) within the same ceilings: the same verdicts, sooner; settles stay")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                unsigned long interval = 0;
+                return PaceInterval(value, interval) ? std::string()
+                                                     : value + ": wants status, or status:MS with MS from 1 to 60000";
+            },
+            "status[:MS]"));
     CLI::Option* record = demo->add_option(
         "--record", options->recordFile, "record the run's driver calls to this file through the trace driver");
     CLI::Option* replay = demo->add_option(
@@ -195,7 +262,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
     CLI::Option* station = demo->add_option(
         "--station", options->station,
         "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
-        "serve --protocol prologix), through the LAN driver, in real time");
+        "serve --protocol prologix), through the LAN driver, in real time")
+        ->check(HostAndPort());
     station->excludes(fast)->excludes(trace)->excludes(replay);
     demo->add_option("--station-protocol", options->stationProtocol,
                      "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11)")
@@ -204,16 +272,20 @@ void AddDemoCommand(CLI::App& app, Program& program)
         ->capture_default_str();
     demo->add_option("--handset", options->handset,
                      "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
+        ->check(HostAndPort())
         ->needs(station);
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
     demo->callback([&app, &program, options] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
-        // A station on the network is whatever it is: its scenario is not ours to choose.
-        if (!options->station.empty())
+        // A station on the network is whatever it is, and a recording is what
+        // it recorded: neither has a scenario of ours to choose.
+        if (!options->station.empty() || !options->replayFile.empty())
             RefuseProgramOptions(app, {"--scenario", "--seed"});
         options->scenario = program.options.scenario;
         options->seed = program.options.seed;
+        if (!options->pace.empty())
+            PaceInterval(options->pace, options->paceMs);
         program.status = RunDemo(*options);
     });
 }

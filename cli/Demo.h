@@ -22,6 +22,8 @@ struct DemoOptions {
     std::string stationProtocol = "prologix";  // or vxi11: a VXI-11 gateway
     std::string handset;     // HOST:PORT of its handset's test interface
     std::string profileFile; // where the plan's time went, as a page
+    std::string pace;         // --pace as given
+    unsigned long paceMs = 0; // status pacing of the library: 0 off, else the poll interval
 };
 
 // One of the DemoExit statuses.

@@ -1,6 +1,7 @@
 // idn, write, query and read: one command line to the tester and its reply,
 // as a line of text or as one JSON object.
 
+#include "JsonText.h"
 #include "Program.h"
 #include "Session.h"
 #include "Simulation.h"
@@ -39,7 +40,7 @@ void Report(const ProgramOptions& options, const LineCommand& command, bool ok, 
             result["reply"] = *reply;
         if (transcript)
             result["transcript"] = SimulationTranscript();
-        std::cout << result.dump() << "\n";
+        std::cout << JsonText(result) << "\n";
         return;
     }
     if (reply && ok)

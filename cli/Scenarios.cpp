@@ -1,5 +1,6 @@
 // scenarios: the simulated station's scenarios, as a list or as one JSON object.
 
+#include "JsonText.h"
 #include "Program.h"
 #include "Simulation.h"
 
@@ -25,7 +26,7 @@ int ListScenarios(const ProgramOptions& options)
         nlohmann::json names = nlohmann::json::object();
         for (const auto& entry : list)
             names[entry.first] = entry.second;
-        std::cout << names.dump() << "\n";
+        std::cout << JsonText(names) << "\n";
     } else {
         for (const auto& entry : list)
             std::printf("%-18s %s\n", entry.first.c_str(), entry.second.c_str());

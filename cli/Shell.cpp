@@ -1,6 +1,7 @@
 // talvane shell: an interactive session with one open tester. A line that
-// ends in '?' is a query (written, then its reply read and printed); any other
-// line is written as it stands; a few words are the shell's own (Shell::kBuiltins).
+// holds a query (a header ending in '?', with or without arguments after it)
+// is written, then its reply read and printed; any other line is written as
+// it stands; a few words are the shell's own (Shell::kBuiltins).
 // On a terminal the line is edited and kept in a history file; from a pipe
 // the shell reads one command a line and prints only replies and errors.
 
@@ -9,9 +10,13 @@
 #include "Session.h"
 #include "ShellInput.h"
 #include "Simulation.h"
+#include "StationBus.h"
 #include "Words.h"
 
 #include <TimeoutCodes.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,35 @@ constexpr int kMostErrorReads = 32;          // an error queue that never emptie
 const unsigned long kBusTimeoutMs = talvane_driver::TimeoutCodeMs(talvane_driver::kLibraryTimeoutCode);  // T3s
 constexpr std::size_t kHistoryLines = 1000;
 
+// The tester's command headers the library sends, in their short forms, for
+// Tab on a terminal (the tester takes them in either case).
+const char* const kTesterHeaders[] = {
+    "*CLS", "*ESE", "*ESR?", "*IDN?", "*OPC", "*OPC?", "*OPT?", "*RST", "*SRE", "*STB?", "*TST?", "*WAI",
+    ":CALC:MAV", ":CALC:MMAX", ":CALL:BSR", ":CALL:EGPR:MODE", ":CALL:LOOP", ":CALL:MSIN:RXL?", ":CONF:COUP:DATA",
+    ":CONF:COUP:NAME", ":CONF:CSYS", ":CONF:EGPR:BS:ATT", ":CONF:EGPR:MSTA:PLEV", ":CONF:EGPR:MSTA:PSL",
+    ":CONF:GSM:ASSALL", ":FETC:RFRX:BER:ALL?", ":FETC:RFRX:FBER?", ":FETC:RFRX:RBER:ALL?",
+    ":MEAS:ARR:RFSP:ACPM:MOD?", ":MEAS:ARR:RFSP:ACPM:TRAN?", ":MEAS:ARR:RFTX:ALL?", ":MEAS:ARR:RFTX:FPOW?",
+    ":MEAS:ARR:RFTX:POW?", ":MEAS:EGPR:ARR:RFSP:ACPM:MOD?", ":MEAS:EGPR:ARR:RFSP:ACPM:TRAN?",
+    ":MEAS:EGPR:ARR:RFTX:ALL?", ":MEAS:EGPR:ARR:RFTX:POW?", ":MEAS:RFRX:BER:ALL?", ":MEAS:RFRX:FBER?",
+    ":MEAS:RFRX:RBER:ALL?", ":MEAS:RFTX:FREQ?", ":MEAS:RFTX:PPEA?", ":STAT:OPER:SIGN:COND?",
+    ":STAT:OPER:SIGN:EGPR:COND?", ":SYST:ERR?", ":SYST:ERR:NEXT?",
+};
+
+// A line asks for a reply when one of its message units (split at ';') has
+// a header ending in '?': "*IDN?", ":MEAS:ARR:RFTX:ALL? 10".
+bool IsQuery(const std::string& line)
+{
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        const std::size_t end = std::min(line.find(';', at), line.size());
+        const std::vector<std::string> words = Words(line.substr(at, end - at));
+        if (!words.empty() && words.front().back() == '?')
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 struct ShellOptions {
     std::string historyFile;  // empty: ~/.talvane_history
 };
@@ -42,6 +76,10 @@ public:
 
     // Runs one line; false when the command failed. exit is set by "exit".
     bool Run(const std::string& line, bool& exit);
+    // What Tab completes: the shell's own words and the tester's headers.
+    static std::vector<std::string> Completions();
+    // Whether the line goes into the history ("exit" and "quit" do not).
+    static bool Remembered(const std::string& line);
 
 private:
     using Builtin = bool (Shell::*)(const std::string& argument);
@@ -55,6 +93,8 @@ private:
     bool Query(const std::string& line);
     bool Write(const std::string& line);
     bool ReadReply(const std::string& what, std::string& reply);
+    // Ctrl-C came: the rest of the command is not done.
+    bool Stopped();
     // A failed write or read takes the tester off line in the library; the
     // next command opens it again, so that the session goes on.
     bool Opened();
@@ -65,6 +105,9 @@ private:
     bool Errors(const std::string& argument);
     bool Timeout(const std::string& argument);
     bool Trace(const std::string& argument);
+    bool StationBusFor(const std::string& what, const std::string& argument, StationBus& bus);
+    bool Poll(const std::string& argument);
+    bool Clear(const std::string& argument);
     bool Help(const std::string& argument);
 
     const ProgramOptions& m_options;
@@ -81,9 +124,27 @@ const Shell::BuiltinRow Shell::kBuiltins[] = {
     {"timeout", "timeout         how long a read waits for the reply: the bus time-out the library sets",
      &Shell::Timeout},
     {"trace", "trace on|off    with --sim: print each command's bus transcript (to standard error)", &Shell::Trace},
+    {"poll", "poll            with --sim: serial poll the tester and print its status byte", &Shell::Poll},
+    {"clear", "clear           with --sim: send the tester a device clear", &Shell::Clear},
     {"help", "help            this list", &Shell::Help},
     {"exit", "exit            end the session (so does the end of the input)", nullptr},
+    {"quit", "quit            the same as exit", nullptr},
 };
+
+std::vector<std::string> Shell::Completions()
+{
+    std::vector<std::string> words;
+    for (const BuiltinRow& row : kBuiltins)
+        words.push_back(row.name);
+    words.insert(words.end(), std::begin(kTesterHeaders), std::end(kTesterHeaders));
+    return words;
+}
+
+bool Shell::Remembered(const std::string& line)
+{
+    const std::vector<std::string> words = Words(line);
+    return !words.empty() && words.front() != "exit" && words.front() != "quit";
+}
 
 bool Shell::Run(const std::string& text, bool& exit)
 {
@@ -104,7 +165,7 @@ bool Shell::Run(const std::string& text, bool& exit)
         PrintTrace();
         return ok;
     }
-    const bool ok = line.back() == '?' ? Query(line) : Write(line);
+    const bool ok = IsQuery(line) ? Query(line) : Write(line);
     PrintTrace();
     return ok;
 }
@@ -138,10 +199,15 @@ bool Shell::ReadReply(const std::string& what, std::string& reply)
     return m_online || Fail(what + ": no reply from " + m_where + " within the bus time-out");
 }
 
+bool Shell::Stopped()
+{
+    return TakeInterrupt() && !Fail("stopped (Ctrl-C): the rest of the command is not done");
+}
+
 bool Shell::Query(const std::string& line)
 {
     std::string reply;
-    if (!Write(line) || !ReadReply(line, reply))
+    if (!Write(line) || Stopped() || !ReadReply(line, reply))
         return false;
     std::cout << reply << std::endl;
     return true;
@@ -164,7 +230,7 @@ bool Shell::Errors(const std::string& argument)
         return Fail("errors takes nothing after it");
     for (int read = 0; read < kMostErrorReads; ++read) {
         std::string entry;
-        if (!Write(kErrorQuery) || !ReadReply(kErrorQuery, entry))
+        if (Stopped() || !Write(kErrorQuery) || Stopped() || !ReadReply(kErrorQuery, entry))
             return false;
         std::cout << entry << std::endl;
         // An entry is "<code>,<text>"; code 0 is the empty queue's.
@@ -193,10 +259,44 @@ bool Shell::Trace(const std::string& argument)
     return true;
 }
 
+// The serial poll and the device clear are not among the six driver calls
+// the library makes; the simulated station adds them (as talvane serve's
+// adapter uses them). False, said, when the command cannot have them.
+bool Shell::StationBusFor(const std::string& what, const std::string& argument, StationBus& bus)
+{
+    if (!argument.empty())
+        return Fail(what + " takes nothing after it");
+    if (!m_options.sim || !SimulationBus(bus))
+        return Fail(what + ": not among the driver calls the library makes; only the simulated station (--sim) "
+                           "offers it here");
+    return true;
+}
+
+bool Shell::Poll(const std::string& argument)
+{
+    StationBus bus;
+    if (!StationBusFor("poll", argument, bus))
+        return false;
+    const int status = bus.serialPoll(m_options.address);
+    if (status < 0)
+        return Fail("poll: no device at GPIB address " + std::to_string(m_options.address));
+    std::cout << status << std::endl;
+    return true;
+}
+
+bool Shell::Clear(const std::string& argument)
+{
+    StationBus bus;
+    if (!StationBusFor("clear", argument, bus))
+        return false;
+    return bus.deviceClear(m_options.address) == 1 ||
+           Fail("clear: no device at GPIB address " + std::to_string(m_options.address));
+}
+
 bool Shell::Help(const std::string&)
 {
-    std::cout << "A line ending in '?' is a query: it is written and its reply printed. Any other line is\n"
-                 "written as it stands. The shell's own:\n";
+    std::cout << "A line holding a query (a header ending in '?', arguments after it or not) is written and its\n"
+                 "reply printed. Any other line is written as it stands. The shell's own:\n";
     for (const BuiltinRow& row : kBuiltins)
         std::cout << "  " << row.usage << "\n";
     std::cout << std::flush;
@@ -223,14 +323,14 @@ std::string HistoryFile(const ShellOptions& options)
 
 int RunShell(const ProgramOptions& options, const ShellOptions& shellOptions)
 {
+    // The input first: on a terminal Ctrl-C keeps the shell from the open on.
+    const bool terminal = IsTerminal(stdin);
+    std::unique_ptr<ShellInput> input =
+        terminal ? MakeTerminalInput(HistoryFile(shellOptions), kHistoryLines, Shell::Completions()) : MakePipeInput();
     Session session;
     const int opened = OpenTester(options, session);
     if (opened != kDone)
         return opened;
-
-    const bool terminal = IsTerminal(stdin);
-    std::unique_ptr<ShellInput> input =
-        terminal ? MakeTerminalInput(HistoryFile(shellOptions), kHistoryLines) : MakePipeInput();
     if (terminal)
         std::cout << "talvane shell: the tester at GPIB address " << options.address
                   << (options.sim ? " (simulated)" : "") << "; help lists the shell's own commands" << std::endl;
@@ -239,8 +339,11 @@ int RunShell(const ProgramOptions& options, const ShellOptions& shellOptions)
     bool failed = false;
     bool exit = false;
     std::string line;
-    while (!exit && input->Next("talvane> ", line))
+    while (!exit && input->Next("talvane> ", line)) {
+        if (Shell::Remembered(line))
+            input->Remember(line);
         failed = !shell.Run(line, exit) || failed;
+    }
     return failed ? kFailed : kDone;
 }
 
@@ -249,11 +352,13 @@ int RunShell(const ProgramOptions& options, const ShellOptions& shellOptions)
 void AddShellCommand(CLI::App& app, Program& program)
 {
     CLI::App* shell = app.add_subcommand("shell", "an interactive session with the tester");
-    shell->footer("A line ending in '?' is a query: it is written and its reply printed; any other line is written\n"
-                  "as it stands. The shell's own: read, errors, timeout, trace on|off, help, exit. On a\n"
-                  "terminal the line can be edited and is kept in the history file; from a pipe one command is\n"
-                  "read a line, only replies and errors are printed, and the exit status is 1 when a command\n"
-                  "failed.");
+    shell->footer("A line holding a query (a header ending in '?', arguments after it or not) is written and its\n"
+                  "reply printed; any other line is written as it stands. The shell's own: read, errors, timeout,\n"
+                  "trace on|off, poll, clear, help, exit, quit. On a terminal the line can be edited, Tab completes\n"
+                  "the shell's words and the tester's headers, each line is added to the history file as it is\n"
+                  "entered (not exit or quit), and Ctrl-C cancels the line being typed, or stops a command after the\n"
+                  "bus call in progress; from a pipe one command is read a line, only replies and errors are\n"
+                  "printed, and the exit status is 1 when a command failed.");
     const auto options = std::make_shared<ShellOptions>();
     shell->add_option("--history", options->historyFile, "on a terminal: the history file (default ~/.talvane_history)");
     shell->callback([&app, &program, options] {

@@ -5,6 +5,9 @@
 #include "Session.h"
 #include "Simulation.h"
 
+#include <DynamicLibrary.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +24,32 @@ void RefuseProgramOptions(const CLI::App& app, std::initializer_list<const char*
         throw CLI::ExtrasError(given);
 }
 
+namespace {
+
+// Why the open failed, as far as the program can tell after the library's
+// call: the library binds the driver out of sight and keeps only the system's
+// code, so the program loads the same driver once more to have the loader's
+// own words.
+std::string WhyNotOpen(const ProgramOptions& options)
+{
+    if (options.sim)
+        return "the simulated station did not open it";
+    const char* named = std::getenv("TALVANE_GPIB_LIBRARY");
+    const std::string driver = named && *named ? named : talvane_driver::DefaultDriverName();
+    talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(driver.c_str());
+    if (!library)
+        return "the GPIB driver " + driver + " cannot be loaded: " + talvane_driver::LastLoadErrorText() +
+               " (TALVANE_GPIB_LIBRARY names the driver library; --sim uses the simulated one)";
+    const bool bus = talvane_driver::FindDriverSymbol(library, "ibdev") != nullptr;
+    const std::string missing = bus ? std::string() : talvane_driver::LastLoadErrorText();
+    talvane_driver::FreeDriverLibrary(library);
+    if (!bus)
+        return "the library " + driver + " is no GPIB driver: " + missing;
+    return "the GPIB driver " + driver + " was loaded, but gave no descriptor (no board, or none configured?)";
+}
+
+}  // namespace
+
 int OpenTester(const ProgramOptions& options, Session& session)
 {
     if (options.sim) {
@@ -36,8 +65,8 @@ int OpenTester(const ProgramOptions& options, Session& session)
         }
     }
     if (!session.Open(options.address)) {
-        std::cerr << "talvane: cannot open the tester at GPIB address " << options.address
-                  << " (no GPIB driver or board? TALVANE_GPIB_LIBRARY names the driver library; --sim uses the simulated one)\n";
+        std::cerr << "talvane: cannot open the tester at GPIB address " << options.address << ": "
+                  << WhyNotOpen(options) << "\n";
         return kCannotOpen;
     }
     return kDone;

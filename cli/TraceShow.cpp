@@ -205,10 +205,6 @@ int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json, con
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
     }
-    if (csv && json) {
-        std::cerr << "talvane: trace show takes --csv or --json, not both\n";
-        return kTraceUnreadable;
-    }
     if (!profile.empty())
         return WriteProfile(recording, profile);
     const std::vector<Row> rows = Select(recording.calls, errorsOnly);
@@ -248,6 +244,8 @@ void AddTraceShowCommand(CLI::App& app, Program& program)
     // A trace file is all it reads: the options that choose a tester are refused.
     show->callback([&app, options, &program] {
         RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript"});
+        if (options->csv && program.options.json)
+            throw CLI::ExcludesError("--csv", "--json");
         program.status =
             ShowTrace(options->file, options->errors, options->csv, program.options.json, options->profile);
     });

@@ -17,9 +17,13 @@
 
 #include "ExitCodes.h"
 #include "Program.h"
+#include "Usage.h"
+#include "Words.h"
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
+#include <iostream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -27,9 +31,10 @@ int main(int argc, char** argv)
     using namespace talvane_cli;
 
     CLI::App app{"talvane: talk to the GSM/GPRS/EGPRS phone tester over GPIB through TalvaneDLL"};
-    // One line on standard error: what was wrong with the command line.
-    app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return "talvane: " + std::string(error.what()) + " (see: talvane --help)\n";
+    // One line on standard error: what was wrong with the command line, and
+    // the help of the subcommand it was given to.
+    app.failure_message([](const CLI::App* program, const CLI::Error& error) {
+        return "talvane: " + std::string(error.what()) + " (run '" + HelpCommand(*program) + "')\n";
     });
     // The program's options also stand after the subcommand; subcommands
     // made from here on inherit this.
@@ -38,7 +43,14 @@ int main(int argc, char** argv)
     Program program;
     ProgramOptions& options = program.options;
     app.add_option("--address", options.address, "GPIB primary address of the tester")
-        ->check(CLI::Range(0, 30))
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                int address = 0;
+                return WholeNumber(value, 0, 30, address)
+                           ? std::string()
+                           : value + " is not a GPIB primary address: it wants a whole number from 0 to 30";
+            },
+            "0..30"))
         ->capture_default_str();
     app.add_flag("--sim", options.sim, "use the simulated bus and tester instead of a GPIB driver");
     app.add_option("--scenario", options.scenario,
@@ -59,11 +71,16 @@ int main(int argc, char** argv)
     AddServeCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help and talvane serve --help give their own.");
+    ListProgramOptions(app);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    } catch (const std::exception& error) {
+        // Nothing the program did not foresee leaves it as an abort: it is said, and the run failed.
+        std::cerr << "talvane: stopped by an unexpected error: " << error.what() << "\n";
+        return kFailed;
     }
     return program.status;
 }

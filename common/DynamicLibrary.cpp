@@ -19,6 +19,14 @@ namespace {
 constexpr long kModuleNotFound = 126;
 constexpr long kProcNotFound = 127;
 long g_lastError = 0;
+std::string g_lastErrorText;
+
+void KeepLoadError(long code)
+{
+    g_lastError = code;
+    const char* text = dlerror();
+    g_lastErrorText = text ? text : "";
+}
 
 struct LoadedObjects {
     const char* fileStart;
@@ -50,7 +58,7 @@ LibraryHandle LoadDriverLibrary(const char* path, DependencySearch search)
     (void)search;
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        g_lastError = kModuleNotFound;
+        KeepLoadError(kModuleNotFound);
     return handle;
 #endif
 }
@@ -62,7 +70,7 @@ void* FindDriverSymbol(LibraryHandle library, const char* name)
 #else
     void* symbol = dlsym(library, name);
     if (!symbol)
-        g_lastError = kProcNotFound;
+        KeepLoadError(kProcNotFound);
     return symbol;
 #endif
 }
@@ -82,6 +90,22 @@ long LastLoadError()
     return static_cast<long>(GetLastError());
 #else
     return g_lastError;
+#endif
+}
+
+std::string LastLoadErrorText()
+{
+#if defined(_WIN32)
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
+    std::string words(text, length < sizeof text ? length : 0);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' '))
+        words.pop_back();
+    return words.empty() ? "system error " + std::to_string(code) : words;
+#else
+    return g_lastErrorText;
 #endif
 }
 

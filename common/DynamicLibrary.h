@@ -25,6 +25,10 @@ void FreeDriverLibrary(LibraryHandle library);
 // Windows; on POSIX 126 (library not found) or 127 (symbol not found), the
 // codes a Windows host sees for the same failures.
 long LastLoadError();
+// The loader's own words for the last failed load or look-up (dlerror's text,
+// or the system's message for GetLastError), for a person to read; empty when
+// the system gave none.
+std::string LastLoadErrorText();
 // The driver a station has when nothing else is named.
 const char* DefaultDriverName();
 

@@ -1,5 +1,6 @@
 # Runs an example host and checks its exit status and that its output holds a
-# given text: cmake -DPROGRAM=<path> [-DARGUMENTS=<args>] -DEXPECTED_EXIT=<n> -DEXPECTED_OUTPUT=<regex> -P RunExample.cmake
+# given text: cmake -DPROGRAM=<path> [-DARGUMENTS=<args>] -DEXPECTED_EXIT=<n> -DEXPECTED_OUTPUT=<regex>
+# [-DEXPECTED_ERRORS=<regex>] -P RunExample.cmake
 # The environment (the driver library to load) is the caller's. EMULATOR, when
 # set, starts the program (wine for a Windows build).
 
@@ -10,4 +11,7 @@ if(NOT status STREQUAL EXPECTED_EXIT)
 endif()
 if(NOT output MATCHES "${EXPECTED_OUTPUT}")
   message(FATAL_ERROR "${PROGRAM} output does not match: ${EXPECTED_OUTPUT}")
+endif()
+if(DEFINED EXPECTED_ERRORS AND NOT errors MATCHES "${EXPECTED_ERRORS}")
+  message(FATAL_ERROR "${PROGRAM} standard error does not match: ${EXPECTED_ERRORS}")
 endif()

@@ -18,8 +18,10 @@ native(${WORK_DIR}/demo.trace trace)
 native(${WORK_DIR}/edited.trace edited)
 native(${WORK_DIR}/divergence.txt report)
 
-# Bus times go; everything else must be as recorded.
+# Bus times go, and the header that says what ran (the recording names itself);
+# everything else must be as recorded.
 function(without_bus_times text out)
+  string(REGEX REPLACE "^talvane demo: [^\n]*\n" "talvane demo: _\n" text "${text}")
   string(REGEX REPLACE "\"bus_time_ms\": [0-9]+" "\"bus_time_ms\": _" text "${text}")
   string(REGEX REPLACE "\\([0-9.]+ s on the tester\\)" "(_ s on the tester)" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
@@ -44,7 +46,8 @@ file(READ ${WORK_DIR}/replayed.json replayed_results)
 without_bus_times("${recorded_results}" recorded_results)
 without_bus_times("${replayed_results}" replayed_results)
 if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT replayed_text STREQUAL recorded_text
-   OR NOT replayed_results STREQUAL recorded_results)
+   OR NOT replayed_results STREQUAL recorded_results
+   OR NOT replayed MATCHES "^talvane demo: production test played back from the recording [^\n]*demo\\.trace, virtual time\n")
   message(FATAL_ERROR "the replayed demo gave other results than the recorded one:\n${recorded}")
 endif()
 

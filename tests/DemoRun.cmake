@@ -5,7 +5,11 @@
 #
 #   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> -DSCENARIO=<name> -DEXPECTED_EXIT=<n>
 #         [-DEXPECTED_OUTPUT=<regex>] [-DEXPECTED_FAILED=<n>]
-#         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] [-DEMULATOR=<wine>] -P DemoRun.cmake
+#         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] [-DPACE=<--pace value>] [-DEMULATOR=<wine>]
+#         -P DemoRun.cmake
+#
+# With PACE the plan runs once more under that status pacing, which must give
+# every measurement the same verdict.
 #
 # States are those of the JSON: pass, fail, no result, not run (a blank is
 # written as an underscore here).
@@ -98,3 +102,22 @@ foreach(entry IN LISTS BOUNDS)
     message(FATAL_ERROR "${key} took ${bus_${key}} ms of bus time, more than ${most}")
   endif()
 endforeach()
+
+if(DEFINED PACE)
+  set(paced_file ${WORK_DIR}/${SCENARIO}-paced.json)
+  file(REMOVE ${paced_file})
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} demo --fast --scenario ${SCENARIO} --pace ${PACE} --json ${paced_file}
+    RESULT_VARIABLE paced_status OUTPUT_VARIABLE paced_output ERROR_VARIABLE paced_errors TIMEOUT 120)
+  if(NOT paced_status STREQUAL status)
+    message(FATAL_ERROR "paced (${PACE}) the demo exited with ${paced_status}, unpaced ${status}:\n${paced_output}${paced_errors}")
+  endif()
+  file(READ ${paced_file} paced_text)
+  foreach(key IN LISTS seen)
+    list(FIND seen ${key} i)
+    string(JSON paced_state GET "${paced_text}" results ${i} result)
+    string(REPLACE " " "_" paced_state "${paced_state}")
+    if(NOT paced_state STREQUAL state_${key})
+      message(FATAL_ERROR "${key}: ${paced_state} paced (${PACE}), ${state_${key}} unpaced")
+    endif()
+  endforeach()
+endif()

@@ -132,13 +132,30 @@ if(TARGET talvane)
       -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
+  # The same, with what standard error must say.
+  function(talvane_cli_error_test name exit errors)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane> "-DARGUMENTS=${ARGN}"
+      -DEXPECTED_EXIT=${exit} "-DEXPECTED_OUTPUT=^$" "-DEXPECTED_ERRORS=${errors}"
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${PROJECT_SOURCE_DIR}/examples/RunExample.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  endfunction()
   talvane_cli_test(cli_idn 0 "^TALVANE,SIMULATED TESTER,0,1\\.0\n$" --sim idn)
   talvane_cli_test(cli_query 0 "^0,\"No error\"\n$" --sim query :SYST:ERR?)
   talvane_cli_test(cli_query_json 0 "\"reply\":\"GSM,GPRS,EDGE\"" --sim --json query *OPT?)
+  # A line that is not UTF-8 is written with its bytes escaped, not an abort. (A Windows program's
+  # command line comes through the code page, which turns the byte into another.)
+  if(NOT WIN32)
+    string(ASCII 195 talvane_lead_byte_alone)
+    talvane_cli_test(cli_query_json_of_bytes_not_utf8 1 "^{\"address\":4,\"command\":\"query\",\"line\":\"BAD\\\\\\\\xC3\""
+      --sim --json query "BAD${talvane_lead_byte_alone}")
+  endif()
   talvane_cli_test(cli_scenario 0 "^GSM,GPRS\n$" --sim --scenario no-edge query *OPT?)
   talvane_cli_test(cli_address 0 "^TALVANE" --sim --address 7 idn)
   talvane_cli_test(cli_read_nothing 1 "^$" --sim read)
-  talvane_cli_test(cli_unknown_scenario 3 "^$" --sim --scenario no-such idn)
+  # An unknown scenario: the valid ones named, and no word of the variable the program sets for the station.
+  talvane_cli_error_test(cli_unknown_scenario 3
+    "^talvane: no scenario \"no-such\" in the simulated station; its scenarios: normal, no-call, [^\n]*no-board[^\n]*\n$"
+    --sim --scenario no-such idn)
   talvane_cli_test(cli_scenarios 0 "fetch-timeout" scenarios)
   talvane_cli_test(cli_help 0 "query" --help)
   # --sim selects the station driver and sets it from the program's options,
@@ -155,7 +172,24 @@ if(TARGET talvane)
   talvane_cli_test(cli_help_exit_codes 0
     "Exit status:\n  0 +done\n  1 +the write or read failed[^\n]*\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
     --help)
-  talvane_cli_test(cli_without_driver 2 "^$" idn)
+  # The driver that cannot be loaded: its name and the loader's own reason.
+  talvane_cli_error_test(cli_without_driver 2
+    "talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*(No such file|not found)"
+    idn)
+  # Usage errors: a status of 100 and above in every subcommand, and the subcommand's help to read.
+  talvane_cli_error_test(cli_address_wants_a_whole_number 105
+    "^talvane: --address: x is not a GPIB primary address: it wants a whole number from 0 to 30 \\(run 'talvane idn --help'\\)\n$"
+    --address x idn)
+  talvane_cli_error_test(trace_show_csv_and_json_is_a_usage_error 108
+    "--csv excludes --json \\(run 'talvane trace show --help'\\)\n$" trace show --csv --json no-such.trace)
+  talvane_cli_error_test(demo_usage_error_points_at_its_help 109 "\\(run 'talvane demo --help'\\)\n$"
+    demo --fast --sim)
+  # Each subcommand's help lists the program options it takes.
+  talvane_cli_test(trace_show_help_lists_json 0 "The program's options it takes[^\n]*\n  --json " trace show --help)
+  talvane_cli_test(demo_help_lists_scenario_and_seed 0
+    "The program's options it takes[^\n]*\n  --scenario TEXT [^\n]*\n  --seed UINT " demo --help)
+  talvane_cli_test(query_help_lists_sim_and_address 0
+    "The program's options it takes[^\n]*\n  --sim [^\n]*\n  --address " query --help)
   set_tests_properties(cli_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
 endif()
@@ -172,24 +206,30 @@ if(TARGET talvane)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
-  talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
+  talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
+  # -DPACE: the plan once more under status pacing, to the same verdicts.
+  talvane_demo_test(normal 0 -DPACE=status -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
-  talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
+  talvane_demo_test(no-call 1 -DPACE=status "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
     "-DEXPECT=call_connected=fail;phase_error_rms=not_run;ber_class_ii=not_run;call_held=not_run;attached=pass;handover=pass"
     "-DBOUNDS=call_connected=5600")
-  talvane_demo_test(no-attach 1
+  talvane_demo_test(no-attach 1 -DPACE=status:5
     "-DEXPECT=attached=fail;transfer=not_run;evm_rms=not_run;handover=not_run;transfer_stopped=not_run;call_held=pass"
     "-DBOUNDS=attached=395500")
-  talvane_demo_test(call-drop 1 -DEXPECTED_FAILED=1 "-DEXPECT=call_held=fail;ber_class_ii=pass;attached=pass"
+  talvane_demo_test(call-drop 1 -DPACE=status -DEXPECTED_FAILED=1 "-DEXPECT=call_held=fail;ber_class_ii=pass;attached=pass"
     "-DBOUNDS=call_held=14100")
   talvane_demo_test(stuck-error-queue 1 -DEXPECTED_FAILED=2 "-DEXPECT=error_queue_empty=fail;call_held=fail"
     "-DBOUNDS=error_queue_empty=9700;call_held=14100")
-  talvane_demo_test(fetch-timeout 1
+  talvane_demo_test(fetch-timeout 1 -DPACE=status
     "-DEXPECT=tx_power_pcl_5=no_result;phase_error_rms=no_result;orfs_switching_400k=no_result;evm_rms=no_result;egprs_power_pcs1900=no_result;call_connected=pass;ber_class_ii=pass;handover=pass")
   talvane_demo_test(no-edge 1 -DEXPECTED_FAILED=15
     "-DEXPECT=edge_option=fail;generator_setup=pass;tx_power_pcl_5=pass;call_connected=pass;attached=fail;evm_rms=not_run")
   talvane_demo_test(no-board 2 "-DEXPECT=connect=fail" "-DEXPECTED_OUTPUT=NOT DONE")
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
+  # A results file that cannot be written is found before the run: nothing is printed of a plan.
+  talvane_cli_error_test(demo_checks_the_json_path_first 2
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
     "Exit status:\n  0 +every check and measurement passed\n  1 +a check or measurement failed\n  2 +the run could not be done"
@@ -206,8 +246,11 @@ if(TARGET talvane)
   talvane_cli_test(demo_station_refuses_fast 108 "^$" demo --station 127.0.0.1:1 --fast)
   talvane_cli_test(demo_station_refuses_trace 108 "^$" demo --station 127.0.0.1:1 --trace unused.trace)
   talvane_cli_test(demo_station_refuses_a_seed 109 "^$" --seed 3 demo --station 127.0.0.1:1)
+  # A recording is what it recorded: a scenario or a seed for it would be reported falsely.
+  talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
+  talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
-  talvane_cli_test(demo_station_needs_a_port 2 "^$" demo --station 127.0.0.1)
+  talvane_cli_error_test(demo_station_needs_a_port 105 "--station: 127\\.0\\.0\\.1: wants HOST:PORT" demo --station 127.0.0.1)
   # talvane serve: its usage errors and its exit statuses in its help.
   talvane_cli_test(serve_help_exit_codes 0
     "Exit status:\n  0 +stopped[^\n]*\n  2 +cannot listen on the address and port\n  3 +the simulated station could not start"
@@ -252,6 +295,18 @@ if(TARGET talvane)
   talvane_shell_test(shell_refuses_json "--json;--sim;shell" "*IDN?" 109 "^$")
   set_tests_properties(shell_without_driver PROPERTIES
     ENVIRONMENT "TALVANE_GPIB_LIBRARY=${CMAKE_CURRENT_BINARY_DIR}/no-such-gpib-driver.so")
+  # A line whose header ends in '?' before its arguments is a query too.
+  talvane_shell_test(shell_query_with_arguments "--sim;shell" ":SYST:ERR? ;*OPT?" 0
+    "^0,\"No error\"\nGSM,GPRS,EDGE\n$")
+  talvane_shell_test(shell_quit_ends_the_session "--sim;shell" "quit;*IDN?" 0 "^$")
+  # The serial poll and the device clear of the simulated station.
+  talvane_shell_test(shell_poll_and_clear "--sim;shell" "poll;clear;*IDN?" 0 "^[0-9]+\nTALVANE" -DEXPECTED_ERRORS=^$)
+endif()
+# talvane shell on a terminal (tmux): Ctrl-C, the history file, Tab.
+if(TARGET talvane AND NOT WIN32)
+  add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
+  set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

@@ -113,6 +113,23 @@ void AppendScenario(const char* name, const char* description, void* context)
     static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(name, description);
 }
 
+// The scenario by the name the user gave it: the station itself would name
+// the variable the program sets for it, which the user never saw.
+bool KnownScenario(const std::string& name, std::string& error)
+{
+    std::vector<std::pair<std::string, std::string>> list;
+    g_station.scenarios(&AppendScenario, &list);
+    std::string names;
+    for (const auto& entry : list) {
+        if (entry.first == name)
+            return true;
+        names += (names.empty() ? "" : ", ") + entry.first;
+    }
+    error = "no scenario \"" + name + "\" in the simulated station; its scenarios: " + names +
+            " (talvane scenarios says what each is)";
+    return false;
+}
+
 }  // namespace
 
 bool StartSimulation(const SimulationOptions& options, std::string& error)
@@ -121,6 +138,8 @@ bool StartSimulation(const SimulationOptions& options, std::string& error)
         error = g_station.error;
         return false;
     }
+    if (!KnownScenario(options.scenario, error))
+        return false;
     if (!SetVariable("TALVANE_SIM_ADDRESS", std::to_string(options.address)) ||
         !SetVariable("TALVANE_SIM_SCENARIO", options.scenario) ||
         !SetVariable("TALVANE_SIM_SEED", std::to_string(options.seed)) ||
