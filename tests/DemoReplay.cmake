@@ -35,6 +35,21 @@ if(calls LESS 100)
   message(FATAL_ERROR "the demo's trace holds ${calls} calls")
 endif()
 
+# A run where everything passed shows no failed driver call: the library's
+# second closes of a descriptor (EDVR from the driver, as a real one answers)
+# are marked with the call that closed it, and left out of --errors.
+run_host(status table errors ${PROGRAM} trace show ${trace})
+string(REGEX MATCHALL "second close of descriptor [0-9]+, off line since call [0-9]+" second_closes "${table}")
+list(LENGTH second_closes second_close_count)
+run_host(errors_status errors_table errors ${PROGRAM} trace show --errors ${trace})
+lines_of("${errors_table}" errors_rows)
+list(LENGTH errors_rows errors_count)
+if(NOT status EQUAL 0 OR second_close_count LESS 1 OR table MATCHES "\n!" OR NOT errors_status EQUAL 0
+   OR NOT errors_count EQUAL 1)
+  message(FATAL_ERROR "trace show of an all-pass demo (exit ${status}, --errors ${errors_status}):\n${errors_table}"
+    "${second_closes}")
+endif()
+
 run_host(status replayed errors ${PROGRAM} demo --fast --replay ${trace} --json ${replayed_json})
 message("replayed demo, exit ${status}:\n${replayed}${errors}")
 without_bus_times("${recorded}" recorded_text)

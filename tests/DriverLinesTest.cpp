@@ -196,12 +196,12 @@ TEST(TraceLines, RefuseLinesWithoutTheirFields)
 {
     const std::string texts[] = {
         "ibwrt 1 \"*IDN?\"",
-        "ibwrt 1 \"*IDN?\"\tibsta 2100\tibcntl 5\t41 us\tnow",
-        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tibcntl 0\t41 us\tnow",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl five\t41 us\tnow",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 ms\tnow",
+        "ibwrt 1 \"*IDN?\"\tibsta 2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl five\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 ms\t2026-12-23 19:20:01.123",
         "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\tnow\textra",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123\textra",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -317,7 +317,7 @@ TEST(Replay, ACallPastTheEndOfTheRecordingFailsWithEnol)
     Recording recording;
     std::string why;
     ASSERT_TRUE(ParseRecording("ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n", recording, why));
-    Replayer replayer(recording);
+    Replayer replayer(std::move(recording));
     Play(replayer, DriverCall("ibonl", {3, 0}));
     EXPECT_EQ(Play(replayer, DriverCall("ibonl", {0, 0})).error, ENOL);
     EXPECT_EQ(replayer.Report(),
@@ -332,8 +332,9 @@ TEST(Replay, ARecordingWithALineThatIsNoTraceLineIsRefusedWithItsLineNumber)
         std::string text;
         std::string why;
     } cases[] = {
-        {"ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\tnow\nsleep 200\n", "line 2: "},
-        {"ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\t30 us\tnow\n", "line 1: an ibdev line without the descriptor"},
+        {"ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\nsleep 200\n", "line 2: "},
+        {"ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\t30 us\t2026-12-23 19:20:04.004\n",
+         "line 1: an ibdev line without the descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
