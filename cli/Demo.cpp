@@ -10,6 +10,8 @@
 #include "Results.h"
 #include "Simulation.h"
 
+#include <CallLine.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -98,7 +100,7 @@ int RunDemo(const DemoOptions& options)
     const RunSummary summary = Summarise(outcome.results);
 
     if (!outcome.identity.empty())
-        std::printf("tester: %s\n", outcome.identity.c_str());
+        std::printf("tester: %s\n", talvane_driver::Printable(outcome.identity).c_str());
     std::printf("\n%s\n", FormatTable(outcome.results).c_str());
     if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");

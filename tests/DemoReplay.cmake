@@ -90,3 +90,16 @@ file(READ ${WORK_DIR}/divergence.txt report_text)
 if(status EQUAL 0 OR NOT report_text STREQUAL expected)
   message(FATAL_ERROR "exit ${status}; the divergence report is\n${report_text}\nexpected\n${expected}")
 endif()
+
+# A recording whose tester answers with control bytes (a clear screen and a
+# bell): the demo prints them escaped, never as they are.
+file(READ ${WORK_DIR}/demo.trace trace_text)
+string(REPLACE "\"TALVANE,SIMULATED TESTER" "\"\\x1b[2J\\x07TALVANE,SIMULATED TESTER" crafted_text "${trace_text}")
+file(WRITE ${WORK_DIR}/crafted.trace "${crafted_text}")
+native(${WORK_DIR}/crafted.trace crafted)
+run_host(status output errors ${PROGRAM} demo --fast --replay ${crafted})
+string(ASCII 27 escape)
+string(FIND "${output}" "${escape}" raw_escape)
+if(NOT raw_escape EQUAL -1 OR NOT output MATCHES "\ntester: \\\\x1b\\[2J\\\\x07TALVANE,SIMULATED TESTER")
+  message(FATAL_ERROR "the tester's control bytes reached the output as they are (exit ${status}):\n${output}")
+endif()
