@@ -11,6 +11,7 @@
 #include <Descriptors.h>
 #include <AppendFile.h>
 #include <DynamicLibrary.h>
+#include <FaceSettings.h>
 #include <Replayer.h>
 #include <TraceFile.h>
 #include <TimeoutCodes.h>
@@ -375,6 +376,27 @@ TEST(AppendFileTest, RefusesWhatIsNoRegularFile)
     EXPECT_FALSE(file.IsOpen());
 }
 #endif
+
+TEST(FaceSettingsNumbers, AWholeNumberAboveItsBoundIsRefusedWhateverTheBound)
+{
+    const struct {
+        const char* text;
+        unsigned long long most;
+        bool taken;
+    } cases[] = {
+        {"0", 0, true},          {"12", 0, false},   {"5", 5, true},
+        {"9", 5, false},         {"65535", 65535, true}, {"65536", 65535, false},
+        {"18446744073709551615", 18446744073709551615ULL, true},
+        {"18446744073709551616", 18446744073709551615ULL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at most " + std::to_string(c.most));
+        unsigned long long value = 0;
+        EXPECT_EQ(WholeNumber(c.text, c.most, value), c.taken);
+        if (c.taken)
+            EXPECT_EQ(std::to_string(value), c.text);
+    }
+}
 
 // A recorded session: open, identity query, a read that timed out, close.
 const char kSession[] =
