@@ -393,8 +393,9 @@ TEST(FaceSettingsNumbers, AWholeNumberAboveItsBoundIsRefusedWhateverTheBound)
         SCOPED_TRACE(std::string(c.text) + " at most " + std::to_string(c.most));
         unsigned long long value = 0;
         EXPECT_EQ(WholeNumber(c.text, c.most, value), c.taken);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(std::to_string(value), c.text);
+        }
     }
 }
 
