@@ -31,6 +31,13 @@ bool TraceReader::Open(const std::string& path, std::string& why)
 {
     m_path = path;
 #if defined(_WIN32)
+    // A folder cannot be opened as a file there: asked first, so that it is
+    // named for what it is (Windows has no FIFO among its files).
+    struct stat before {};
+    if (stat(path.c_str(), &before) == 0 && (before.st_mode & S_IFMT) != S_IFREG) {
+        why = "cannot read " + path + ": not a regular file";
+        return false;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         why = "cannot read " + path + ": " + std::strerror(errno);

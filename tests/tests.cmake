@@ -332,7 +332,8 @@ add_dependencies(trace_faces_test talvane_scripted_driver talvane_trace talvane_
 if(WIN32)
   target_sources(talvane_scripted_driver PRIVATE ${TALVANE_FACE_DEF})
   set_target_properties(talvane_scripted_driver PROPERTIES PREFIX "" OUTPUT_NAME GPIB-32
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/talvane-scripted)
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/talvane-scripted
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/talvane-scripted)
   set(drive "Z:")
 else()
   set(drive "")
