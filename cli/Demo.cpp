@@ -17,6 +17,8 @@
 #include <PlanProfile.h>
 #include <ProfilePage.h>
 
+#include <CallLine.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -169,7 +171,7 @@ int RunDemo(const DemoOptions& options)
     const RunSummary summary = Summarise(outcome.results);
 
     if (!outcome.identity.empty())
-        std::printf("tester: %s\n", outcome.identity.c_str());
+        std::printf("tester: %s\n", talvane_driver::Printable(outcome.identity).c_str());
     std::printf("\n%s\n", FormatTable(outcome.results).c_str());
     if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");

@@ -6,6 +6,8 @@
 #include "Session.h"
 #include "Simulation.h"
 
+#include <CallLine.h>
+
 #include <nlohmann/json.hpp>
 
 #include <iostream>
@@ -44,7 +46,7 @@ void Report(const ProgramOptions& options, const LineCommand& command, bool ok, 
         return;
     }
     if (reply && ok)
-        std::cout << *reply << "\n";
+        std::cout << talvane_driver::Printable(*reply) << "\n";
     if (!ok)
         std::cerr << "talvane: " << command.name << " failed: " << failure << "\n";
     if (transcript)

@@ -1,11 +1,14 @@
 // talvane replay: a recording played against itself. Each recorded call is
 // made again, in order, through the matching of the replay driver, and must
 // get back what was recorded (status words, the bytes a read received, the
-// descriptor of an open); the program then says how many calls it holds.
+// descriptor of an open), and a read's ibcntl must be the count of the bytes
+// it received; the program then says how many calls it holds. The file is
+// streamed: a recording of any length takes the memory of one line.
 
 #include "Program.h"
 
 #include <Replayer.h>
+#include <TraceFile.h>
 
 #include <iostream>
 #include <memory>
@@ -35,34 +38,51 @@ std::string Difference(const TraceLine& recorded, const talvane_driver::DriverCa
     return std::string();
 }
 
+// Empty when the line is whole; else how its ibcntl and the bytes a read
+// received disagree.
+std::string Inconsistency(const TraceLine& recorded)
+{
+    if (recorded.call.function != "ibrd" || !recorded.call.hasBytes ||
+        recorded.ibcntl == static_cast<long>(recorded.call.bytes.size()))
+        return std::string();
+    return "ibcntl " + std::to_string(recorded.ibcntl) + " for the " + std::to_string(recorded.call.bytes.size()) +
+           " bytes the read received";
+}
+
 int CheckRecording(const std::string& file)
 {
+    // The recording streamed twice at once: the calls a host would make, and
+    // what the replayer matches them with.
     talvane_driver::Recording recording;
+    talvane_driver::TraceReader calls;
     std::string why;
-    if (!talvane_driver::LoadRecording(file, recording, why)) {
+    if (!talvane_driver::LoadRecording(file, recording, why) || !calls.Open(file, why)) {
         std::cerr << "talvane: " << why << "\n";
         return kReplayUnreadable;
     }
-    const std::vector<TraceLine> calls = recording.calls;
-    const std::vector<std::size_t> lineNumbers = recording.lineNumbers;
     talvane_driver::Replayer replayer(std::move(recording));
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        talvane_driver::DriverCall call(calls[i].call);
+    TraceLine recorded;
+    std::size_t count = 0;
+    while (calls.Next(recorded, why)) {
+        ++count;
+        talvane_driver::DriverCall call(recorded.call);
         std::string received;
         long descriptor = -1;
-        std::string difference;
-        if (!replayer.Play(call, received, descriptor))
-            difference = replayer.Report();
-        else
-            difference = Difference(calls[i], call, received, descriptor);
+        std::string difference = Inconsistency(recorded);
+        if (difference.empty())
+            difference = replayer.Play(call, received, descriptor) ? Difference(recorded, call, received, descriptor)
+                                                                    : replayer.Report();
         if (!difference.empty()) {
-            std::cerr << "talvane: " << file << " does not replay to itself at call " << i + 1 << " (line "
-                      << lineNumbers[i] << "): " << difference << "\n";
+            std::cerr << "talvane: " << file << " does not replay to itself at call " << count << " (line "
+                      << calls.LineNumber() << "): " << difference << "\n";
             return kReplayDiffers;
         }
     }
-    std::cout << file << ": " << calls.size() << (calls.size() == 1 ? " call" : " calls")
-              << ", each replays to its recorded result\n";
+    if (!why.empty()) {
+        std::cerr << "talvane: " << file << ", " << why << "\n";
+        return kReplayUnreadable;
+    }
+    std::cout << file << ": " << count << (count == 1 ? " call" : " calls") << ", each replays to its recorded result\n";
     return kReplayMatches;
 }
 

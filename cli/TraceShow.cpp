@@ -1,12 +1,19 @@
-// talvane trace show: a bus trace as a table for a person (time, call, bytes
-// with escapes, status, error, duration aligned; failed calls marked "!"), or
-// as CSV or JSON, one row or object a call. --errors keeps the failed calls
-// and the call on each side of them.
+// talvane trace show: a bus trace as a table for a person (the call's number
+// as the replay's divergence report counts it, time, call, bytes with
+// escapes, status, error, duration aligned; failed calls marked "!"), or as
+// CSV or JSON, one row or object a call. --errors keeps the failed calls and
+// the call on each side of them. A close of a descriptor that an earlier close
+// already took off line (the library closes once more, and the driver answers
+// EDVR) is marked as such and is no error for --errors; --all-errors counts it.
+//
+// The file is streamed, three times through: which calls are errors, the
+// widths of the rows shown, then the rows; a trace of any length takes the
+// memory of a line and a bit a call.
 
 #include "Program.h"
 
 #include <ProfilePage.h>
-#include <Replayer.h>
+#include <TraceFile.h>
 #include <TraceProfile.h>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +21,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +33,75 @@ namespace {
 
 using talvane_driver::TraceLine;
 
-struct Row {
-    std::size_t number;  // the call's position in the trace, from 1
-    const TraceLine* line;
+struct ShowOptions {
+    std::string file;
+    bool errors = false;
+    bool allErrors = false;
+    bool csv = false;
+    bool json = false;
+    std::string profile;  // a page to write instead of the table
 };
 
 bool Failed(const TraceLine& line) { return (line.ibsta & talvane_driver::kErr) != 0; }
+
+// Which close of a descriptor is a second one: ibonl ud 0 failing with EDVR
+// after an earlier ibonl ud 0 took ud off line, and no ibdev gave ud again.
+class SecondCloses {
+public:
+    // The number of the call that took the descriptor off line, when this
+    // call closes it again; else 0.
+    std::size_t ClosedBy(const TraceLine& line, std::size_t number)
+    {
+        const talvane_driver::CallLine& call = line.call;
+        if (call.function == "ibdev" && !Failed(line) && line.hasDescriptor) {
+            m_offLine.erase(line.descriptor);
+            return 0;
+        }
+        if (call.function != "ibonl" || call.numbers.size() != 2 || call.numbers[1] != 0)
+            return 0;
+        const long descriptor = call.numbers[0];
+        if (!Failed(line)) {
+            // A driver hands out few descriptors; a trace that claims more is
+            // followed as far as this bound.
+            if (m_offLine.size() < kMostDescriptors || m_offLine.count(descriptor))
+                m_offLine[descriptor] = number;
+            return 0;
+        }
+        const auto closed = m_offLine.find(descriptor);
+        return line.iberr == talvane_driver::EDVR && closed != m_offLine.end() ? closed->second : 0;
+    }
+
+private:
+    static constexpr std::size_t kMostDescriptors = 4096;
+    std::map<long, std::size_t> m_offLine;
+};
+
+// One call of the trace as shown: its number from 1 and, for a second close,
+// the call that closed the descriptor first.
+struct Row {
+    std::size_t number;
+    const TraceLine& line;
+    std::size_t closedBy;
+};
+
+using RowSink = std::function<void(const Row&)>;
+
+// Every call of the file, at most limit of them, in order; false with the
+// reason when the file cannot be read or holds a line that is no trace line.
+bool EachCall(const std::string& file, std::size_t limit, const RowSink& sink, std::string& why)
+{
+    talvane_driver::TraceReader reader;
+    if (!reader.Open(file, why))
+        return false;
+    SecondCloses closes;
+    TraceLine line;
+    for (std::size_t number = 1; number <= limit && reader.Next(line, why); ++number)
+        sink(Row{number, line, closes.ClosedBy(line, number)});
+    if (why.empty())
+        return true;
+    why = file + ", " + why;
+    return false;
+}
 
 std::string Arguments(const TraceLine& line)
 {
@@ -63,38 +135,17 @@ std::string Status(const TraceLine& line)
 
 std::string ErrorName(const TraceLine& line) { return Failed(line) ? talvane_driver::Mnemonic(line.iberr) : ""; }
 
-// Every call, or with errorsOnly the failed ones and their neighbours; a
-// null line stands for calls left out.
-std::vector<Row> Select(const std::vector<TraceLine>& calls, bool errorsOnly)
+std::string SecondCloseNote(const Row& row)
 {
-    std::vector<Row> rows;
-    std::vector<bool> keep(calls.size(), !errorsOnly);
-    for (std::size_t i = 0; errorsOnly && i < calls.size(); ++i) {
-        if (!Failed(calls[i]))
-            continue;
-        keep[i] = true;
-        if (i > 0)
-            keep[i - 1] = true;
-        if (i + 1 < calls.size())
-            keep[i + 1] = true;
-    }
-    bool gap = false;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!keep[i]) {
-            gap = true;
-            continue;
-        }
-        if (gap && !rows.empty())
-            rows.push_back(Row{0, nullptr});
-        gap = false;
-        rows.push_back(Row{i + 1, &calls[i]});
-    }
-    return rows;
+    return "second close of descriptor " + std::to_string(row.line.call.numbers[0]) + ", off line since call " +
+           std::to_string(row.closedBy);
 }
 
+// A field as RFC 4180 writes it: in double quotes, each one doubled, when it
+// holds a comma, a double quote or a line end.
 std::string Csv(const std::string& field)
 {
-    if (field.find_first_of(",\"\n") == std::string::npos)
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
         return field;
     std::string quoted = "\"";
     for (char c : field)
@@ -102,42 +153,42 @@ std::string Csv(const std::string& field)
     return quoted + "\"";
 }
 
-void PrintCsv(const std::vector<Row>& rows)
+void CsvRow(const Row& row)
 {
-    std::cout << "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us\n";
-    for (const Row& row : rows) {
-        if (!row.line)
-            continue;
-        const TraceLine& line = *row.line;
-        std::cout << row.number << ',' << Csv(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
-                  << Csv(EscapedBytes(line)) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl
-                  << ',' << line.micros << '\n';
-    }
+    const TraceLine& line = row.line;
+    // The bytes as text with the table's escapes, a double quote as itself:
+    // the CSV quoting is the only quoting in the field.
+    const std::string bytes = line.call.hasBytes ? talvane_driver::Printable(line.call.bytes) : std::string();
+    std::cout << row.number << ',' << Csv(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
+              << Csv(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
+              << line.micros << '\n';
 }
 
-void PrintJson(const std::vector<Row>& rows)
+// One object of the array, indented as the element of an array dumped with
+// an indent of 2.
+void JsonRow(const Row& row, bool first)
 {
-    nlohmann::json calls = nlohmann::json::array();
-    for (const Row& row : rows) {
-        if (!row.line)
-            continue;
-        const TraceLine& line = *row.line;
-        nlohmann::json call = {{"call", row.number},
-                               {"time", line.time},
-                               {"function", line.call.function},
-                               {"arguments", line.call.numbers},
-                               {"line", talvane_driver::Format(line.call)},
-                               {"ibsta", line.ibsta},
-                               {"failed", Failed(line)},
-                               {"ibcntl", line.ibcntl},
-                               {"duration_us", line.micros}};
-        call["bytes"] = line.call.hasBytes ? nlohmann::json(EscapedBytes(line)) : nlohmann::json();
-        call["iberr"] = Failed(line) ? nlohmann::json(ErrorName(line)) : nlohmann::json();
-        if (line.hasDescriptor)
-            call["descriptor"] = line.descriptor;
-        calls.push_back(call);
-    }
-    std::cout << calls.dump(2) << "\n";
+    const TraceLine& line = row.line;
+    nlohmann::json call = {{"call", row.number},
+                           {"time", line.time},
+                           {"function", line.call.function},
+                           {"arguments", line.call.numbers},
+                           {"line", talvane_driver::Format(line.call)},
+                           {"ibsta", line.ibsta},
+                           {"failed", Failed(line)},
+                           {"ibcntl", line.ibcntl},
+                           {"duration_us", line.micros}};
+    call["bytes"] = line.call.hasBytes ? nlohmann::json(EscapedBytes(line)) : nlohmann::json();
+    call["iberr"] = Failed(line) ? nlohmann::json(ErrorName(line)) : nlohmann::json();
+    if (line.hasDescriptor)
+        call["descriptor"] = line.descriptor;
+    if (row.closedBy)
+        call["closed_by_call"] = row.closedBy;
+    std::string text = call.dump(2);
+    std::string indented = "  ";
+    for (char c : text)
+        indented += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    std::cout << (first ? "[\n" : ",\n") << indented;
 }
 
 std::string Padded(const std::string& text, std::size_t width)
@@ -150,41 +201,34 @@ std::string RightAligned(const std::string& text, std::size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void PrintTable(const std::vector<Row>& rows)
+// Column widths from the rows shown; a very long reply widens only its own row.
+struct Widths {
+    std::size_t number = 1, time = 4, call = 4, bytes = 5, duration = 8;
+
+    void Take(const Row& row)
+    {
+        const std::size_t kMostBytesWidth = 48;
+        number = std::max(number, std::to_string(row.number).size());
+        time = std::max(time, row.line.time.size());
+        call = std::max(call, Call(row.line).size());
+        bytes = std::max(bytes, std::min(kMostBytesWidth, EscapedBytes(row.line).size() + 2));
+        duration = std::max(duration, std::to_string(row.line.micros).size() + 3);
+    }
+};
+
+void TableHeader(const Widths& widths)
 {
-    // Column widths from the rows shown; a very long reply widens only its own row.
-    const std::size_t kMostBytesWidth = 48;
-    std::size_t timeWidth = 4, callWidth = 4, bytesWidth = 5, durationWidth = 8;
-    for (const Row& row : rows) {
-        if (!row.line)
-            continue;
-        timeWidth = std::max(timeWidth, row.line->time.size());
-        callWidth = std::max(callWidth, Call(*row.line).size());
-        bytesWidth = std::max(bytesWidth, std::min(kMostBytesWidth, EscapedBytes(*row.line).size() + 2));
-        durationWidth = std::max(durationWidth, std::to_string(row.line->micros).size() + 3);
-    }
-    std::cout << "  " << Padded("time", timeWidth) << "  " << Padded("call", callWidth) << "  "
-              << Padded("bytes", bytesWidth) << "  status  error  " << RightAligned("duration", durationWidth) << "\n";
-    for (const Row& row : rows) {
-        if (!row.line) {
-            std::cout << "  ...\n";
-            continue;
-        }
-        const TraceLine& line = *row.line;
-        const std::string bytes = line.call.hasBytes ? talvane_driver::Quote(line.call.bytes) : std::string();
-        std::cout << (Failed(line) ? "! " : "  ") << Padded(line.time, timeWidth) << "  "
-                  << Padded(Call(line), callWidth) << "  " << Padded(bytes, bytesWidth) << "  " << Status(line)
-                  << "  " << Padded(ErrorName(line), 5) << "  "
-                  << RightAligned(std::to_string(line.micros) + " us", durationWidth) << "\n";
-    }
+    std::cout << "  " << RightAligned("#", widths.number) << "  " << Padded("time", widths.time) << "  "
+              << Padded("call", widths.call) << "  " << Padded("bytes", widths.bytes) << "  status  error  "
+              << RightAligned("duration", widths.duration) << "\n";
 }
 
 // The trace's profile as a page, in place of the table.
-int WriteProfile(const talvane_driver::Recording& recording, const std::string& page)
+int WriteProfile(const std::string& file, const std::string& page)
 {
     talvane_profile::Timeline timeline;
     std::string why;
-    if (!talvane_profile::TraceTimeline(recording, timeline, why)) {
+    if (!talvane_profile::TraceTimeline(file, timeline, why)) {
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
     }
@@ -197,23 +241,85 @@ int WriteProfile(const talvane_driver::Recording& recording, const std::string& 
     return kTraceUnreadable;
 }
 
-int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json, const std::string& profile)
+void TableRow(const Row& row, const Widths& widths)
 {
-    talvane_driver::Recording recording;
+    const TraceLine& line = row.line;
+    const std::string bytes = line.call.hasBytes ? talvane_driver::Quote(line.call.bytes) : std::string();
+    const char* mark = Failed(line) && !row.closedBy ? "! " : "  ";
+    std::cout << mark << RightAligned(std::to_string(row.number), widths.number) << "  " << Padded(line.time, widths.time)
+              << "  " << Padded(Call(line), widths.call) << "  " << Padded(bytes, widths.bytes) << "  " << Status(line)
+              << "  " << Padded(ErrorName(line), 5) << "  "
+              << RightAligned(std::to_string(line.micros) + " us", widths.duration);
+    if (row.closedBy)
+        std::cout << "  " << SecondCloseNote(row);
+    std::cout << "\n";
+}
+
+int ShowTrace(const ShowOptions& options)
+{
+    if (!options.profile.empty())
+        return WriteProfile(options.file, options.profile);
+    const bool errorsOnly = options.errors || options.allErrors;
+    // 1. Which calls are errors, and how many calls there are: later passes
+    // take no more, should a host append to the file meanwhile.
+    std::vector<bool> error;
     std::string why;
-    if (!talvane_driver::LoadRecording(file, recording, why)) {
+    const bool read = EachCall(
+        options.file, static_cast<std::size_t>(-1),
+        [&](const Row& row) { error.push_back(Failed(row.line) && (!row.closedBy || options.allErrors)); }, why);
+    if (!read) {
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
     }
-    if (!profile.empty())
-        return WriteProfile(recording, profile);
-    const std::vector<Row> rows = Select(recording.calls, errorsOnly);
-    if (csv)
-        PrintCsv(rows);
-    else if (json)
-        PrintJson(rows);
-    else
-        PrintTable(rows);
+    const std::size_t count = error.size();
+    if (count == 0) {  // as for replay: no call, nothing to show
+        std::cerr << "talvane: " << options.file << ", it holds no driver call\n";
+        return kTraceUnreadable;
+    }
+    const auto shown = [&](std::size_t number) {
+        const std::size_t i = number - 1;
+        return !errorsOnly || error[i] || (i > 0 && error[i - 1]) || (i + 1 < count && error[i + 1]);
+    };
+    // 2. The widths of the table.
+    Widths widths;
+    if (!options.csv && !options.json &&
+        !EachCall(options.file, count, [&](const Row& row) { if (shown(row.number)) widths.Take(row); }, why)) {
+        std::cerr << "talvane: " << why << "\n";
+        return kTraceUnreadable;
+    }
+    // 3. The rows.
+    if (options.csv)
+        std::cout << "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us\n";
+    else if (!options.json)
+        TableHeader(widths);
+    bool first = true;
+    bool gap = false;
+    const bool printed = EachCall(
+        options.file, count,
+        [&](const Row& row) {
+            if (!shown(row.number)) {
+                gap = true;
+                return;
+            }
+            if (options.csv) {
+                CsvRow(row);
+            } else if (options.json) {
+                JsonRow(row, first);
+            } else {
+                if (gap && !first)
+                    std::cout << "  ...\n";
+                TableRow(row, widths);
+            }
+            gap = false;
+            first = false;
+        },
+        why);
+    if (options.json)
+        std::cout << (first ? "[]\n" : "\n]\n");
+    if (!printed) {
+        std::cerr << "talvane: " << why << "\n";
+        return kTraceUnreadable;
+    }
     return kTraceShown;
 }
 
@@ -221,33 +327,31 @@ int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json, con
 
 void AddTraceShowCommand(CLI::App& app, Program& program)
 {
-    struct Options {
-        std::string file;
-        bool errors = false;
-        bool csv = false;
-        bool json = false;
-        std::string profile;
-    };
-    auto options = std::make_shared<Options>();
+    auto options = std::make_shared<ShowOptions>();
     CLI::App* trace = app.add_subcommand("trace", "read a bus trace of the trace driver (see: trace show --help)");
     trace->require_subcommand(1);
     CLI::App* show = trace->add_subcommand("show", "print a bus trace as a table, or as CSV or JSON");
     show->add_option("FILE", options->file, "the trace (TALVANE_TRACE_FILE of the traced host)")->required();
     show->add_flag("--errors", options->errors, "only the failed calls and the call before and after each");
+    show->add_flag("--all-errors", options->allErrors,
+                   "as --errors, counting a second close of a descriptor already off line as a failure too");
     show->add_flag("--csv", options->csv, "one CSV row a call, with a header row");
     show->add_option("--profile", options->profile,
                      "write the trace's timeline to this HTML page instead: the time in calls and the gaps between")
         ->excludes("--csv")
-        ->excludes("--errors");
-    show->footer("Failed calls are marked \"!\"; --json gives a JSON array, one object a call.\n" +
+        ->excludes("--errors")
+        ->excludes("--all-errors");
+    show->footer("Calls are numbered from 1 as a replay's divergence report counts them; failed calls are marked "
+                 "\"!\", a second close of a descriptor (EDVR from the driver) names the call that closed it first.\n"
+                 "--json gives a JSON array, one object a call.\n" +
                  ExitTable(ExitOf::TraceShow));
     // A trace file is all it reads: the options that choose a tester are refused.
     show->callback([&app, options, &program] {
         RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript"});
         if (options->csv && program.options.json)
             throw CLI::ExcludesError("--csv", "--json");
-        program.status =
-            ShowTrace(options->file, options->errors, options->csv, program.options.json, options->profile);
+        options->json = program.options.json;
+        program.status = ShowTrace(*options);
     });
 }
 

@@ -3,6 +3,8 @@
 // of ours: a host that crashes leaves every line written so far, and several
 // processes appending to one file never tear each other's lines (O_APPEND on
 // POSIX; on Windows the write at the end of the file under a lock of it).
+// Only a regular file is taken: a FIFO or a device is refused at once, never
+// waited on.
 
 #include <string>
 
@@ -15,11 +17,13 @@ public:
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Opens (creating) the file; false with the system's reason.
+    // Opens (creating) the file; false with the system's reason, or when it
+    // is not a regular file.
     bool Open(const std::string& path, std::string& why);
     bool IsOpen() const;
-    // Appends the text in one write; false when the system took less.
-    bool Append(const std::string& text);
+    // Appends the text in one write; false with the system's reason when it
+    // took less.
+    bool Append(const std::string& text, std::string& why);
 
 private:
 #if defined(_WIN32)

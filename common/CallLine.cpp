@@ -3,6 +3,7 @@
 #include "CallLine.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,32 +35,29 @@ bool ReadNumber(const std::string& text, std::size_t& position, long& value)
     std::size_t end = text.find(' ', position);
     if (end == std::string::npos)
         end = text.size();
-    const std::string token = text.substr(position, end - position);
-    if (token.empty() || token.size() > 20)
+    long long number = 0;
+    if (!ParseDecimal(text.substr(position, end - position), number) || number < LONG_MIN || number > LONG_MAX)
         return false;
-    char* stop = nullptr;
-    errno = 0;
-    value = std::strtol(token.c_str(), &stop, 10);
-    if (errno != 0 || *stop != '\0' || !(token[0] == '-' || (token[0] >= '0' && token[0] <= '9')))
-        return false;
+    value = static_cast<long>(number);
     position = end;
     return true;
 }
 
-}  // namespace
-
-std::string Quote(const std::string& bytes)
+// Control and non-ASCII bytes as escapes, a backslash doubled, and with
+// quotes a double quote escaped as well.
+std::string Escape(const std::string& bytes, bool quotes)
 {
-    std::string text = "\"";
+    std::string text;
     for (unsigned char c : bytes) {
         switch (c) {
         case '\n': text += "\\n"; break;
         case '\r': text += "\\r"; break;
         case '\t': text += "\\t"; break;
-        case '"': text += "\\\""; break;
         case '\\': text += "\\\\"; break;
         default:
-            if (c < 0x20 || c >= 0x7f) {
+            if (c == '"' && quotes) {
+                text += "\\\"";
+            } else if (c < 0x20 || c >= 0x7f) {
                 char hex[5];
                 std::snprintf(hex, sizeof hex, "\\x%02x", c);
                 text += hex;
@@ -68,7 +66,27 @@ std::string Quote(const std::string& bytes)
             }
         }
     }
-    return text + "\"";
+    return text;
+}
+
+}  // namespace
+
+std::string Quote(const std::string& bytes) { return "\"" + Escape(bytes, true) + "\""; }
+
+std::string Printable(const std::string& bytes) { return Escape(bytes, false); }
+
+bool ParseDecimal(const std::string& token, long long& value)
+{
+    const std::size_t first = !token.empty() && token[0] == '-' ? 1 : 0;
+    if (token.size() <= first || token.size() > 20 || (token[first] == '0' && token.size() != 1))
+        return false;
+    for (std::size_t i = first; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9')
+            return false;
+    }
+    errno = 0;
+    value = std::strtoll(token.c_str(), nullptr, 10);
+    return errno == 0;
 }
 
 bool Unquote(const std::string& text, std::size_t& position, std::string& bytes)

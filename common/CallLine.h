@@ -21,10 +21,18 @@ namespace talvane_driver {
 // "\\", in double quotes: any bytes as one printable token without blanks of
 // its own but spaces.
 std::string Quote(const std::string& bytes);
+// The same escapes without the quotes, and a double quote left as it is: any
+// bytes (a tester's reply, a field of a trace) as text a terminal shows and
+// does not obey, for a person to read.
+std::string Printable(const std::string& bytes);
 // Reads one quoted token that starts at text[position], as Quote writes it, and
 // moves position past its closing quote. False for anything Quote cannot have
 // written; position is then left where it was.
 bool Unquote(const std::string& text, std::size_t& position, std::string& bytes);
+
+// A whole number as std::to_string writes it: "0", or digits without a
+// leading zero after an optional "-" ("-0", "+5", "007" and " 5" are refused).
+bool ParseDecimal(const std::string& token, long long& value);
 
 struct CallLine {
     std::string function;       // "ibwrt"

@@ -34,7 +34,7 @@ bool WholeNumber(const std::string& text, unsigned long long most, unsigned long
         if (c < '0' || c > '9')
             return false;
         const unsigned digit = static_cast<unsigned>(c - '0');
-        if (value > (most - digit) / 10)
+        if (digit > most || value > (most - digit) / 10)
             return false;
         value = value * 10 + digit;
     }

@@ -2,9 +2,6 @@
 
 #include "Ni488Codes.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 namespace talvane_driver {
 namespace {
 
@@ -28,17 +25,18 @@ bool ErrorOfMnemonic(const std::string& mnemonic, int& error)
             return true;
         }
     }
-    // A code beyond the table, as a driver may report one: "E<n>".
-    if (mnemonic.size() < 2 || mnemonic.size() > 12 || mnemonic[0] != 'E')
+    // A code beyond the table, as a driver may report one: "E<n>", n above
+    // the table in digits with no sign and no leading zero (NI-488.2 codes
+    // are not negative).
+    if (mnemonic.size() < 3 || mnemonic.size() > 11 || mnemonic[0] != 'E' || mnemonic[1] == '0')
         return false;
-    const std::string digits = mnemonic.substr(1);
-    if (!(digits[0] == '-' || (digits[0] >= '0' && digits[0] <= '9')))
-        return false;
-    char* stop = nullptr;
-    errno = 0;
-    const long code = std::strtol(digits.c_str(), &stop, 10);
-    if (errno != 0 || *stop != '\0' || (code >= 0 && code <= kMostNamed) || code < -2147483647L ||
-        code > 2147483647L)
+    long long code = 0;
+    for (std::size_t i = 1; i < mnemonic.size(); ++i) {
+        if (mnemonic[i] < '0' || mnemonic[i] > '9')
+            return false;
+        code = code * 10 + (mnemonic[i] - '0');
+    }
+    if (code <= kMostNamed || code > 2147483647LL)
         return false;
     error = static_cast<int>(code);
     return true;

@@ -34,7 +34,7 @@ using namespace ni488;
 // "ENOL" for 2; "E9" for a code below 21 that NI-488.2 leaves unnamed, and
 // "E<n>" for any code beyond the table.
 std::string Mnemonic(int error);
-// The inverse of Mnemonic; false for anything it cannot have written.
+// The inverse of Mnemonic for the codes 0 and up; false for anything else.
 bool ErrorOfMnemonic(const std::string& mnemonic, int& error);
 
 }  // namespace talvane_driver

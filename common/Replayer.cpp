@@ -2,54 +2,47 @@
 
 #include "Replayer.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace talvane_driver {
+namespace {
+
+// Reads the recording through: every line a trace line, at least one call.
+bool Check(TraceReader& reader, const std::string& name, std::size_t& size, std::string& why)
+{
+    TraceLine line;
+    size = 0;
+    while (reader.Next(line, why))
+        ++size;
+    if (why.empty() && size == 0)
+        why = "it holds no driver call";
+    if (why.empty())
+        return true;
+    why = name.empty() ? why : name + ", " + why;
+    return false;
+}
+
+}  // namespace
 
 bool ParseRecording(const std::string& text, Recording& recording, std::string& why)
 {
-    std::istringstream lines(text);
-    std::string line;
-    std::size_t number = 0;
-    recording.calls.clear();
-    recording.lineNumbers.clear();
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.empty() || line == "\r" || line[0] == '#')
-            continue;
-        TraceLine call;
-        std::string reason;
-        if (!Parse(line, call, reason)) {
-            why = "line " + std::to_string(number) + ": " + reason;
-            return false;
-        }
-        if (call.call.function == "ibdev" && !(call.ibsta & kErr) && !call.hasDescriptor) {
-            why = "line " + std::to_string(number) + ": an ibdev line without the descriptor it returned";
-            return false;
-        }
-        recording.calls.push_back(call);
-        recording.lineNumbers.push_back(number);
-    }
+    TraceReader check;
+    check.Take(text);
+    if (!Check(check, recording.name, recording.size, why))
+        return false;
+    recording.calls.reset(new TraceReader);
+    recording.calls->Take(text);
     return true;
 }
 
 bool LoadRecording(const std::string& path, Recording& recording, std::string& why)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        why = "cannot read " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     recording.name = path;
-    if (!ParseRecording(text.str(), recording, why)) {
-        why = path + ", " + why;
+    TraceReader check;
+    if (!check.Open(path, why) || !Check(check, path, recording.size, why))
         return false;
-    }
-    return true;
+    recording.calls.reset(new TraceReader);
+    return recording.calls->Open(path, why);
 }
 
 Replayer::Replayer(Recording recording) : m_recording(std::move(recording)) {}
@@ -63,13 +56,20 @@ bool Replayer::Play(DriverCall& call, std::string& received, long& descriptor)
         return false;
     }
     const CallLine host = Request(call.Line());
-    if (m_next >= m_recording.calls.size() || Request(m_recording.calls[m_next].call) != host) {
-        Diverge(host);
+    TraceLine recorded;
+    std::string trouble;
+    const bool more = m_next < m_recording.size && m_recording.calls && m_recording.calls->Next(recorded, trouble);
+    if (!more || Request(recorded.call) != host) {
+        if (more)
+            Diverge(host, &recorded, "");
+        else
+            Diverge(host, nullptr, m_next < m_recording.size ? trouble : "");
         call.Fail(ENOL);
         return false;
     }
-    const TraceLine& recorded = m_recording.calls[m_next++];
-    call.Adopt(recorded.ibsta, recorded.iberr < 0 ? 0 : recorded.iberr, recorded.ibcntl);
+    ++m_next;
+    // A recorded failure fails again with its own iberr.
+    call.Adopt(recorded.ibsta, (recorded.ibsta & kErr) ? recorded.iberr : 0, recorded.ibcntl);
     if (recorded.call.function == "ibrd" && recorded.call.hasBytes) {
         received = recorded.call.bytes;
         call.Received(received);
@@ -79,22 +79,25 @@ bool Replayer::Play(DriverCall& call, std::string& received, long& descriptor)
     return true;
 }
 
-void Replayer::Diverge(const CallLine& host)
+void Replayer::Diverge(const CallLine& host, const TraceLine* recorded, const std::string& trouble)
 {
     m_diverged = true;
     const std::size_t position = m_next + 1;
     std::string where = "call " + std::to_string(position);
-    std::string recorded;
-    if (m_next < m_recording.calls.size()) {
-        where += " (line " + std::to_string(m_recording.lineNumbers[m_next]);
+    std::string text;
+    if (recorded) {
+        where += " (line " + std::to_string(m_recording.calls->LineNumber());
         where += m_recording.name.empty() ? ")" : " of " + m_recording.name + ")";
-        recorded = Format(m_recording.calls[m_next].call);
+        text = Format(recorded->call);
+    } else if (m_next < m_recording.size) {
+        // The file changed, or could not be read on, after it was checked.
+        text = "(the recording cannot be read on: " + (trouble.empty() ? std::string("it ends early") : trouble) + ")";
     } else {
-        const std::size_t size = m_recording.calls.size();
-        recorded = "(the recording ends after " + std::to_string(size) + (size == 1 ? " call)" : " calls)");
+        const std::size_t size = m_recording.size;
+        text = "(the recording ends after " + std::to_string(size) + (size == 1 ? " call)" : " calls)");
     }
     m_report = "replay diverged at " + where + "\n";
-    m_report += "  recorded: " + recorded + "\n";
+    m_report += "  recorded: " + text + "\n";
     m_report += "  host:     " + Format(host) + "\n";
 }
 

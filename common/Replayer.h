@@ -6,25 +6,27 @@
 // again with its iberr. The first call that differs, or one past the end of
 // the recording, fails with ENOL and yields a divergence report; every later
 // call fails with ENOL as well, since the host has left the recorded session.
+// The recording is read through once to be checked, then streamed as the host
+// plays it, one call at a time.
 
 #include "CallShape.h"
-#include "TraceLine.h"
+#include "TraceFile.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace talvane_driver {
 
 struct Recording {
-    std::string name;                 // the file, as the report names it
-    std::vector<TraceLine> calls;
-    std::vector<std::size_t> lineNumbers;  // the file line of each call, from 1
+    std::string name;     // the file, as the report names it
+    std::size_t size = 0;  // the calls it holds
+    std::unique_ptr<TraceReader> calls;  // at its first call
 };
 
-// Reads a trace file; blank lines and lines that begin with '#' are skipped.
-// False with the reason (file line and what is wrong) for a file that cannot
-// be read or holds a line that is not a trace line.
+// Reads a trace file through (blank lines and lines that begin with '#'
+// skipped). False with the reason (file line and what is wrong) for a file
+// that cannot be read, holds a line that is not a trace line, or holds no call.
 bool LoadRecording(const std::string& path, Recording& recording, std::string& why);
 // The same from text already read.
 bool ParseRecording(const std::string& text, Recording& recording, std::string& why);
@@ -42,10 +44,10 @@ public:
     // Where and how the host left the recording, in lines for a person.
     const std::string& Report() const { return m_report; }
     std::size_t Played() const { return m_next; }
-    std::size_t Size() const { return m_recording.calls.size(); }
+    std::size_t Size() const { return m_recording.size; }
 
 private:
-    void Diverge(const CallLine& host);
+    void Diverge(const CallLine& host, const TraceLine* recorded, const std::string& trouble);
 
     Recording m_recording;
     std::size_t m_next = 0;

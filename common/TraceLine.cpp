@@ -1,14 +1,17 @@
-// Writing and reading back the lines of a bus trace.
+// Writing and reading back the lines of a bus trace. The reader takes exactly
+// what Format writes, so that every line it accepts is written back the same.
 
 #include "TraceLine.h"
 
-#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace talvane_driver {
 namespace {
+
+// The longest piece of a line a message quotes.
+constexpr std::size_t kMostExcerpt = 64;
 
 std::vector<std::string> SplitAtTabs(const std::string& text)
 {
@@ -33,14 +36,30 @@ bool Value(const std::string& field, const char* key, std::string& value)
     return !value.empty();
 }
 
-bool Integer(const std::string& text, int base, long long& value)
+// A number of a C long, as std::to_string writes it.
+bool LongNumber(const std::string& text, long& value)
 {
-    if (text.empty() || text.size() > 24)
+    long long number = 0;
+    if (!ParseDecimal(text, number) || number < LONG_MIN || number > LONG_MAX)
         return false;
-    char* stop = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &stop, base);
-    return errno == 0 && *stop == '\0';
+    value = static_cast<long>(number);
+    return true;
+}
+
+// ibsta as "0x%04x" writes it: four lower-case hex digits.
+bool StatusWord(const std::string& text, int& value)
+{
+    if (text.size() != 6 || text.compare(0, 2, "0x") != 0)
+        return false;
+    value = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+    }
+    return true;
 }
 
 // Microseconds, written "<n> us".
@@ -49,10 +68,31 @@ bool Duration(const std::string& field, long long& micros)
     const std::string unit = " us";
     if (field.size() <= unit.size() || field.compare(field.size() - unit.size(), unit.size(), unit) != 0)
         return false;
-    return Integer(field.substr(0, field.size() - unit.size()), 10, micros) && micros >= 0;
+    return ParseDecimal(field.substr(0, field.size() - unit.size()), micros) && micros >= 0;
+}
+
+// "YYYY-MM-DD hh:mm:ss.mmm", as WallClockText writes it.
+bool WallClock(const std::string& field)
+{
+    const char pattern[] = "0000-00-00 00:00:00.000";
+    if (field.size() != sizeof pattern - 1)
+        return false;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const bool digit = field[i] >= '0' && field[i] <= '9';
+        if (pattern[i] == '0' ? !digit : field[i] != pattern[i])
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+std::string Excerpt(const std::string& text)
+{
+    if (text.size() <= kMostExcerpt)
+        return Quote(text);
+    return Quote(text.substr(0, kMostExcerpt)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
 
 std::string Format(const TraceLine& line)
 {
@@ -77,18 +117,15 @@ bool Parse(const std::string& text, TraceLine& line, std::string& why)
     const std::vector<std::string> fields = SplitAtTabs(clean);
     TraceLine parsed;
     if (!Parse(fields[0], parsed.call)) {
-        why = "not a driver call: " + fields[0];
+        why = "not a driver call: " + Excerpt(fields[0]);
         return false;
     }
     std::size_t next = 1;
     std::string value;
-    long long number = 0;
-    if (next >= fields.size() || !Value(fields[next], "ibsta", value) || value.compare(0, 2, "0x") != 0 ||
-        !Integer(value.substr(2), 16, number) || number < 0 || number > 0xffff) {
+    if (next >= fields.size() || !Value(fields[next], "ibsta", value) || !StatusWord(value, parsed.ibsta)) {
         why = "no ibsta after the call";
         return false;
     }
-    parsed.ibsta = static_cast<int>(number);
     ++next;
     if (parsed.ibsta & kErr) {
         if (next >= fields.size() || !Value(fields[next], "iberr", value) ||
@@ -98,19 +135,22 @@ bool Parse(const std::string& text, TraceLine& line, std::string& why)
         }
         ++next;
     }
-    if (next >= fields.size() || !Value(fields[next], "ibcntl", value) || !Integer(value, 10, number)) {
+    // The call's own " ERR <mnemonic>" is what ibsta and iberr say.
+    if (parsed.call.error != ((parsed.ibsta & kErr) ? parsed.iberr : -1)) {
+        why = "the call's ERR differs from its ibsta and iberr";
+        return false;
+    }
+    if (next >= fields.size() || !Value(fields[next], "ibcntl", value) || !LongNumber(value, parsed.ibcntl)) {
         why = "no ibcntl";
         return false;
     }
-    parsed.ibcntl = static_cast<long>(number);
     ++next;
     if (next < fields.size() && Value(fields[next], "ud", value)) {
-        if (!Integer(value, 10, number)) {
+        if (!LongNumber(value, parsed.descriptor)) {
             why = "the descriptor is not a number";
             return false;
         }
         parsed.hasDescriptor = true;
-        parsed.descriptor = static_cast<long>(number);
         ++next;
     }
     if (next >= fields.size() || !Duration(fields[next], parsed.micros)) {
@@ -118,8 +158,8 @@ bool Parse(const std::string& text, TraceLine& line, std::string& why)
         return false;
     }
     ++next;
-    if (next >= fields.size() || fields[next].empty()) {
-        why = "no time";
+    if (next >= fields.size() || !WallClock(fields[next])) {
+        why = "no time (YYYY-MM-DD hh:mm:ss.mmm)";
         return false;
     }
     parsed.time = fields[next];

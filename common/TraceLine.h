@@ -29,6 +29,11 @@ struct TraceLine {
 // The line without its line feed.
 std::string Format(const TraceLine& line);
 // False, with the reason, when the text is not a trace line.
+// It reads exactly what Format writes: the numbers as std::to_string writes
+// them, ibsta in four hex digits, the time in the form above; the why quotes
+// at most a short piece of the text.
 bool Parse(const std::string& text, TraceLine& line, std::string& why);
+// The text quoted for a message: the first bytes only of a long one.
+std::string Excerpt(const std::string& text);
 
 }  // namespace talvane_driver

@@ -37,6 +37,21 @@ if(calls LESS 100)
   message(FATAL_ERROR "the demo's trace holds ${calls} calls")
 endif()
 
+# A run where everything passed shows no failed driver call: the library's
+# second closes of a descriptor (EDVR from the driver, as a real one answers)
+# are marked with the call that closed it, and left out of --errors.
+run_host(status table errors ${PROGRAM} trace show ${trace})
+string(REGEX MATCHALL "second close of descriptor [0-9]+, off line since call [0-9]+" second_closes "${table}")
+list(LENGTH second_closes second_close_count)
+run_host(errors_status errors_table errors ${PROGRAM} trace show --errors ${trace})
+lines_of("${errors_table}" errors_rows)
+list(LENGTH errors_rows errors_count)
+if(NOT status EQUAL 0 OR second_close_count LESS 1 OR table MATCHES "\n!" OR NOT errors_status EQUAL 0
+   OR NOT errors_count EQUAL 1)
+  message(FATAL_ERROR "trace show of an all-pass demo (exit ${status}, --errors ${errors_status}):\n${errors_table}"
+    "${second_closes}")
+endif()
+
 run_host(status replayed errors ${PROGRAM} demo --fast --replay ${trace} --json ${replayed_json})
 message("replayed demo, exit ${status}:\n${replayed}${errors}")
 without_bus_times("${recorded}" recorded_text)
@@ -77,4 +92,17 @@ set(expected "replay diverged at call ${position} (line ${position} of ${edited}
 file(READ ${WORK_DIR}/divergence.txt report_text)
 if(status EQUAL 0 OR NOT report_text STREQUAL expected)
   message(FATAL_ERROR "exit ${status}; the divergence report is\n${report_text}\nexpected\n${expected}")
+endif()
+
+# A recording whose tester answers with control bytes (a clear screen and a
+# bell): the demo prints them escaped, never as they are.
+file(READ ${WORK_DIR}/demo.trace trace_text)
+string(REPLACE "\"TALVANE,SIMULATED TESTER" "\"\\x1b[2J\\x07TALVANE,SIMULATED TESTER" crafted_text "${trace_text}")
+file(WRITE ${WORK_DIR}/crafted.trace "${crafted_text}")
+native(${WORK_DIR}/crafted.trace crafted)
+run_host(status output errors ${PROGRAM} demo --fast --replay ${crafted})
+string(ASCII 27 escape)
+string(FIND "${output}" "${escape}" raw_escape)
+if(NOT raw_escape EQUAL -1 OR NOT output MATCHES "\ntester: \\\\x1b\\[2J\\\\x07TALVANE,SIMULATED TESTER")
+  message(FATAL_ERROR "the tester's control bytes reached the output as they are (exit ${status}):\n${output}")
 endif()

@@ -9,16 +9,25 @@
 #include <CallShape.h>
 #include <CallingConvention.h>
 #include <Descriptors.h>
+#include <AppendFile.h>
 #include <DynamicLibrary.h>
+#include <FaceSettings.h>
 #include <Replayer.h>
+#include <TraceFile.h>
 #include <TimeoutCodes.h>
 #include <TraceLine.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace talvane_driver {
 namespace {
@@ -196,12 +205,12 @@ TEST(TraceLines, RefuseLinesWithoutTheirFields)
 {
     const std::string texts[] = {
         "ibwrt 1 \"*IDN?\"",
-        "ibwrt 1 \"*IDN?\"\tibsta 2100\tibcntl 5\t41 us\tnow",
-        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tibcntl 0\t41 us\tnow",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl five\t41 us\tnow",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 ms\tnow",
+        "ibwrt 1 \"*IDN?\"\tibsta 2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl five\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 ms\t2026-12-23 19:20:01.123",
         "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us",
-        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\tnow\textra",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123\textra",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -209,6 +218,184 @@ TEST(TraceLines, RefuseLinesWithoutTheirFields)
         std::string why;
         EXPECT_FALSE(Parse(text, parsed, why));
         EXPECT_FALSE(why.empty());
+    }
+}
+
+TEST(TraceLines, RefuseWhatTheWriterNeverWrites)
+{
+    const std::string ok = "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123";
+    TraceLine parsed;
+    std::string why;
+    ASSERT_TRUE(Parse(ok, parsed, why)) << why;
+    const std::string texts[] = {
+        "ibwrt 1 \"*IDN?\"\tibsta 0x0x100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2A00\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl  12\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl +12\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 012\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl -0\t41 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t 5 us\t2026-12-23 19:20:01.123",
+        "ibwrt 1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t+5 us\t2026-12-23 19:20:01.123",
+        "ibwrt +1 \"*IDN?\"\tibsta 0x2100\tibcntl 5\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024 ERR E-5\tibsta 0xc100\tiberr E-5\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024 ERR E021\tibsta 0xc100\tiberr E021\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024 ERR EABO\tibsta 0xc100\tiberr ENOL\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        "ibrd 1 1024\tibsta 0xc100\tiberr EABO\tibcntl 0\t41 us\t2026-12-23 19:20:01.123",
+        ok + "\r",  // one CR is a Windows copy's line end; more is no line end of ours
+        ok.substr(0, ok.size() - 1) + "\x1b",
+        ok.substr(0, ok.size() - 4),
+        ok + "0",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(Quote(text));
+        EXPECT_FALSE(Parse(text + "\r", parsed, why));
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_TRUE(Parse(ok + "\r", parsed, why)) << why;
+}
+
+TEST(TraceLines, AMessageQuotesOnlyTheStartOfALongLine)
+{
+    TraceLine parsed;
+    std::string why;
+    EXPECT_FALSE(Parse(std::string(100000, '\0'), parsed, why));
+    EXPECT_LT(why.size(), 400u) << why;
+    EXPECT_THAT(why, HasSubstr("\\x00\\x00"));
+}
+
+struct ErrorCodeCase {
+    int code;
+    std::string mnemonic;
+};
+
+TEST(Ni488Codes, EveryErrorCodeHasItsMnemonicAndReadsBackInACallLine)
+{
+    const ErrorCodeCase cases[] = {
+        {0, "EDVR"},  {1, "ECIC"},  {2, "ENOL"},  {3, "EADR"},  {4, "EARG"},  {5, "ESAC"},  {6, "EABO"},
+        {7, "ENEB"},  {8, "EDMA"},  {9, "E9"},    {10, "EOIP"}, {11, "ECAP"}, {12, "EFSO"}, {13, "E13"},
+        {14, "EBUS"}, {15, "ESTB"}, {16, "ESRQ"}, {17, "E17"},  {18, "E18"},  {19, "E19"},  {20, "ETAB"},
+        {21, "E21"},  {2147483647, "E2147483647"},
+    };
+    for (const ErrorCodeCase& c : cases) {
+        SCOPED_TRACE(c.mnemonic);
+        EXPECT_EQ(Mnemonic(c.code), c.mnemonic);
+        int code = -1;
+        ASSERT_TRUE(ErrorOfMnemonic(c.mnemonic, code));
+        EXPECT_EQ(code, c.code);
+        const std::string text = "ibrd 1 10 ERR " + c.mnemonic;
+        CallLine line;
+        ASSERT_TRUE(Parse(text, line));
+        EXPECT_EQ(line.error, c.code);
+        EXPECT_EQ(Format(line), text);
+    }
+}
+
+TEST(TimeoutCodes, EveryCodeWaitsItsTimeInWholeMilliseconds)
+{
+    const unsigned long expected[kMostTimeoutCode + 1] = {0,    1,     1,     1,      1,      1,
+                                                          3,    10,    30,    100,    300,    1000,
+                                                          3000, 10000, 30000, 100000, 300000, 1000000};
+    for (int code = 0; code <= kMostTimeoutCode; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(IsTimeoutCode(code));
+        EXPECT_EQ(TimeoutCodeMs(code), expected[code]);
+    }
+    EXPECT_FALSE(IsTimeoutCode(-1));
+    EXPECT_FALSE(IsTimeoutCode(kMostTimeoutCode + 1));
+    EXPECT_EQ(TimeoutCodeMs(kMostTimeoutCode + 1), 0u);
+}
+
+TEST(Printable, EscapesControlAndNonAsciiBytesAndKeepsTheRest)
+{
+    EXPECT_EQ(Printable("0,\"No error\""), "0,\"No error\"");
+    EXPECT_EQ(Printable(std::string("\x1b[2J\rPASS\n\x7f\xff\\", 13)), "\\x1b[2J\\rPASS\\n\\x7f\\xff\\\\");
+}
+
+TEST(TraceReader, RefusesALineLongerThanAnyTheTraceDriverWritesWithoutReadingItWhole)
+{
+    TraceReader reader;
+    reader.Take("ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n" +
+                std::string(kMostTraceLine + 10, '\0') + "\nibonl 3 0\n");
+    TraceLine line;
+    std::string why;
+    ASSERT_TRUE(reader.Next(line, why)) << why;
+    EXPECT_FALSE(reader.Next(line, why));
+    EXPECT_THAT(why, HasSubstr("line 2: longer than the "));
+    EXPECT_LT(why.size(), 400u);
+}
+
+TEST(TraceReader, TakesTheLongestLineTheTraceDriverWrites)
+{
+    TraceLine longest;
+    longest.call.function = "ibrd";
+    longest.call.numbers = {1, static_cast<long>(kMostTracedRead)};
+    longest.call.hasBytes = true;
+    longest.call.bytes = std::string(kMostTracedRead, '\0');
+    longest.ibsta = kCmpl | kEnd;
+    longest.ibcntl = static_cast<long>(kMostTracedRead);
+    longest.micros = 1234567890123LL;
+    longest.time = "2026-12-23 19:20:01.123";
+    TraceReader reader;
+    reader.Take(Format(longest) + "\n");
+    TraceLine line;
+    std::string why;
+    ASSERT_TRUE(reader.Next(line, why)) << why;
+    EXPECT_EQ(line.call.bytes.size(), kMostTracedRead);
+}
+
+#if !defined(_WIN32)
+TEST(AppendFileTest, SaysWhyAnAppendWasCutShort)
+{
+    const std::string path = testing::TempDir() + "append-cut-short.trace";
+    std::remove(path.c_str());
+    AppendFile file;
+    std::string why;
+    ASSERT_TRUE(file.Open(path, why)) << why;
+    // A file size limit of 8 bytes: the system takes 8 of the line.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = file.Append("ibonl 3 0 and more than eight bytes\n", why);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(why, "the system took 8 of 36 bytes");
+    std::remove(path.c_str());
+}
+
+TEST(AppendFileTest, RefusesWhatIsNoRegularFile)
+{
+    AppendFile file;
+    std::string why;
+    EXPECT_FALSE(file.Open("/dev/full", why));
+    EXPECT_EQ(why, "not a regular file");
+    EXPECT_FALSE(file.IsOpen());
+}
+#endif
+
+TEST(FaceSettingsNumbers, AWholeNumberAboveItsBoundIsRefusedWhateverTheBound)
+{
+    const struct {
+        const char* text;
+        unsigned long long most;
+        bool taken;
+    } cases[] = {
+        {"0", 0, true},          {"12", 0, false},   {"5", 5, true},
+        {"9", 5, false},         {"65535", 65535, true}, {"65536", 65535, false},
+        {"18446744073709551615", 18446744073709551615ULL, true},
+        {"18446744073709551616", 18446744073709551615ULL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at most " + std::to_string(c.most));
+        unsigned long long value = 0;
+        EXPECT_EQ(WholeNumber(c.text, c.most, value), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(std::to_string(value), c.text);
+        }
     }
 }
 
@@ -312,12 +499,33 @@ TEST(Replay, EachWayOfLeavingTheRecordingIsADivergence)
     EXPECT_EQ(Play(replayer, DriverCall("ibrd", {3, 100})).error, ENOL) << "a read of another count";
 }
 
+TEST(Replay, ARecordedFailureBeyondTheNamedCodesFailsAgainWithItsCode)
+{
+    Recording recording;
+    std::string why;
+    ASSERT_TRUE(ParseRecording(
+        "ibwait 3 0 ERR E31\tibsta 0x8100\tiberr E31\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n", recording, why))
+        << why;
+    Replayer replayer(std::move(recording));
+    const Played played = Play(replayer, DriverCall("ibwait", {3, 0}));
+    EXPECT_EQ(played.status, kErr | kCmpl);
+    EXPECT_EQ(played.error, 31);
+}
+
+TEST(Replay, AnEmptyRecordingIsRefused)
+{
+    Recording recording;
+    std::string why;
+    EXPECT_FALSE(ParseRecording("# a comment\n\n", recording, why));
+    EXPECT_EQ(why, "it holds no driver call");
+}
+
 TEST(Replay, ACallPastTheEndOfTheRecordingFailsWithEnol)
 {
     Recording recording;
     std::string why;
     ASSERT_TRUE(ParseRecording("ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\n", recording, why));
-    Replayer replayer(recording);
+    Replayer replayer(std::move(recording));
     Play(replayer, DriverCall("ibonl", {3, 0}));
     EXPECT_EQ(Play(replayer, DriverCall("ibonl", {0, 0})).error, ENOL);
     EXPECT_EQ(replayer.Report(),
@@ -332,8 +540,9 @@ TEST(Replay, ARecordingWithALineThatIsNoTraceLineIsRefusedWithItsLineNumber)
         std::string text;
         std::string why;
     } cases[] = {
-        {"ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\tnow\nsleep 200\n", "line 2: "},
-        {"ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\t30 us\tnow\n", "line 1: an ibdev line without the descriptor"},
+        {"ibonl 3 0\tibsta 0x0100\tibcntl 0\t5 us\t2026-12-23 19:20:04.004\nsleep 200\n", "line 2: "},
+        {"ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\t30 us\t2026-12-23 19:20:04.004\n",
+         "line 1: an ibdev line without the descriptor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -35,6 +35,7 @@ std::vector<TextCase> Texts()
         {"line feed inside", "2\n*RST", kControl},
         {"carriage return at the end", "2\r", kControl},
         {"other control bytes", std::string("2\x01\x7f", 3), kControl},
+        {"DEL alone", "2\x7f", kControl},
     };
 }
 

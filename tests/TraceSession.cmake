@@ -115,16 +115,32 @@ math(EXPR expected_rows "${trace_count} + 1")
 if(NOT status EQUAL 0 OR NOT table_count EQUAL expected_rows)
   message(FATAL_ERROR "talvane trace show gave ${table_count} lines for ${trace_count} calls and a header")
 endif()
-if(NOT table MATCHES "\n! [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +[0-9]+ us\n"
-   OR NOT table MATCHES "\n  [0-9-]+ [0-9:.]+  ibwrt 1 +\":SYST:ERR\\?\" +0x2100 +[0-9]+ us\n")
+if(NOT table MATCHES "\n! +[0-9]+  [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +[0-9]+ us\n"
+   OR NOT table MATCHES "\n  +[0-9]+  [0-9-]+ [0-9:.]+  ibwrt 1 +\":SYST:ERR\\?\" +0x2100 +[0-9]+ us\n")
   message(FATAL_ERROR "the table does not mark the failed read, or lacks the bytes of a write")
+endif()
+# The calls numbered as the divergence report counts them: the changed write
+# at its position.
+if(NOT table MATCHES "\n +${position}  [0-9-]+ [0-9:.]+  ibwrt 1 +\":CONF:CSYS GSM\"")
+  message(FATAL_ERROR "the table does not number the calls as the divergence report (call ${position})")
+endif()
+# The library's second close of a descriptor: not marked failed, the first
+# close named by its number.
+string(REGEX MATCH "\n +([0-9]+)  [^\n]*ibonl 1 0 +0x0100 [^\n]*\n  +[0-9]+  [^\n]*ibonl 1 0 +0x8100  EDVR +[0-9]+ us  second close of descriptor 1, off line since call ([0-9]+)\n"
+  second_close "${table}")
+if(second_close STREQUAL "" OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+  message(FATAL_ERROR "the second close of descriptor 1 is not marked with the call that closed it")
 endif()
 
 run_host(status errors_table errors ${PROGRAM} trace show --errors ${trace})
 message("talvane trace show --errors:\n${errors_table}")
 if(NOT errors_table MATCHES "\n  [^\n]*ibrd 1 100 +\"0,[^\n]*\n! [^\n]*ibrd 1 100 +0xc100  EABO[^\n]*\n  [^\n]*ibonl 1 0 +0x0100"
-   OR errors_table MATCHES "IDN")
+   OR errors_table MATCHES "IDN" OR errors_table MATCHES "EDVR")
   message(FATAL_ERROR "--errors does not give the failed read between its neighbours alone")
+endif()
+run_host(status all_errors errors ${PROGRAM} trace show --all-errors ${trace})
+if(NOT status EQUAL 0 OR NOT all_errors MATCHES "EABO" OR NOT all_errors MATCHES "ibonl 1 0 +0x8100  EDVR [^\n]*second close")
+  message(FATAL_ERROR "--all-errors does not keep the second closes:\n${all_errors}")
 endif()
 
 run_host(status csv errors ${PROGRAM} trace show --csv ${trace})
@@ -138,11 +154,16 @@ endif()
 if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibrd,1 100,,0xc100,EABO,0,[0-9]+\n")
   message(FATAL_ERROR "--csv lacks the failed read as a row")
 endif()
+# RFC 4180: a field with a double quote in quotes, the quote doubled, and no
+# backslash before it.
+if(NOT csv MATCHES ",ibrd,1 100,\"0,\"\"No error\"\"\\\\n\",0x2100,")
+  message(FATAL_ERROR "--csv does not quote the reply that holds double quotes as CSV does:\n${csv}")
+endif()
 
 run_host(status json errors ${PROGRAM} trace show --json ${trace})
 string(JSON json_count ERROR_VARIABLE invalid LENGTH "${json}")
-if(invalid OR NOT json_count EQUAL trace_count)
-  message(FATAL_ERROR "--json is not an array of ${trace_count} calls: ${invalid}")
+if(invalid OR NOT json_count EQUAL trace_count OR NOT json MATCHES "\"closed_by_call\": [0-9]+")
+  message(FATAL_ERROR "--json is not an array of ${trace_count} calls with the second closes: ${invalid}")
 endif()
 
 # Failures apart from each other: each with its neighbours, the calls between left out.
@@ -163,6 +184,65 @@ native(${WORK_DIR}/no-such.trace missing)
 run_host(status output errors ${PROGRAM} trace show ${missing})
 if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot read")
   message(FATAL_ERROR "a missing trace gave exit ${status}: ${errors}")
+endif()
+
+# What is no recording is refused alike by trace show (1), replay (2) and the
+# replay driver (every call EDVR, said once): a missing file, an empty one, a
+# folder, a line longer than any the trace driver writes (quoted in part
+# only), a reader's ibcntl that is not the count of its bytes (replay: 1).
+file(WRITE ${WORK_DIR}/empty.trace "# nothing but a comment\n\n")
+string(REPEAT "\\x00" 1100000 long_bytes)
+file(WRITE ${WORK_DIR}/long.trace "ibrd 1 2000000 \"${long_bytes}\"${ok}")
+file(MAKE_DIRECTORY ${WORK_DIR}/folder.trace)
+foreach(case "no-such.trace;cannot read" "empty.trace;holds no driver call" "folder.trace;not a regular file"
+              "long.trace;line 1: longer than the [0-9]+ bytes of a trace line: \"ibrd 1 2000000 ")
+  list(GET case 0 name)
+  list(GET case 1 why)
+  native(${WORK_DIR}/${name} path)
+  run_host(show_status output show_errors ${PROGRAM} trace show ${path})
+  run_host(replay_status output replay_errors ${PROGRAM} replay ${path})
+  run_host(host_status host_output host_errors TALVANE_GPIB_LIBRARY=${REPLAY_DRIVER} TALVANE_REPLAY_FILE=${path}
+    ${HOST} "*IDN?")
+  string(REGEX MATCHALL "talvane replay: " told "${host_errors}")
+  list(LENGTH told told_count)
+  string(LENGTH "${show_errors}${replay_errors}${host_errors}" said)
+  if(NOT show_status EQUAL 1 OR NOT replay_status EQUAL 2 OR NOT show_errors MATCHES "${why}"
+     OR NOT replay_errors MATCHES "${why}" OR NOT host_errors MATCHES "${why}" OR NOT told_count EQUAL 1
+     OR NOT host_status EQUAL 1 OR said GREATER 2000)
+    message(FATAL_ERROR "${name}: trace show exit ${show_status}, replay exit ${replay_status}, host exit ${host_status}:\n"
+      "${show_errors}${replay_errors}${host_output}${host_errors}")
+  endif()
+endforeach()
+file(WRITE ${WORK_DIR}/miscounted.trace "ibrd 1 100 \"AB\"\tibsta 0x2100\tibcntl 5\t10 us\t2026-12-23 19:20:01.000\n")
+native(${WORK_DIR}/miscounted.trace miscounted)
+run_host(status output errors ${PROGRAM} replay ${miscounted})
+if(NOT status EQUAL 1 OR NOT errors MATCHES "at call 1 \\(line 1\\): ibcntl 5 for the 2 bytes the read received\n")
+  message(FATAL_ERROR "a read whose ibcntl is not its count of bytes (exit ${status}): ${errors}")
+endif()
+
+# Neither driver waits on what is no regular file (a FIFO with no writer or
+# reader would hold the host at its first call) nor keeps quiet about a trace
+# it cannot write: each is said once and the host goes on.
+if(NOT WINDOWS)
+  execute_process(COMMAND mkfifo ${WORK_DIR}/fifo RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "mkfifo failed")
+  endif()
+  foreach(file ${WORK_DIR}/fifo /dev/full ${WORK_DIR}/folder.trace)
+    run_host(status output errors TALVANE_GPIB_LIBRARY=${TRACE_DRIVER} TALVANE_TRACE_TARGET=${BUS_DRIVER}
+      TALVANE_TRACE_FILE=${file} ${HOST} --station "*IDN?" "*IDN?")
+    string(REGEX MATCHALL "talvane trace: cannot append to [^\n]*" told "${errors}")
+    list(LENGTH told told_count)
+    if(NOT status EQUAL 0 OR NOT told_count EQUAL 1 OR NOT output MATCHES "\\*IDN\\? -> 1 \"TALVANE")
+      message(FATAL_ERROR "the trace into ${file} (exit ${status}):\n${output}${errors}")
+    endif()
+  endforeach()
+  foreach(file ${WORK_DIR}/fifo /dev/zero)
+    run_host(status output errors TALVANE_GPIB_LIBRARY=${REPLAY_DRIVER} TALVANE_REPLAY_FILE=${file} ${HOST} "*IDN?")
+    if(NOT status EQUAL 1 OR NOT errors MATCHES "^talvane replay: cannot replay: cannot read ${file}: not a regular file\n$")
+      message(FATAL_ERROR "the replay of ${file} (exit ${status}):\n${output}${errors}")
+    endif()
+  endforeach()
 endif()
 
 # Four hosts at once appending to one trace: every line whole, none lost.

@@ -405,6 +405,32 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(trace_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 
+# The trace driver in front of a scripted driver (a call of a fixed real
+# length, a read that fails after some bytes) and the replay driver's reads,
+# each face in a process of its own.
+add_library(talvane_scripted_driver SHARED support/ScriptedDriver.cpp)
+target_link_libraries(talvane_scripted_driver PRIVATE talvane_warnings)
+add_executable(trace_faces_test TraceFacesTest.cpp)
+target_link_libraries(trace_faces_test PRIVATE talvane_common talvane_test_support talvane_warnings)
+add_dependencies(trace_faces_test talvane_scripted_driver talvane_trace talvane_replay)
+if(WIN32)
+  target_sources(talvane_scripted_driver PRIVATE ${TALVANE_FACE_DEF})
+  set_target_properties(talvane_scripted_driver PROPERTIES PREFIX "" OUTPUT_NAME GPIB-32
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/talvane-scripted
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/talvane-scripted)
+  set(drive "Z:")
+else()
+  set(drive "")
+endif()
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME trace_face_test COMMAND trace_faces_test --gtest_filter=TraceFace.* trace
+    ${drive}$<TARGET_FILE:talvane_trace> ${drive}$<TARGET_FILE:talvane_scripted_driver>
+    ${drive}${CMAKE_CURRENT_BINARY_DIR}/trace-face.trace)
+  add_test(NAME replay_face_test COMMAND trace_faces_test --gtest_filter=ReplayFace.* replay
+    ${drive}$<TARGET_FILE:talvane_replay> ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face.trace)
+  set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+endif()
+
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 

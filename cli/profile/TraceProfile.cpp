@@ -39,38 +39,77 @@ bool Micros(const std::string& text, long long& micros)
 }
 
 struct Gap {
-    std::size_t after = 0;  // the call before it, from 0
     long long length = 0;
+    std::string after, before;  // the calls around it
 };
 
-std::string CallText(const talvane_driver::Recording& recording, std::size_t index)
+std::string CallText(const talvane_driver::TraceLine& line, std::size_t number)
 {
-    return "call " + std::to_string(index + 1) + ": " + talvane_driver::Format(recording.calls[index].call);
+    return "call " + std::to_string(number) + ": " + talvane_driver::Format(line.call);
 }
+
+// The longest gaps, and the sum and count of the others, in memory that stays
+// bounded however long the trace is.
+class LongestGaps {
+public:
+    void Add(Gap gap)
+    {
+        m_gaps.push_back(std::move(gap));
+        if (m_gaps.size() >= 2 * kMostGapsListed)
+            Trim();
+    }
+
+    std::vector<Gap> Longest()
+    {
+        Trim();
+        return m_gaps;
+    }
+    long long Rest() const { return m_rest; }
+    std::size_t RestCount() const { return m_restCount; }
+
+private:
+    void Trim()
+    {
+        std::stable_sort(m_gaps.begin(), m_gaps.end(), [](const Gap& a, const Gap& b) { return a.length > b.length; });
+        for (std::size_t i = kMostGapsListed; i < m_gaps.size(); ++i) {
+            m_rest += m_gaps[i].length;
+            ++m_restCount;
+        }
+        if (m_gaps.size() > kMostGapsListed)
+            m_gaps.resize(kMostGapsListed);
+    }
+
+    std::vector<Gap> m_gaps;
+    long long m_rest = 0;
+    std::size_t m_restCount = 0;
+};
 
 }  // namespace
 
-bool TraceTimeline(const talvane_driver::Recording& recording, Timeline& timeline, std::string& why)
+bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why)
 {
+    talvane_driver::TraceReader reader;
+    if (!reader.Open(path, why))
+        return false;
     timeline.title = "Where the host's time goes on the bus";
-    timeline.subtitle = "talvane trace show " + recording.name + ": " + std::to_string(recording.calls.size()) +
-                        " driver calls";
     timeline.laneHeading = "session";
     timeline.kinds = {Kind::Call, Kind::Gap};
     timeline.measuredBy = "the trace, first call to the end of the last";
 
-    std::vector<Gap> gaps;
+    LongestGaps gaps;
     long long origin = 0, cursor = 0;
     std::size_t sessions = 0;
-    for (std::size_t i = 0; i < recording.calls.size(); ++i) {
-        const talvane_driver::TraceLine& line = recording.calls[i];
+    std::size_t number = 0;
+    std::string previous;  // the call before, as the page names it
+    talvane_driver::TraceLine line;
+    while (reader.Next(line, why)) {
+        ++number;
         long long start = 0;
         if (!Micros(line.time, start)) {
-            why = recording.name + " line " + std::to_string(recording.lineNumbers[i]) + ": the time \"" + line.time +
-                  "\" is not one the trace driver writes";
+            why = path + " line " + std::to_string(reader.LineNumber()) + ": the time is not one the trace driver writes";
             return false;
         }
-        if (i == 0)
+        if (number == 1)
             origin = cursor = start;
         start = std::max(start, cursor) - origin;
         const bool opens = line.call.function == "ibdev";
@@ -85,30 +124,31 @@ bool TraceTimeline(const talvane_driver::Recording& recording, Timeline& timelin
             ++sessions;
         }
         Lane& lane = timeline.lanes.back();
+        const std::string text = CallText(line, number);
         if (start > lane.End()) {
-            gaps.push_back(Gap{i - 1, start - lane.End()});
-            lane.Add(Kind::Gap, start - lane.End(),
-                     "gap after " + CallText(recording, i - 1) + ", before " + CallText(recording, i));
+            gaps.Add(Gap{start - lane.End(), previous, text});
+            lane.Add(Kind::Gap, start - lane.End(), "gap after " + previous + ", before " + text);
         }
-        lane.Add(Kind::Call, std::max(0LL, line.micros), CallText(recording, i));
+        lane.Add(Kind::Call, std::max(0LL, line.micros), text);
         cursor = origin + lane.End();
+        previous = text;
     }
+    if (!why.empty()) {
+        why = path + ", " + why;
+        return false;
+    }
+    timeline.subtitle = "talvane trace show " + path + ": " + std::to_string(number) + " driver calls";
     timeline.measured = cursor - origin;
 
-    std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.length > b.length; });
     Table table;
     table.id = "gaps";
     table.caption = "Gaps between driver calls, where the host or the library waited, the longest first";
     table.headers = {"#", "seconds", "after", "before"};
-    for (std::size_t i = 0; i < gaps.size() && i < kMostGapsListed; ++i)
-        table.rows.push_back({std::to_string(i + 1), Seconds(gaps[i].length), CallText(recording, gaps[i].after),
-                              CallText(recording, gaps[i].after + 1)});
-    if (gaps.size() > kMostGapsListed) {
-        long long rest = 0;
-        for (std::size_t i = kMostGapsListed; i < gaps.size(); ++i)
-            rest += gaps[i].length;
-        table.rows.push_back({"", Seconds(rest), std::to_string(gaps.size() - kMostGapsListed) + " shorter gaps", ""});
-    }
+    const std::vector<Gap> longest = gaps.Longest();
+    for (std::size_t i = 0; i < longest.size(); ++i)
+        table.rows.push_back({std::to_string(i + 1), Seconds(longest[i].length), longest[i].after, longest[i].before});
+    if (gaps.RestCount() > 0)
+        table.rows.push_back({"", Seconds(gaps.Rest()), std::to_string(gaps.RestCount()) + " shorter gaps", ""});
     timeline.tables.push_back(std::move(table));
     return true;
 }

@@ -9,7 +9,9 @@
 
 #include "Timeline.h"
 
-#include <Replayer.h>
+#include <TraceFile.h>
+
+#include <string>
 
 #include <cstddef>
 
@@ -20,7 +22,8 @@ namespace talvane_profile {
 constexpr std::size_t kMostTraceLanes = 100;
 constexpr std::size_t kMostGapsListed = 100;
 
-// False with the reason when a line's time is not one the trace driver writes.
-bool TraceTimeline(const talvane_driver::Recording& recording, Timeline& timeline, std::string& why);
+// Reads the trace at path a call at a time. False with the reason when it
+// cannot be read, or a line's time is not one the trace driver writes.
+bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why);
 
 }  // namespace talvane_profile

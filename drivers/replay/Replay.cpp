@@ -3,8 +3,9 @@
 // desk with no tester. The recording is read on the first call. The first
 // call that leaves it fails with ENOL, and the divergence report goes to
 // standard error and, when TALVANE_REPLAY_REPORT names a file, to that file.
-// A recording that cannot be read fails every call with EDVR, said once on
-// standard error.
+// A recording that cannot be read (no regular file, a line that is no trace
+// line, no call at all) fails every call with EDVR, said once on standard
+// error.
 
 #include <AppendFile.h>
 #include <CallingConvention.h>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -41,7 +43,7 @@ struct Player {
         if (path.empty())
             why = "TALVANE_REPLAY_FILE names no recording";
         else if (!talvane_driver::LoadRecording(path, recording, why))
-            why = "cannot replay " + why;
+            why = "cannot replay: " + why;
         if (!why.empty()) {
             toldRecording.Once("talvane replay: " + why);
             return nullptr;
@@ -58,7 +60,7 @@ struct Player {
             return;
         talvane_driver::AppendFile file;
         std::string why;
-        if (!file.Open(path, why) || !file.Append(text))
+        if (!file.Open(path, why) || !file.Append(text, why))
             std::fprintf(stderr, "talvane replay: cannot write the report to %s: %s\n", path.c_str(), why.c_str());
     }
 };
@@ -74,17 +76,26 @@ public:
     ReplayedCall(const ReplayedCall&) = delete;
     ReplayedCall& operator=(const ReplayedCall&) = delete;
 
-    // Matches the call against the recording; returns ibsta.
+    // Matches the call against the recording; returns ibsta. Nothing is
+    // thrown into the host: a recording that cannot be held fails the call
+    // as one that cannot be read.
     int Play()
     {
-        talvane_driver::Replayer* replayer = m_player.Get();
-        if (!replayer)
+        try {
+            talvane_driver::Replayer* replayer = m_player.Get();
+            if (!replayer)
+                return m_face.Fail(talvane_driver::EDVR);
+            if (!replayer->Play(m_face.Call(), m_received, m_descriptor) && !m_player.reported) {
+                m_player.reported = true;
+                m_player.Report(replayer->Report());
+            }
+            return m_face.Status();
+        } catch (const std::exception& failure) {
+            m_player.toldRecording.Once(std::string("talvane replay: cannot replay: ") + failure.what());
+            m_received.clear();
+            m_descriptor = -1;
             return m_face.Fail(talvane_driver::EDVR);
-        if (!replayer->Play(m_face.Call(), m_received, m_descriptor) && !m_player.reported) {
-            m_player.reported = true;
-            m_player.Report(replayer->Report());
         }
-        return m_face.Status();
     }
 
     const std::string& Received() const { return m_received; }

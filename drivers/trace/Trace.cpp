@@ -2,7 +2,8 @@
 // unchanged, to the driver named in TALVANE_TRACE_TARGET (else the station's
 // own: GPIB-32.DLL in the system folder on Windows, libgpib.so.0 elsewhere),
 // copies its status words through and appends one trace line per call to
-// TALVANE_TRACE_FILE (else talvane-trace.log in the working folder).
+// TALVANE_TRACE_FILE (else talvane-trace.log in the working folder), a
+// regular file; a trace that cannot be written is said once.
 //
 // The target is loaded on the first call; while it cannot be, calls fail as
 // the library's binding fails (ERR, EDVR, the system's code in ibcntl), are
@@ -52,6 +53,7 @@ struct Tracer {
     talvane_driver::FaceWarning toldTarget;
     talvane_driver::AppendFile file;
     bool triedFile = false;
+    std::string path;  // of the trace, once tried
 
     template <typename Function>
     bool Find(const char* name, Function& function)
@@ -106,18 +108,21 @@ struct Tracer {
         return false;
     }
 
-    // Under the face's lock.
+    // Under the face's lock. A trace that cannot be opened or written (a
+    // folder, a FIFO, a device, a full disk) is said once on standard error;
+    // the calls go on all the same.
     void Write(const std::string& line)
     {
+        std::string why;
         if (!triedFile) {
             triedFile = true;
-            const std::string path = settings.Value("TALVANE_TRACE_FILE", "talvane-trace.log");
-            std::string why;
-            if (!file.Open(path, why))
-                toldFile.Once("talvane trace: cannot append to " + path + ": " + why +
-                              " (TALVANE_TRACE_FILE names it)");
+            path = settings.Value("TALVANE_TRACE_FILE", "talvane-trace.log");
+            file.Open(path, why);
         }
-        file.Append(line);
+        if (why.empty() && file.IsOpen() && file.Append(line, why))
+            return;
+        if (!why.empty())
+            toldFile.Once("talvane trace: cannot append to " + path + ": " + why + " (TALVANE_TRACE_FILE names it)");
     }
 
     talvane_driver::FaceWarning toldFile;
