@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ using testing::HasSubstr;
 const std::string kSetUp = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
 constexpr int k10s = 13;
 constexpr int k10ms = 7;
+constexpr int k30ms = 8;
 
 void SetVariable(const char* name, const std::string& value)
 {
@@ -358,6 +360,66 @@ TEST_F(LanFace, ReadFromASilentAdapterGivesEaboAtTheTimeOutAndTheNextReadAsksAga
     }
     const std::string wire = kSetUp + "++addr 9\n*IDN?\n++read_tmo_ms 10\n++read eoi\n++read eoi\n";
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, ReadOfAReplyThatNeverEndsEndsAtItsTimeOutWithEaboAndKeepsTheBytesItTook)
+{
+    FakeAdapter adapter(true);
+    adapter.Respond([](const std::string& line) {
+        AdapterAction action;
+        action.endless = line == "++read eoi";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4, 0, k30ms);
+    Write(ud, "*LRN?");
+    // Far more than the adapter sends within the time-out: the read ends by
+    // its time-out, not by its count, however fast the bytes come.
+    const long count = 128L << 20;
+    const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(count)]);
+    const auto start = std::chrono::steady_clock::now();
+    face.ibrd(ud, buffer.get(), count);
+    // The one call here held to a wall-clock bound, and a generous one: what
+    // fails is a read that goes on for as long as bytes keep coming.
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
+    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
+    EXPECT_EQ(Error(), EABO);
+    const long got = *face.ibcntl;
+    EXPECT_GT(got, 0) << "the bytes read into the buffer are counted";
+    ASSERT_LT(got, count);
+    EXPECT_EQ(std::count(buffer.get(), buffer.get() + std::max(got, 0L), talvane_test::kEndlessByte), got);
+}
+
+struct ProtocolCase {
+    const char* protocol;
+    bool prologix;
+};
+
+const ProtocolCase kProtocols[] = {{"prologix", true}, {"raw", false}};
+
+TEST_F(LanFace, ReadOfFewerBytesThanTheReplyFillsOnlyItsCountAndTheNextReadTakesTheRestWithEnd)
+{
+    for (const ProtocolCase& c : kProtocols) {
+        SCOPED_TRACE(c.protocol);
+        FakeAdapter adapter(c.prologix);
+        adapter.Queue("ABC\n");
+        SetVariable("TALVANE_LAN_PROTOCOL", c.protocol);
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        const int ud = Open(4);
+        Write(ud, "Q?");
+        char buffer[4] = {'-', '-', '-', '#'};
+        face.ibrd(ud, buffer, 3);
+        EXPECT_FALSE(Failed());
+        EXPECT_FALSE(Ended());
+        EXPECT_EQ(*face.ibcntl, 3);
+        EXPECT_EQ(std::string(buffer, 3), "ABC");
+        EXPECT_EQ(buffer[3], '#') << "the byte after the buffer stays";
+        EXPECT_EQ(Read(ud, 100), "\n");
+        EXPECT_FALSE(Failed());
+        EXPECT_TRUE(Ended());
+        face.ibonl(ud, 0);  // the next case connects with its own settings
+    }
 }
 
 TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)

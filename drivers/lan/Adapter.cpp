@@ -62,8 +62,7 @@ void Adapter::Drop()
     m_addressed = false;
     m_adapterMs = 0;
     m_inMessage = false;
-    m_passOver = false;
-    m_pending.clear();
+    m_reader.Reset();
 }
 
 SocketResult Adapter::Send(const std::string& bytes, long timeoutMs)
@@ -91,7 +90,7 @@ void Adapter::EndMessage()
     if (!m_inMessage)
         return;
     m_inMessage = false;
-    m_passOver = true;
+    m_reader.PassOver();
 }
 
 SocketResult Adapter::Write(const Device& device, const std::string& message, long timeoutMs)
@@ -134,43 +133,26 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
         m_inMessage = true;
         m_talker = device;
     }
-    const auto deliver = [&](std::size_t bytes, bool end) {
-        m_pending.copy(buffer, bytes);
-        m_pending.erase(0, bytes);
-        delivery.count = bytes;
-        delivery.end = end;
-        if (end)
-            m_inMessage = false;
-    };
     char chunk[kChunk];
     for (;;) {
-        if (m_passOver) {
-            const std::size_t end = m_pending.find('\n');
-            m_pending.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-            m_passOver = end == std::string::npos;
+        if (m_reader.Deliver(buffer, count, delivery)) {
+            if (delivery.end)
+                m_inMessage = false;
+            return SocketResult::Success();
         }
-        if (!m_passOver) {
-            const std::size_t end = m_pending.find('\n');
-            if (end != std::string::npos && end < count) {
-                deliver(end + 1, true);
-                return SocketResult::Success();
-            }
-            if (m_pending.size() >= count) {
-                deliver(count, false);
-                return SocketResult::Success();
-            }
-        }
+        // Bytes that keep coming do not stretch the time-out.
+        SocketResult result{SocketStatus::TimedOut, "no whole reply within the time-out"};
         std::size_t received = 0;
-        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
+        if (!time.Passed())
+            result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
             // What came of the message so far; at a time-out the message is
             // given up, and a new read asks again.
-            if (!m_passOver)
-                deliver(m_pending.size() < count ? m_pending.size() : count, false);
+            m_reader.DeliverPart(buffer, count, delivery);
             m_inMessage = false;
             return result;
         }
-        m_pending.append(chunk, received);
+        m_reader.Take(chunk, received);
     }
 }
 

@@ -26,6 +26,7 @@
 // when it comes.
 
 #include "LanSettings.h"
+#include "ReplyReader.h"
 
 #include <Socket.h>
 
@@ -44,12 +45,6 @@ struct Device {
 inline bool operator==(const Device& a, const Device& b) { return a.pad == b.pad && a.sad == b.sad; }
 inline bool operator!=(const Device& a, const Device& b) { return !(a == b); }
 
-// What a read delivered.
-struct Delivery {
-    std::size_t count = 0;  // bytes put in the buffer
-    bool end = false;       // the last of them ended the message
-};
-
 class Adapter {
 public:
     bool Connected() const { return m_socket.IsOpen(); }
@@ -65,9 +60,10 @@ public:
 
     // Sends one message to the device.
     talvane_driver::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
-    // Reads up to count bytes of the device's reply, waiting up to the
-    // time-out. adapterMs is the adapter's own read time-out (prologix). Bytes
-    // received before a failure are delivered all the same.
+    // Reads up to count bytes of the device's reply, within the time-out as a
+    // whole, however fast bytes keep coming. adapterMs is the adapter's own
+    // read time-out (prologix). Bytes received before a failure (the
+    // time-out included) are delivered all the same.
     talvane_driver::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
                                       long adapterMs, Delivery& delivery);
 
@@ -85,8 +81,7 @@ private:
     long m_adapterMs = 0;       // the adapter's read time-out, 0 until set
     bool m_inMessage = false;   // a reply is under way from m_talker
     Device m_talker;
-    bool m_passOver = false;    // the bytes up to the next '\n' belong to an ended message
-    std::string m_pending;      // received, not yet delivered
+    ReplyReader m_reader;
 };
 
 }  // namespace talvane_lan
