@@ -155,6 +155,16 @@ protected:
         return std::string(buffer.data(), got > 0 && got <= count ? static_cast<std::size_t>(got) : 0);
     }
 
+    // The query, at the time-out of 10 s, has the answer, whole.
+    void ExpectAnswer(int ud, const std::string& query, const std::string& answer)
+    {
+        face.ibtmo(ud, k10s);
+        Write(ud, query);
+        EXPECT_EQ(Read(ud, 100), answer);
+        EXPECT_TRUE(Ended());
+        EXPECT_FALSE(Failed());
+    }
+
     bool Failed() const { return (*face.ibsta & kErr) != 0; }
     bool Ended() const { return (*face.ibsta & kEnd) != 0; }
     int Error() const { return *face.iberr; }
@@ -420,6 +430,69 @@ TEST_F(LanFace, ReadOfFewerBytesThanTheReplyFillsOnlyItsCountAndTheNextReadTakes
         EXPECT_TRUE(Ended());
         face.ibonl(ud, 0);  // the next case connects with its own settings
     }
+}
+
+TEST_F(LanFace, PrologixDropsTheLinesOfAReplyBeyondTheOneReadSoThatEachReplyAnswersItsOwnQuery)
+{
+    FakeAdapter adapter(true);
+    int replies = 0;
+    adapter.Respond([&replies](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi") {
+            const std::string n = std::to_string(++replies);
+            action.reply = "REPLY " + n + "\nEXTRA " + n + "\n";
+        }
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    for (const char* expected : {"REPLY 1\n", "REPLY 2\n", "REPLY 3\n"}) {
+        SCOPED_TRACE(expected);
+        if (std::string(expected) != "REPLY 3\n")
+            Write(ud, "Q?");  // the last is asked for with no message before it
+        EXPECT_EQ(Read(ud, 100), expected);
+        EXPECT_TRUE(Ended());
+    }
+}
+
+TEST_F(LanFace, PrologixPassesOverTheRestOfAReplyCutOffByTheTimeOutAndKeepsWhatCameOfIt)
+{
+    FakeAdapter adapter(true);
+    int requests = 0;
+    adapter.Respond([&requests](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi")
+            action.reply = ++requests == 1 ? "PART" : " REST\nTWO\n";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4, 0, k10ms);
+    Write(ud, "ONE?");
+    EXPECT_EQ(Read(ud, 100), "PART");
+    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
+    EXPECT_EQ(Error(), EABO);
+    EXPECT_EQ(*face.ibcntl, 4);
+    ExpectAnswer(ud, "TWO?", "TWO\n");
+}
+
+TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes)
+{
+    FakeAdapter instrument(false);
+    instrument.Respond([](const std::string& line) {
+        AdapterAction action;
+        if (line == "B?")
+            action.reply = "B\n";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", instrument.Address());
+    const int ud = Open(4, 0, k10ms);
+    Write(ud, "A?");
+    EXPECT_EQ(Read(ud, 100), "");
+    EXPECT_EQ(Error(), EABO);
+    instrument.Send("LATE A\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for the late reply to reach the face
+    ExpectAnswer(ud, "B?", "B\n");
 }
 
 TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)

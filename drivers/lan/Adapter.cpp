@@ -93,12 +93,34 @@ void Adapter::EndMessage()
     m_reader.PassOver();
 }
 
+SocketResult Adapter::DropUnread(const talvane_driver::Deadline& time)
+{
+    char chunk[kChunk];
+    for (;;) {
+        std::size_t received = 0;
+        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, 0, received);
+        if (result.status == SocketStatus::TimedOut)
+            break;
+        if (!result.Ok())
+            return result;
+        m_reader.Take(chunk, received);
+        m_reader.Discard();
+        if (time.Passed())
+            return SocketResult{SocketStatus::TimedOut, "the peer kept sending an old reply"};
+    }
+    m_reader.Discard();
+    return SocketResult::Success();
+}
+
 SocketResult Adapter::Write(const Device& device, const std::string& message, long timeoutMs)
 {
     EndMessage();
     if (message.empty())
         return SocketResult::Success();  // no bytes for the bus
     const talvane_driver::Deadline time(timeoutMs);
+    const SocketResult dropped = DropUnread(time);
+    if (!dropped.Ok())
+        return dropped;
     if (m_settings.protocol == Protocol::Raw)
         return Send(message.back() == '\n' ? message : message + "\n", time.LeftMs());
     const SocketResult addressed = Address(device, time.LeftMs());
@@ -116,7 +138,9 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
         EndMessage();
     if (!m_inMessage) {
         if (m_settings.protocol == Protocol::Prologix) {
-            SocketResult result = Address(device, time.LeftMs());
+            SocketResult result = DropUnread(time);
+            if (result.Ok())
+                result = Address(device, time.LeftMs());
             std::string request;
             const long wanted = adapterMs < kAdapterLeastMs ? kAdapterLeastMs
                                 : adapterMs > kAdapterMostMs ? kAdapterMostMs
@@ -131,13 +155,14 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
             m_adapterMs = wanted;
         }
         m_inMessage = true;
+        m_begun = false;
         m_talker = device;
     }
     char chunk[kChunk];
     for (;;) {
         if (m_reader.Deliver(buffer, count, delivery)) {
-            if (delivery.end)
-                m_inMessage = false;
+            m_inMessage = !delivery.end;
+            m_begun = !delivery.end;
             return SocketResult::Success();
         }
         // Bytes that keep coming do not stretch the time-out.
@@ -147,8 +172,12 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
             result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
             // What came of the message so far; at a time-out the message is
-            // given up, and a new read asks again.
+            // given up, the rest of one begun passed over, and a new read
+            // asks again.
+            const bool begun = m_begun || !m_reader.Empty();
             m_reader.DeliverPart(buffer, count, delivery);
+            if (begun)
+                EndMessage();
             m_inMessage = false;
             return result;
         }

@@ -21,13 +21,18 @@
 // already); a read takes the bytes up to and with the next '\n'.
 //
 // A reply longer than a read's count is delivered by the next reads, with no
-// new request while a message is under way. A write, or a read from another
-// device, ends a message that is under way: the rest of it is passed over
-// when it comes.
+// new request while a message is under way. A write, a read from another
+// device, or a read that times out in the middle of a message ends it: the
+// rest of it is passed over when it comes. Before a message is written, and
+// before a new reply is asked for (prologix), whatever has come and not been
+// read is dropped: a reply that came after its read timed out, lines beyond
+// the one a read took. A reply later still, after the next message went,
+// cannot be told from the answer to that message.
 
 #include "LanSettings.h"
 #include "ReplyReader.h"
 
+#include <Deadline.h>
 #include <Socket.h>
 
 #include <cstddef>
@@ -73,6 +78,9 @@ private:
     talvane_driver::SocketResult Address(const Device& device, long timeoutMs);
     // Ends a message under way; its rest is passed over when it comes.
     void EndMessage();
+    // Drops what has come and not been read, without waiting; a peer that
+    // keeps sending fails with TimedOut at the deadline.
+    talvane_driver::SocketResult DropUnread(const talvane_driver::Deadline& time);
 
     talvane_driver::Socket m_socket;
     Settings m_settings;
@@ -81,6 +89,7 @@ private:
     long m_adapterMs = 0;       // the adapter's read time-out, 0 until set
     bool m_inMessage = false;   // a reply is under way from m_talker
     Device m_talker;
+    bool m_begun = false;       // a read has delivered part of that reply
     ReplyReader m_reader;
 };
 

@@ -74,6 +74,13 @@ bool FakeAdapter::Ended(std::size_t connection)
     return Await([&] { return connection < m_connections.size() && m_connections[connection]->ended; });
 }
 
+void FakeAdapter::Send(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connections.empty() && !m_connections.back()->ended)
+        talvane_driver::SendAll(m_connections.back()->socket, bytes, kSendMs);
+}
+
 bool FakeAdapter::CloseAll()
 {
     {

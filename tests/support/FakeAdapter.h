@@ -56,6 +56,8 @@ public:
     std::string Bytes(std::size_t connection, std::size_t size);
     // True once the connection has ended (by its peer or by us), within 5 s.
     bool Ended(std::size_t connection);
+    // Sends bytes nobody asked for on the last connection, now.
+    void Send(const std::string& bytes);
     // Closes every connection now; true once done.
     bool CloseAll();
 
