@@ -14,6 +14,7 @@
 #include <CallLine.h>
 #include <CallingConvention.h>
 #include <LanSettings.h>
+#include <Resolver.h>
 #include <Socket.h>
 #include <DynamicLibrary.h>
 
@@ -25,10 +26,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -702,6 +705,87 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
             EXPECT_THAT(error, HasSubstr("TALVANE_LAN_"));
         }
     }
+}
+
+// A resolver that answers only once the test lets it, and counts what it
+// was asked; its answer is 127.0.0.1 whatever the name (no name server is
+// asked). Its state is shared with the look-up threads, which may outlive it.
+class HeldLookup {
+public:
+    talvane_lan::HostLookup Function() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        return [state](const std::string& host, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
+            {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->asked.push_back(host);
+                state->answer.wait(lock, [&state] { return state->answering; });
+            }
+            return talvane_driver::LookUp("127.0.0.1", port, found);
+        };
+    }
+    void Answer()
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->answering = true;
+        m_state->answer.notify_all();
+    }
+    std::vector<std::string> Asked() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable answer;
+        bool answering = false;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+using Names = std::vector<std::string>;
+
+TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnderWay)
+{
+    HeldLookup lookup;
+    talvane_lan::Resolver resolver(lookup.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        const talvane_driver::SocketResult result = resolver.Resolve("adapter.lab", 1234, 10, endpoints);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_THAT(result.text, HasSubstr("cannot resolve adapter.lab"));
+    }
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+
+    lookup.Answer();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 5000, endpoints).Ok()) << "the look-up under way answers";
+    EXPECT_FALSE(endpoints.empty());
+    endpoints.clear();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 10, endpoints).Ok()) << "the address is kept";
+    EXPECT_FALSE(endpoints.empty());
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    resolver.Forget();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"adapter.lab", "adapter.lab"})) << "once forgotten, asked again";
+}
+
+TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
+{
+    HeldLookup lookup;
+    talvane_lan::Resolver resolver(lookup.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    EXPECT_FALSE(resolver.Resolve("old.lab", 1234, 10, endpoints).Ok());
+    const talvane_driver::SocketResult waited = resolver.Resolve("new.lab", 1234, 10, endpoints);
+    EXPECT_FALSE(waited.Ok());
+    EXPECT_THAT(waited.text, HasSubstr("old.lab is looked up still"));
+    EXPECT_EQ(lookup.Asked(), Names{"old.lab"});
+    lookup.Answer();
+    EXPECT_TRUE(resolver.Resolve("new.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"old.lab", "new.lab"}));
 }
 
 TEST_F(LanFace, TwoThreadsOnTwoDevicesEachGetTheirOwnReplies)

@@ -42,10 +42,16 @@ SocketResult Adapter::Open(const Settings& settings, long timeoutMs)
 {
     Drop();
     const talvane_driver::Deadline time(timeoutMs);
-    talvane_driver::Socket socket;
-    SocketResult result = talvane_driver::Connect(settings.host, settings.port, time.LeftMs(), socket);
+    std::vector<talvane_driver::Endpoint> endpoints;
+    SocketResult result = m_resolver.Resolve(settings.host, settings.port, time.LeftMs(), endpoints);
     if (!result.Ok())
         return result;
+    talvane_driver::Socket socket;
+    result = talvane_driver::ConnectTo(endpoints, settings.host, settings.port, time.LeftMs(), socket);
+    if (!result.Ok()) {
+        m_resolver.Forget();
+        return result;
+    }
     if (settings.protocol == Protocol::Prologix) {
         result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
         if (!result.Ok())
