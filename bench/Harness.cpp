@@ -206,7 +206,7 @@ void AddRow(const Row& row) { Rows().push_back(row); }
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--demo-plan-child") == 0)
-        return bench::RunDemoPlanChild();
+        return bench::RunDemoPlanChild(argc > 2 ? argv[2] : nullptr);
 
     // Bound on the library's first bus call, so set before any case runs.
     setenv("TALVANE_GPIB_LIBRARY", TALVANE_NULLGPIB_PATH, 1);

@@ -70,6 +70,6 @@ void RegisterPlanAndHeap(const std::vector<Pair>& measured);
 
 // The child process of the demo plan case: runs the plan on the simulated
 // tester and prints what it measured. Returns the exit status.
-int RunDemoPlanChild();
+int RunDemoPlanChild(const char* variant);
 
 }  // namespace bench

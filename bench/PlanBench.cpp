@@ -1,7 +1,11 @@
-// The demo plan in real time on the simulated tester, against the sum of the
-// waits it makes (the library's sleeps, read through the sleep hook, and the
-// time the plan holds the call); and the heap in use before and after 100 000
-// calls of the measured functions.
+// The demo plan in real time on the simulated tester, against its honest
+// floor: what the tester itself takes over its messages and measurements and
+// the time the plan holds the call, without the library's own sleeps (read
+// through the sleep hook), which are what a station would want to lose; each
+// variant of the library's set-up (the default, and pacing by the tester's
+// status) is a row, and a variant is held to the default's verdicts and a
+// share of its time. And the heap in use before and after 100 000 calls of
+// the measured functions.
 //
 // The library binds one driver per process, and this program has bound the
 // null driver, so the plan runs in a child: this program again, with
@@ -26,6 +30,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,19 +76,40 @@ double CpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Nothing to set up: the library as a host finds it.
+void DefaultSetUp() {}
+
+// The library's set-ups the plan runs under, one row each, in this order.
+struct PlanVariant {
+    const char* name;
+    void (*setUp)();      // in the child, before the plan
+    double mostOfDefault; // 0 for the default; else its most wall time as a share of the default's
+};
+const PlanVariant kPlanVariants[] = {
+    {"demo plan, default", &DefaultSetUp, 0},
+    // The paced plan is one row more: {"demo plan, paced", &PacedSetUp, 0.9},
+};
+
+// The default row's figures, which the other variants are held to.
+double g_defaultWallS = 0;
+std::string g_defaultVerdicts;
+
 // What the child reports on its one line of output.
 struct PlanFigures {
     double waitS = 0;    // library sleeps and the call held
     double testerS = 0;  // the same plan in virtual time: the waits and the tester's own time
+    double sleptS = 0;   // the library's sleeps in that run
+    double heldS = 0;    // and the plan's holds
     double wallS = 0;
     double cpuS = 0;
     long rssKb = 0;
     int passed = 0;
     int failed = 0;
+    std::string verdicts;  // one letter a result
 };
 
 // Runs the child and reads its line; false with the reason when it fails.
-bool RunChild(PlanFigures& figures, std::string& error)
+bool RunChild(std::size_t variant, PlanFigures& figures, std::string& error)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -100,7 +127,8 @@ bool RunChild(PlanFigures& figures, std::string& error)
         close(pipeEnds[1]);
         char self[] = "/proc/self/exe";
         char role[] = "--demo-plan-child";
-        char* argv[] = {self, role, nullptr};
+        std::string which = std::to_string(variant);
+        char* argv[] = {self, role, &which[0], nullptr};
         execv(self, argv);
         _exit(127);
     }
@@ -112,12 +140,15 @@ bool RunChild(PlanFigures& figures, std::string& error)
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    char verdicts[128] = {};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf %lf %lf %ld %d %d", &figures.waitS, &figures.testerS, &figures.wallS,
-                    &figures.cpuS, &figures.rssKb, &figures.passed, &figures.failed) != 7) {
+        std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf %lf %ld %d %d %127s", &figures.waitS, &figures.testerS,
+                    &figures.sleptS, &figures.heldS, &figures.wallS, &figures.cpuS, &figures.rssKb, &figures.passed,
+                    &figures.failed, verdicts) != 10) {
         error = "the demo plan did not run: " + output;
         return false;
     }
+    figures.verdicts = verdicts;
     return true;
 }
 
@@ -128,35 +159,54 @@ std::string Seconds(double s)
     return text;
 }
 
-void DemoPlan(benchmark::State& state)
+void DemoPlan(benchmark::State& state, std::size_t variant)
 {
     for (auto _ : state) {
         PlanFigures figures;
         std::string error;
-        if (!RunChild(figures, error)) {
+        if (!RunChild(variant, figures, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
         state.SetIterationTime(figures.wallS);
+        // The honest floor: the tester's own time and the plan's holds.
+        const double floorS = figures.testerS - figures.sleptS;
         state.counters["tester_s"] = figures.testerS;
+        state.counters["floor_s"] = floorS;
         state.counters["wait_s"] = figures.waitS;
         state.counters["cpu_s"] = figures.cpuS;
         state.counters["rss_MB"] = static_cast<double>(figures.rssKb) / 1024.0;
-        const double ratio = figures.testerS > 0 ? figures.wallS / figures.testerS : 0;
+        const double ratio = floorS > 0 ? figures.wallS / floorS : 0;
         char ratioText[32];
         std::snprintf(ratioText, sizeof ratioText, "%.4f", ratio);
         char wall[128];
         std::snprintf(wall, sizeof wall, "%s wall (CPU %.3f s, %.1f MB resident, %d of %d passed)",
                       Seconds(figures.wallS).c_str(), figures.cpuS, static_cast<double>(figures.rssKb) / 1024.0,
                       figures.passed, figures.passed + figures.failed);
-        char floor[96];
-        std::snprintf(floor, sizeof floor, "%s on the tester (%s of sleeps and the call held)",
-                      Seconds(figures.testerS).c_str(), Seconds(figures.waitS).c_str());
+        char floor[160];
+        std::snprintf(floor, sizeof floor, "%s: tester %s, holds %s (library sleeps %s more)",
+                      Seconds(floorS).c_str(), Seconds(floorS - figures.heldS).c_str(),
+                      Seconds(figures.heldS).c_str(), Seconds(figures.sleptS).c_str());
         // In virtual time (the smoke test) the waits take no time: only the
-        // verdicts mean something.
+        // verdicts mean something. In real time the plan takes its time on
+        // the tester, no more than 1 % over; a variant also keeps the
+        // default's verdicts within its share of the default's time.
         const bool real = !VirtualTime();
-        AddRow({real ? "demo plan, real time" : "demo plan, virtual time", wall, floor, real ? ratioText : "-",
-                real ? "<= 1.01" : "all passed", figures.failed == 0 && (!real || ratio <= 1.01)});
+        const PlanVariant& row = kPlanVariants[variant];
+        char target[96];
+        bool met = figures.failed == 0 && (!real || figures.wallS <= 1.01 * figures.testerS);
+        if (row.mostOfDefault == 0) {
+            g_defaultWallS = figures.wallS;
+            g_defaultVerdicts = figures.verdicts;
+            std::snprintf(target, sizeof target, "<= 1.01 x %s on the tester", Seconds(figures.testerS).c_str());
+        } else {
+            met = met && figures.verdicts == g_defaultVerdicts &&
+                  (!real || figures.wallS <= row.mostOfDefault * g_defaultWallS);
+            std::snprintf(target, sizeof target, "default's verdicts, <= %.2f x %s", row.mostOfDefault,
+                          Seconds(g_defaultWallS).c_str());
+        }
+        AddRow({std::string(row.name) + (real ? ", real time" : ", virtual time"), wall, floor, real ? ratioText : "-",
+                real ? target : "all passed", met});
     }
 }
 
@@ -201,8 +251,12 @@ void Heap(benchmark::State& state, const std::vector<Pair>* pairs)
 
 void RegisterPlanAndHeap(const std::vector<Pair>& measured)
 {
-    benchmark::RegisterBenchmark("demo plan, real time", &DemoPlan)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(
-        benchmark::kSecond);
+    for (std::size_t variant = 0; variant < std::size(kPlanVariants); ++variant)
+        benchmark::RegisterBenchmark(kPlanVariants[variant].name, &DemoPlan, variant)
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("heap in use", &Heap, &measured)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 }
 
@@ -211,11 +265,14 @@ namespace {
 // One run of the demo plan on a fresh simulated station.
 struct PlanRun {
     double waitS = 0;  // the library's sleeps and the call held
+    double sleptS = 0; // the library's sleeps alone
+    double heldS = 0;  // the call held
     double busS = 0;   // the bus clock at the end
     double wallS = 0;
     double cpuS = 0;
     int passed = 0;
     int failed = 0;  // failed, without a result or not run; 1 more when not done
+    std::string verdicts;  // P, F, N (no result), R (not run), a letter a result
 };
 
 PlanRun RunPlanOnce(bool real)
@@ -246,6 +303,10 @@ PlanRun RunPlanOnce(bool real)
     run.wallS = wall.count();
     run.busS = static_cast<double>(simbus::Now()) / 1000.0;
     run.waitS = static_cast<double>(g_sleptMs + heldMs) / 1000.0;
+    run.sleptS = static_cast<double>(g_sleptMs) / 1000.0;
+    run.heldS = static_cast<double>(heldMs) / 1000.0;
+    for (const talvane_cli::Result& result : outcome.results)
+        run.verdicts += "PFNR"[static_cast<int>(result.state)];
     const talvane_cli::RunSummary summary = talvane_cli::Summarise(outcome.results);
     run.passed = summary.passed;
     run.failed = summary.failed + (outcome.done ? 0 : 1);
@@ -273,18 +334,26 @@ long PeakResidentKb()
 
 }  // namespace
 
-int RunDemoPlanChild()
+int RunDemoPlanChild(const char* variant)
 {
+    const unsigned long which = variant ? std::strtoul(variant, nullptr, 10) : 0;
+    if (which >= std::size(kPlanVariants))
+        return 1;
     setenv("TALVANE_GPIB_LIBRARY", TALVANE_SIMBUS_PATH, 1);
     TalvaneSetSleepHook(&CountedSleep, nullptr);
+    kPlanVariants[which].setUp();
     // The plan in virtual time gives the tester's time: every wait of the
-    // library and the plan, and what the tester takes over its measurements.
+    // library and the plan, and what the tester takes over its messages and
+    // measurements.
     PlanRun run = RunPlanOnce(false);
     const double testerS = run.busS;
+    const double sleptS = run.sleptS;
+    const double heldS = run.heldS;
+    const std::string verdicts = run.verdicts;
     if (!VirtualTime())
         run = RunPlanOnce(true);
-    std::printf("%.4f %.4f %.4f %.4f %ld %d %d\n", run.waitS, testerS, run.wallS, run.cpuS, PeakResidentKb(),
-                run.passed, run.failed);
+    std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %ld %d %d %s\n", run.waitS, testerS, sleptS, heldS, run.wallS, run.cpuS,
+                PeakResidentKb(), run.passed, run.failed, (run.verdicts.empty() ? std::string("-") : run.verdicts == verdicts ? verdicts : run.verdicts + "!").c_str());
     return 0;
 }
 

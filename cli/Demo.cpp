@@ -10,6 +10,9 @@
 #include "Results.h"
 #include "Simulation.h"
 
+#include <PlanProfile.h>
+#include <ProfilePage.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -51,7 +54,7 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
             error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
             return false;
         }
-        if (!StationOverLan(options.station, error) ||
+        if (!StationOverLan(options.station, options.stationProtocol, error) ||
             (!options.handset.empty() && !handset.Connect(options.handset, error)))
             return false;
         hooks = PlanHooks{[&handset](long level) { handset.Level(level); }, &HostNow, &HostPass};
@@ -89,6 +92,17 @@ int RunDemo(const DemoOptions& options)
         std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
     std::fflush(stdout);
+    // With --profile the plan runs watched: its steps, the library's sleeps
+    // and its holds go to the watch on the way.
+    talvane_profile::PlanWatch watch(talvane_profile::PlanClock{
+        hooks.now, remote || !options.fast ? &talvane_profile::SleepForReal : &SimulationSleep,
+        remote ? std::function<std::size_t()>() : [] { return SimulationTranscript().size(); }});
+    const bool profiled = !options.profileFile.empty();
+    if (profiled) {
+        watch.Start();
+        hooks.step = [&watch](const std::string& name) { watch.Step(name); };
+        hooks.pass = [&watch, pass = hooks.pass](unsigned long milliseconds) { watch.Hold(milliseconds, pass); };
+    }
     PlanOutcome outcome;
     {
         Progress progress(IsTerminal(stdout));
@@ -129,6 +143,22 @@ int RunDemo(const DemoOptions& options)
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;
+    if (profiled) {
+        talvane_profile::PlanRun run;
+        run.what = "talvane demo " +
+                   (remote ? "at the station " + options.station
+                           : "on the simulated station, scenario " + options.scenario + ", seed " +
+                                 std::to_string(options.seed) + (options.fast ? ", virtual time" : ", real time")) +
+                   ": " + std::to_string(summary.passed) + " of " + std::to_string(outcome.results.size()) + " passed";
+        run.events = watch.Events();
+        run.results = outcome.results;
+        if (!remote)
+            run.transcript = SimulationTranscript();
+        run.end = busMs;
+        run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
+        written = WriteFile(options.profileFile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
+                  written;
+    }
 
     if (!outcome.done || !written)
         return kDemoNotDone;
@@ -154,6 +184,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         demo->add_flag("--fast", options->fast, "run in virtual time: the tester's waits take no real time");
     demo->add_option("--json", options->jsonFile, "write the results to this file as JSON");
     CLI::Option* trace = demo->add_option("--trace", options->traceFile, "write the bus transcript to this file");
+    demo->add_option("--profile", options->profileFile,
+                     "write where the plan's time went to this file: one HTML page, a timeline per step and its sums");
     CLI::Option* record = demo->add_option(
         "--record", options->recordFile, "record the run's driver calls to this file through the trace driver");
     CLI::Option* replay = demo->add_option(
@@ -165,6 +197,11 @@ void AddDemoCommand(CLI::App& app, Program& program)
         "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
         "serve --protocol prologix), through the LAN driver, in real time");
     station->excludes(fast)->excludes(trace)->excludes(replay);
+    demo->add_option("--station-protocol", options->stationProtocol,
+                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11)")
+        ->check(CLI::IsMember({"prologix", "vxi11"}))
+        ->needs(station)
+        ->capture_default_str();
     demo->add_option("--handset", options->handset,
                      "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
         ->needs(station);

@@ -19,7 +19,9 @@ struct DemoOptions {
     std::string recordFile;  // a bus trace of the run, for a replay
     std::string replayFile;  // a recording played back in place of the station
     std::string station;     // HOST:PORT of a station on the network (a GPIB-Ethernet adapter)
+    std::string stationProtocol = "prologix";  // or vxi11: a VXI-11 gateway
     std::string handset;     // HOST:PORT of its handset's test interface
+    std::string profileFile; // where the plan's time went, as a page
 };
 
 // One of the DemoExit statuses.

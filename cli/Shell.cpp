@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "ShellInput.h"
 #include "Simulation.h"
+#include "Words.h"
 
 #include <TimeoutCodes.h>
 
@@ -83,15 +84,6 @@ const Shell::BuiltinRow Shell::kBuiltins[] = {
     {"help", "help            this list", &Shell::Help},
     {"exit", "exit            end the session (so does the end of the input)", nullptr},
 };
-
-std::string Trimmed(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 bool Shell::Run(const std::string& text, bool& exit)
 {

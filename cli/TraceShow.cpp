@@ -5,12 +5,15 @@
 
 #include "Program.h"
 
+#include <ProfilePage.h>
 #include <Replayer.h>
+#include <TraceProfile.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -176,7 +179,25 @@ void PrintTable(const std::vector<Row>& rows)
     }
 }
 
-int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json)
+// The trace's profile as a page, in place of the table.
+int WriteProfile(const talvane_driver::Recording& recording, const std::string& page)
+{
+    talvane_profile::Timeline timeline;
+    std::string why;
+    if (!talvane_profile::TraceTimeline(recording, timeline, why)) {
+        std::cerr << "talvane: " << why << "\n";
+        return kTraceUnreadable;
+    }
+    std::ofstream out(page, std::ios::binary | std::ios::trunc);
+    out << talvane_profile::ProfilePage(timeline);
+    out.close();
+    if (out)
+        return kTraceShown;
+    std::cerr << "talvane: cannot write " << page << "\n";
+    return kTraceUnreadable;
+}
+
+int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json, const std::string& profile)
 {
     talvane_driver::Recording recording;
     std::string why;
@@ -188,6 +209,8 @@ int ShowTrace(const std::string& file, bool errorsOnly, bool csv, bool json)
         std::cerr << "talvane: trace show takes --csv or --json, not both\n";
         return kTraceUnreadable;
     }
+    if (!profile.empty())
+        return WriteProfile(recording, profile);
     const std::vector<Row> rows = Select(recording.calls, errorsOnly);
     if (csv)
         PrintCsv(rows);
@@ -207,6 +230,7 @@ void AddTraceShowCommand(CLI::App& app, Program& program)
         bool errors = false;
         bool csv = false;
         bool json = false;
+        std::string profile;
     };
     auto options = std::make_shared<Options>();
     CLI::App* trace = app.add_subcommand("trace", "read a bus trace of the trace driver (see: trace show --help)");
@@ -215,12 +239,17 @@ void AddTraceShowCommand(CLI::App& app, Program& program)
     show->add_option("FILE", options->file, "the trace (TALVANE_TRACE_FILE of the traced host)")->required();
     show->add_flag("--errors", options->errors, "only the failed calls and the call before and after each");
     show->add_flag("--csv", options->csv, "one CSV row a call, with a header row");
+    show->add_option("--profile", options->profile,
+                     "write the trace's timeline to this HTML page instead: the time in calls and the gaps between")
+        ->excludes("--csv")
+        ->excludes("--errors");
     show->footer("Failed calls are marked \"!\"; --json gives a JSON array, one object a call.\n" +
                  ExitTable(ExitOf::TraceShow));
     // A trace file is all it reads: the options that choose a tester are refused.
     show->callback([&app, options, &program] {
         RefuseProgramOptions(app, {"--address", "--sim", "--scenario", "--seed", "--real-time", "--transcript"});
-        program.status = ShowTrace(options->file, options->errors, options->csv, program.options.json);
+        program.status =
+            ShowTrace(options->file, options->errors, options->csv, program.options.json, options->profile);
     });
 }
 

@@ -1,7 +1,8 @@
 // The run-time binding of the NI-488.2 driver, each scenario in a process of
 // its own since the binding is process-wide: a driver that is absent and
-// installed later, a driver whose status words carry the linux-gpib names, and
-// drivers that lack symbols.
+// installed later, a driver whose status words carry the linux-gpib names,
+// drivers that lack symbols, and the default driver that an empty setting
+// leaves the loader to find.
 
 #include "BusTest.h"
 
@@ -37,6 +38,19 @@ namespace ni = talvane::ni;
 }
 
 using Binding = BusTest;
+
+#if defined(TALVANE_BINDING_PARTIAL) || defined(TALVANE_BINDING_DEFAULT)
+// The partial driver with the status words is bound: its own descriptor, and
+// the open stops at its missing ibtmo.
+void ExpectOpenThroughThePartialDriver(CGpibManager& manager)
+{
+    EXPECT_FALSE(manager.OpenGpib());
+    EXPECT_TRUE(ni::DriverBound());
+    EXPECT_EQ(g_nGpibDevice, 7);
+    EXPECT_EQ(ni::ibcntl, 127);
+    EXPECT_THAT(simbus::Transcript(), ElementsAre("sleep 200", "msgbox \"Fail to Set Ibtmo()\""));
+}
+#endif
 
 #if defined(TALVANE_BINDING_ABSENT)
 TEST_F(Binding, AbsentDriverFailsEveryCallUntilItIsInstalled)
@@ -89,11 +103,17 @@ TEST_F(Binding, MissingStatusWordsOrFunctionsFailWithSymbolNotFound)
     // The next call loads again: this driver has the status words and ibdev,
     // but no ibtmo.
     PointDriverAt(TALVANE_PARTIAL_DRIVER);
-    EXPECT_FALSE(manager.OpenGpib());
-    EXPECT_TRUE(ni::DriverBound());
-    EXPECT_EQ(g_nGpibDevice, 7);
-    EXPECT_EQ(ni::ibcntl, 127);
-    EXPECT_THAT(Transcript(), ElementsAre("sleep 200", "msgbox \"Fail to Set Ibtmo()\""));
+    ExpectOpenThroughThePartialDriver(manager);
+}
+#endif
+
+#if defined(TALVANE_BINDING_DEFAULT)
+// TALVANE_GPIB_LIBRARY is set but empty: the driver is the default one, found
+// by the loader under its usual name. Here that is the partial driver.
+TEST_F(Binding, EmptySettingBindsTheDefaultDriver)
+{
+    CGpibManager manager;
+    ExpectOpenThroughThePartialDriver(manager);
 }
 #endif
 

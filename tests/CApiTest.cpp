@@ -147,6 +147,13 @@ TEST_F(CApi, ArrayMembersTakeOnlyIndicesWithinTheirBound)
         EXPECT_EQ(talvane_gsm_set_m_orfs_mod_sel(gsm, row.index, true), row.stored);
         EXPECT_EQ(talvane_gsm_get_m_orfs_mod_sel(gsm, row.index), row.stored);
     }
+    // One past the bound is not the next array's first flag, whether that
+    // flag is set or not.
+    ASSERT_TRUE(talvane_gsm_set_m_orfs_mod_sel(gsm, 0, true));
+    EXPECT_FALSE(talvane_gsm_get_m_orfs_tran_sel(gsm, TALVANE_GSM_ORFS_TRAN_FLAGS));
+    EXPECT_FALSE(talvane_gsm_set_m_orfs_tran_sel(gsm, TALVANE_GSM_ORFS_TRAN_FLAGS, false));
+    EXPECT_TRUE(talvane_gsm_get_m_orfs_mod_sel(gsm, 0));
+    ASSERT_TRUE(talvane_gsm_set_m_orfs_mod_sel(gsm, 0, false));
     // Setting the flags of one array never reaches the other.
     EXPECT_FALSE(talvane_gsm_get_m_orfs_mod_sel(gsm, 1));
     EXPECT_FALSE(talvane_gsm_get_m_orfs_tran_sel(gsm, 1));
@@ -236,6 +243,15 @@ TEST_F(CApi, TextMembersCopyWithinTheSizeGiven)
         char text[TALVANE_TOOL_CMD_BUF_SIZE] = "untouched";
         EXPECT_EQ(talvane_tool_get_m_cmd_buf(tool, text, row.size), row.copied);
         EXPECT_EQ(text, row.text);
+    }
+    // A buffer exactly the text's length holds all but its last character
+    // and the NUL; the byte at [size] is the caller's, untouched.
+    {
+        const int size = static_cast<int>(composed.size());
+        std::vector<char> text(composed.size() + 1, '#');
+        EXPECT_TRUE(talvane_tool_get_m_cmd_buf(tool, text.data(), size));
+        EXPECT_EQ(std::string(text.data()), composed.substr(0, composed.size() - 1));
+        EXPECT_EQ(text[composed.size()], '#');
     }
     EXPECT_FALSE(talvane_tool_get_m_cmd_buf(tool, nullptr, 10));
     char empty[TALVANE_GSM_CMD_SIZE] = "untouched";

@@ -1,9 +1,12 @@
 // The demo's conformance limits and its results: the nominal power and the
 // tolerance of each power control level, the carriers that frequency limits in
-// ppm scale with, and the verdicts, table and JSON a run reports.
+// ppm scale with (the demo's own table, held to the library's channel rule),
+// and the verdicts, table and JSON a run reports.
 
 #include <Limits.h>
 #include <Results.h>
+
+#include <gpib/ChannelRule.h>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,10 @@ TEST(DemoLimits, PowerControlLevelsGiveTheirNominalPowerAndTolerance)
         {Band::Gsm900, 5, false, 33.0, 2.0},  {Band::Gsm900, 6, false, 31.0, 3.0},  {Band::Gsm900, 15, false, 13.0, 3.0},
         {Band::Gsm900, 16, false, 11.0, 5.0}, {Band::Gsm900, 19, false, 5.0, 5.0},  {Band::Dcs1800, 0, false, 30.0, 2.0},
         {Band::Dcs1800, 8, false, 14.0, 3.0}, {Band::Dcs1800, 9, false, 12.0, 4.0}, {Band::Dcs1800, 15, false, 0.0, 5.0},
-        {Band::Pcs1900, 3, false, 24.0, 3.0},
+        {Band::Pcs1900, 3, false, 24.0, 3.0}, {Band::Gsm850, 5, false, 33.0, 2.0},  {Band::Gsm850, 16, false, 11.0, 5.0},
         // 8-PSK, power class E2: the level is capped at 27 dBm (26 dBm in the high bands).
         {Band::Gsm900, 5, true, 27.0, 3.0},   {Band::Gsm900, 8, true, 27.0, 3.0},   {Band::Gsm900, 10, true, 23.0, 3.0},
-        {Band::Pcs1900, 1, true, 26.0, 3.0},  {Band::Pcs1900, 3, true, 24.0, 3.0},
+        {Band::Pcs1900, 1, true, 26.0, 3.0},  {Band::Pcs1900, 3, true, 24.0, 3.0},  {Band::Gsm850, 5, true, 27.0, 3.0},
         // Beyond a band's levels the handset stays at its first or last one, with that one's tolerance.
         {Band::Gsm900, 2, false, 33.0, 2.0},  {Band::Gsm900, 31, false, 5.0, 5.0},  {Band::Dcs1800, 29, false, 0.0, 5.0},
     };
@@ -52,6 +55,54 @@ TEST(DemoLimits, FrequencyLimitsScaleWithTheUplinkCarrier)
     const talvane_cli::Limit& ppm = talvane_cli::LimitOf(talvane_cli::LimitId::FrequencyErrorPpm);
     EXPECT_EQ(ppm.low, -0.1);
     EXPECT_EQ(ppm.high, 0.1);
+}
+
+TEST(DemoLimits, UplinkCarriersAreTheChannelNumbersOfEachBand)
+{
+    const struct {
+        Band band;
+        int channel;
+        double mhz;  // NaN: the band has no such channel
+    } kCases[] = {
+        {Band::Gsm850, 128, 824.2},   {Band::Gsm850, 190, 836.6},   {Band::Gsm850, 251, 848.8},
+        {Band::Gsm850, 127, NAN},     {Band::Gsm850, 252, NAN},     {Band::Gsm900, 0, 890.0},
+        {Band::Gsm900, 1, 890.2},     {Band::Gsm900, 124, 914.8},   {Band::Gsm900, 125, NAN},
+        {Band::Gsm900, 974, NAN},     {Band::Gsm900, 975, 880.2},   {Band::Gsm900, 1023, 889.8},
+        {Band::Gsm900, 1024, NAN},    {Band::Dcs1800, 511, NAN},    {Band::Dcs1800, 698, 1747.4},
+        {Band::Dcs1800, 885, 1784.8}, {Band::Dcs1800, 886, NAN},    {Band::Pcs1900, 512, 1850.2},
+        {Band::Pcs1900, 810, 1909.8}, {Band::Gsm900, -1, NAN},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(talvane_cli::BandName(c.band)) + " channel " + std::to_string(c.channel));
+        const double mhz = talvane_cli::UplinkMHz(c.band, c.channel);
+        if (std::isnan(c.mhz))
+            EXPECT_TRUE(std::isnan(mhz)) << mhz;
+        else
+            EXPECT_NEAR(mhz, c.mhz, 1e-9);
+    }
+}
+
+// The demo's table and the library's channel rule are written apart; on every
+// channel of each band, and on either side of it, they give the same carrier
+// to the kHz, or both no carrier.
+TEST(DemoLimits, UplinkCarriersAgreeWithTheLibrarysChannelRule)
+{
+    const struct {
+        Band band;
+        unsigned int code;  // the library's band code
+    } kBands[] = {{Band::Gsm900, 0}, {Band::Dcs1800, 1}, {Band::Gsm850, 2}, {Band::Pcs1900, 3}};
+    for (const auto& b : kBands) {
+        for (int channel = -2; channel <= 1100; ++channel) {
+            SCOPED_TRACE(std::string(talvane_cli::BandName(b.band)) + " channel " + std::to_string(channel));
+            double library = 0.0;
+            const bool known = talvane::ChannelFrequencyMhz(b.code, channel, 0, 0, 0, 0.0, library);
+            const double demo = talvane_cli::UplinkMHz(b.band, channel);
+            ASSERT_EQ(known, !std::isnan(demo));
+            if (known) {
+                ASSERT_EQ(std::round(library * 1000.0), std::round(demo * 1000.0));
+            }
+        }
+    }
 }
 
 TEST(DemoLimits, EveryLimitNamesItsSource)

@@ -47,6 +47,41 @@ TEST_F(SimulatedBus, BoundedTranscriptKeepsTheMostRecentLines)
     EXPECT_EQ(Transcript().size(), 7u);
 }
 
+// What the tester received is kept within the same bounds, in lines and in
+// bytes of text: a station that runs for days does not grow by every message.
+TEST_F(SimulatedBus, MessagesReceivedAreKeptWithinTheTranscriptBounds)
+{
+    struct Case {
+        const char* bound;
+        std::size_t lines;
+        std::size_t bytes;
+        std::size_t most;  // messages held at most
+    };
+    const Case cases[] = {{"3 lines", 3, 0, 5}, {"8 bytes", 0, 8, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        simbus::Reset();
+        tester = simbus::AttachScripted(4);
+        OpenAndForget();
+        simbus::KeepTranscriptLines(c.lines);
+        simbus::KeepTranscriptBytes(c.bytes);
+        for (const char* line : {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"})
+            ASSERT_TRUE(device.Write(line));
+        const std::vector<std::string>& received = tester->Received();
+        ASSERT_GE(received.size(), 3u);
+        EXPECT_LE(received.size(), c.most);
+        EXPECT_THAT(std::vector<std::string>(received.end() - 3, received.end()), ElementsAre("L7", "L8", "L9"));
+        const std::vector<std::string> kept = Transcript();
+        std::size_t text = 0;
+        for (const std::string& line : kept)
+            text += line.size();
+        if (c.bytes > 0) {
+            EXPECT_LE(text, 2 * c.bytes + kept.back().size());
+        }
+        EXPECT_EQ(kept.back(), Sent("L9"));
+    }
+}
+
 TEST_F(DeviceLink, OpenUsesAddressFourWithThreeSecondTimeoutAndEoi)
 {
     EXPECT_TRUE(device.Open());

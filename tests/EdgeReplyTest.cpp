@@ -19,6 +19,7 @@
 #include <vector>
 
 using edge_test::FirstMalformed;
+using edge_test::OneReplyTester;
 using edge_test::Surfaces;
 
 namespace {
@@ -207,30 +208,6 @@ bool IsReadFrom(double value, const std::vector<double>& numbers, double shift, 
     }
     return false;
 }
-
-// A tester that answers every query with one reply and keeps what it
-// received. Each case plugs in a fresh one: nothing is left queued from the
-// case before.
-class OneReplyTester {
-public:
-    void Plug(const std::string& reply)
-    {
-        auto received = std::make_shared<std::vector<std::string>>();
-        m_received = received;
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
-                              [reply, received](const std::string& message, std::string& text) {
-                                  received->push_back(message);
-                                  if (message.find('?') == std::string::npos)
-                                      return false;
-                                  text = message == "*IDN?" ? std::string("SIM\n") : reply;
-                                  return true;
-                              }));
-    }
-    const std::vector<std::string>& Received() const { return *m_received; }
-
-private:
-    std::shared_ptr<std::vector<std::string>> m_received;
-};
 
 TEST_F(Surfaces, OutParametersAreUntouchedOrReadFromTheReply)
 {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,37 @@ public:
 private:
     int m_size;
     std::vector<char> m_bytes;
+};
+
+// A tester that answers every query with one reply and keeps what it
+// received; the error queue, when the case asks so, answers "No error"
+// instead. Each case plugs in a fresh one: nothing is left queued from the
+// case before.
+class OneReplyTester {
+public:
+    enum class ErrorQueue { AnswersTheReply, Empty };
+    void Plug(const std::string& reply, ErrorQueue errors = ErrorQueue::AnswersTheReply)
+    {
+        auto received = std::make_shared<std::vector<std::string>>();
+        m_received = received;
+        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+                              [reply, received, errors](const std::string& message, std::string& text) {
+                                  received->push_back(message);
+                                  if (message.find('?') == std::string::npos)
+                                      return false;
+                                  if (message == "*IDN?")
+                                      text = "SIM\n";
+                                  else if (errors == ErrorQueue::Empty && message.find("ERR?") != std::string::npos)
+                                      text = "0,\"No error\"\n";
+                                  else
+                                      text = reply;
+                                  return true;
+                              }));
+    }
+    const std::vector<std::string>& Received() const { return *m_received; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_received;
 };
 
 // Why a line the tester received cannot be read as the command it stands for,

@@ -10,6 +10,7 @@
 // of the failing reads short; no test asserts how long a call took.
 
 #include "FakeAdapter.h"
+#include "FakeGateway.h"
 
 #include <CallLine.h>
 #include <CallingConvention.h>
@@ -17,6 +18,7 @@
 #include <Resolver.h>
 #include <Socket.h>
 #include <DynamicLibrary.h>
+#include <Vxi11.h>
 
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>
@@ -40,6 +42,7 @@ namespace {
 
 using talvane_driver::EABO;
 using talvane_driver::EARG;
+using talvane_driver::ECAP;
 using talvane_driver::ECIC;
 using talvane_driver::EDVR;
 using talvane_driver::ENEB;
@@ -50,12 +53,15 @@ using talvane_driver::kErr;
 using talvane_driver::kTimo;
 using talvane_test::AdapterAction;
 using talvane_test::FakeAdapter;
+using talvane_test::FakeGateway;
+using talvane_test::GatewayMode;
 using testing::HasSubstr;
 
 const std::string kSetUp = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
 constexpr int k10s = 13;
 constexpr int k10ms = 7;
 constexpr int k30ms = 8;
+constexpr int k300ms = 10;
 
 void SetVariable(const char* name, const std::string& value)
 {
@@ -686,12 +692,15 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
         {"adapter.lab:0", nullptr, false, "", 0, Protocol::Prologix},
         {"adapter.lab:port", nullptr, false, "", 0, Protocol::Prologix},
         {"adapter.lab", "Raw", false, "", 0, Protocol::Prologix},
-        {"adapter.lab", "vxi11", false, "", 0, Protocol::Prologix},
+        {"gateway.lab", "vxi11", true, "gateway.lab", 0, Protocol::Vxi11},  // port 0: the port mapper's
+        {"gateway.lab:1024", "vxi11", true, "gateway.lab", 1024, Protocol::Vxi11},
+        {"adapter.lab", "VXI11", false, "", 0, Protocol::Prologix},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(std::string(c.host ? c.host : "(unset)") + " " + (c.protocol ? c.protocol : "(unset)"));
         const std::map<std::string, const char*> environment = {{"TALVANE_LAN_HOST", c.host},
-                                                                 {"TALVANE_LAN_PROTOCOL", c.protocol}};
+                                                                 {"TALVANE_LAN_PROTOCOL", c.protocol},
+                                                                 {"TALVANE_LAN_DEVICE", nullptr}};
         talvane_lan::Settings settings;
         std::string error;
         const bool ok = talvane_lan::ReadSettings(
@@ -860,6 +869,107 @@ TEST_F(LanFace, TheLibraryCannotOpenTheTesterWhileTheAdapterRefuses)
     EXPECT_FALSE(GpibWrite("*OPT?"));
     GpibDisConnect();
     TalvaneSetSleepHook(nullptr, nullptr);
+}
+
+// --- vxi11 ------------------------------------------------------------------------
+
+class LanFaceVxi11 : public LanFace {
+protected:
+    void SetUp() override
+    {
+        LanFace::SetUp();
+        ASSERT_NE(gateway.Port(), 0);
+        SetVariable("TALVANE_LAN_PROTOCOL", "vxi11");
+        SetVariable("TALVANE_LAN_HOST", gateway.Address());
+    }
+    void TearDown() override
+    {
+        LanFace::TearDown();
+        SetVariable("TALVANE_LAN_DEVICE", "");
+    }
+
+    FakeGateway gateway;
+};
+
+TEST_F(LanFaceVxi11, EachDescriptorLinksToItsDeviceAndAReplyComesInPartsWithEndOnTheLast)
+{
+    const int ud = Open(4);
+    EXPECT_EQ(Write(ud, "*IDN?") & (kErr | kCmpl | kEnd), kCmpl | kEnd);
+    EXPECT_EQ(*face.ibcntl, 5);
+    EXPECT_EQ(Read(ud, 4), "ANSW");
+    EXPECT_FALSE(Failed());
+    EXPECT_FALSE(Ended());
+    EXPECT_EQ(Read(ud, 100), "ER *IDN?\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(gateway.Device().Messages(), std::vector<std::string>{"*IDN?"});
+
+    const int secondary = Open(4, 98);  // gpib0,4,2
+    EXPECT_EQ(Write(secondary, "*CLS") & kErr, 0);
+    const int nobody = Open(5);
+    EXPECT_TRUE(Write(nobody, "*CLS") & kErr);
+    EXPECT_EQ(Error(), ENOL) << "gpib0,5: no device there";
+    SetVariable("TALVANE_LAN_DEVICE", "inst0");
+    const int instrument = Open(7);
+    EXPECT_EQ(Write(instrument, "*CLS") & kErr, 0) << "inst0, whatever the descriptor's address";
+    EXPECT_EQ(gateway.Service().Links(), 3u);
+}
+
+struct GatewayCase {
+    const char* what;
+    GatewayMode mode;
+    std::int32_t error;
+    int iberr;
+    bool timo;
+};
+
+TEST_F(LanFaceVxi11, EachFailureOfTheGatewayEndsWithinTheTimeOutWithItsIberrAndTheNextCallSucceeds)
+{
+    using namespace talvane_net::vxi11;
+    const GatewayCase cases[] = {
+        {"silent", GatewayMode::Silent, 0, EABO, true},
+        {"closing mid-reply", GatewayMode::Closing, 0, ENOL, false},
+        {"a record that never ends", GatewayMode::Endless, 0, EABO, true},
+        {"I/O time-out", GatewayMode::Erring, kIoTimeout, EABO, true},
+        {"I/O error", GatewayMode::Erring, kIoError, ENOL, false},
+        {"device locked", GatewayMode::Erring, kDeviceLocked, EABO, false},
+        {"aborted", GatewayMode::Erring, kAbort, EABO, false},
+        {"parameter error", GatewayMode::Erring, kParameterError, EARG, false},
+        {"operation not supported", GatewayMode::Erring, kOperationNotSupported, ECAP, false},
+        {"out of resources", GatewayMode::Erring, kOutOfResources, EDVR, false},
+        {"an unknown code", GatewayMode::Erring, 99, EDVR, false},
+    };
+    for (const GatewayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gateway.SetMode(GatewayMode::Normal);
+        const int ud = Open(4, 0, k300ms);
+        ASSERT_EQ(Write(ud, "*IDN?") & kErr, 0);
+        gateway.SetMode(c.mode, c.error);
+        Read(ud, 100);
+        EXPECT_TRUE(Failed());
+        EXPECT_EQ(Error(), c.iberr);
+        EXPECT_EQ((*face.ibsta & kTimo) != 0, c.timo);
+        gateway.SetMode(GatewayMode::Normal);
+        ASSERT_EQ(Write(ud, "*IDN?") & kErr, 0) << Error();
+        EXPECT_EQ(Read(ud, 100), "ANSWER *IDN?\n");
+        EXPECT_TRUE(Ended());
+        face.ibonl(ud, 0);
+    }
+}
+
+TEST_F(LanFaceVxi11, ARefusedConnectionGivesEnolAndOffLineDestroysTheLink)
+{
+    const int ud = Open(4);
+    ASSERT_EQ(Write(ud, "*CLS") & kErr, 0);
+    EXPECT_EQ(gateway.Service().Links(), 1u);
+    EXPECT_EQ(face.ibonl(ud, 0) & kErr, 0);
+    EXPECT_EQ(gateway.Service().Links(), 0u) << "destroy_link at ibonl(ud, 0)";
+
+    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(FreePort()));
+    const int refused = Open(4);
+    EXPECT_TRUE(Write(refused, "*CLS") & kErr);
+    EXPECT_EQ(Error(), ENOL);
+    SetVariable("TALVANE_LAN_HOST", gateway.Address());
+    EXPECT_EQ(Write(refused, "*CLS") & kErr, 0) << "the next call links again";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // simulated tester at address 4, in virtual time: what a client's lines put on
 // the bus, and what the client gets back.
 
-#include <ServeFraming.h>
-#include <ServeSession.h>
+#include <AdapterSession.h>
+#include <Framing.h>
+#include <HandsetSession.h>
+#include <RawSession.h>
 
 #include <DynamicLibrary.h>
 
@@ -20,11 +22,11 @@
 
 namespace {
 
-using talvane_cli::AdapterAnswer;
+using talvane_cli::AdapterSession;
+using talvane_cli::Answer;
 using talvane_cli::BusPort;
 using talvane_cli::Framing;
 using talvane_cli::LineFramer;
-using talvane_cli::PrologixSession;
 using talvane_cli::RawSession;
 using talvane_test::Read;
 using talvane_test::Sent;
@@ -148,10 +150,10 @@ protected:
 TEST_F(ServeSession, RawAnswersExactlyTheMessagesThatGiveAReply)
 {
     RawSession session(*port, 4);
-    EXPECT_EQ(session.Exchange("*IDN?"), kIdentity);
-    EXPECT_EQ(session.Exchange(":CONF:CSYS GSM"), "");
-    EXPECT_EQ(session.Exchange(":CONF:CSYS?"), "GSM\n");
-    EXPECT_EQ(session.Exchange(":SYST:ERR?"), "0,\"No error\"\n");
+    EXPECT_EQ(session.Line("*IDN?").bytes, kIdentity);
+    EXPECT_EQ(session.Line(":CONF:CSYS GSM").bytes, "");
+    EXPECT_EQ(session.Line(":CONF:CSYS?").bytes, "GSM\n");
+    EXPECT_EQ(session.Line(":SYST:ERR?").bytes, "0,\"No error\"\n");
     // The write that gives no reply is not followed by a read, which would
     // wait out the bus time-out.
     EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{
@@ -163,16 +165,39 @@ TEST_F(ServeSession, RawAnswersExactlyTheMessagesThatGiveAReply)
 TEST_F(ServeSession, RawBytesThatAreNoCommandGoToTheErrorQueue)
 {
     RawSession session(*port, 4);
-    EXPECT_EQ(session.Exchange(std::string("\x01\x02\0\xff", 4)), "");
-    EXPECT_NE(session.Exchange(":SYST:ERR?"), "0,\"No error\"\n");
-    EXPECT_EQ(session.Exchange("*IDN?"), kIdentity);
+    EXPECT_EQ(session.Line(std::string("\x01\x02\0\xff", 4)).bytes, "");
+    EXPECT_NE(session.Line(":SYST:ERR?").bytes, "0,\"No error\"\n");
+    EXPECT_EQ(session.Line("*IDN?").bytes, kIdentity);
 }
 
 TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
 {
     RawSession session(*port, 9);
-    EXPECT_EQ(session.Exchange("*IDN?"), "");
+    EXPECT_EQ(session.Line("*IDN?").bytes, "");
     EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
+}
+
+TEST(ServeHandset, TakesPclAndALevelFrom0To31AndNothingElse)
+{
+    const std::string refused = "ERR the handset takes PCL N, a power control level from 0 to 31\n";
+    const struct {
+        const char* line;
+        std::string answer;
+        long level;  // as set; -1: none
+    } cases[] = {
+        {"PCL 7", "OK\n", 7},     {"PCL 0", "OK\n", 0},    {"PCL 31", "OK\n", 31},  {" PCL\t19 ", "OK\n", 19},
+        {"PCL 32", refused, -1},  {"PCL 031", refused, -1}, {"PCL -1", refused, -1}, {"PCL +5", refused, -1},
+        {"PCL", refused, -1},     {"PCL 7 8", refused, -1}, {"pcl 7", refused, -1},  {"PCL x", refused, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        long level = -1;
+        talvane_cli::HandsetSession session([&level](long set) { level = set; });
+        const Answer answer = session.Line(c.line);
+        EXPECT_EQ(answer.bytes, c.answer);
+        EXPECT_EQ(answer.busyMs, 0u);
+        EXPECT_EQ(level, c.level);
+    }
 }
 
 struct AdapterCase {
@@ -184,7 +209,7 @@ struct AdapterCase {
 
 TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
 {
-    const std::string version = std::string(PrologixSession::kVersion) + "\n";
+    const std::string version = std::string(AdapterSession::kVersion) + "\n";
     const AdapterCase cases[] = {
         {"version", {"++ver"}, version, 0},
         {"a message, then a read to EOI", {"*IDN?", "++read eoi"}, kIdentity, 0},
@@ -220,9 +245,9 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
         SCOPED_TRACE(c.name);
         simbus::DeviceClear(4);
         tester->Model().errors.Clear();
-        PrologixSession session(*port, 4);
+        AdapterSession session(*port, 4);
         std::string received;
-        AdapterAnswer answer;
+        Answer answer;
         for (const std::string& line : c.lines) {
             answer = session.Line(line);
             received += answer.bytes;
@@ -250,7 +275,7 @@ TEST_F(ServeSession, AdapterMessageGoesWithItsEscapesReadAndItsTerminator)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrologixSession session(*port, 4);
+        AdapterSession session(*port, 4);
         simbus::ClearTranscript();
         for (const std::string& line : c.lines)
             session.Line(line);

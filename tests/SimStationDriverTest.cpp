@@ -47,17 +47,30 @@ private:
 
 void AppendLine(const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); }
 
+// The library loaded privately, with the flat functions a host calls.
+class SimStationDriver : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(talvane.Loaded()) << dlerror();
+        connect = talvane.Symbol<decltype(&GpibConnect)>("GpibConnect");
+        write = talvane.Symbol<decltype(&GpibWrite)>("GpibWrite");
+        read = talvane.Symbol<decltype(&GpibRead)>("GpibRead");
+        disconnect = talvane.Symbol<decltype(&GpibDisConnect)>("GpibDisConnect");
+        ASSERT_TRUE(connect && write && read && disconnect);
+    }
+
+    Library talvane{TALVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL};
+    decltype(&GpibConnect) connect = nullptr;
+    decltype(&GpibWrite) write = nullptr;
+    decltype(&GpibRead) read = nullptr;
+    decltype(&GpibDisConnect) disconnect = nullptr;
+};
+
 // Set by the test's environment: the station driver, scenario no-edge,
 // virtual time.
-TEST(SimStationDriver, HostWithPrivateLibraryTalksToTheScenarioTesterInVirtualTime)
+TEST_F(SimStationDriver, HostWithPrivateLibraryTalksToTheScenarioTesterInVirtualTime)
 {
-    Library talvane(TALVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_TRUE(talvane.Loaded()) << dlerror();
-    auto connect = talvane.Symbol<decltype(&GpibConnect)>("GpibConnect");
-    auto write = talvane.Symbol<decltype(&GpibWrite)>("GpibWrite");
-    auto read = talvane.Symbol<decltype(&GpibRead)>("GpibRead");
-    auto disconnect = talvane.Symbol<decltype(&GpibDisConnect)>("GpibDisConnect");
-    ASSERT_TRUE(connect && write && read && disconnect);
 
     ASSERT_TRUE(connect());
     char reply[101] = {};
@@ -82,6 +95,33 @@ TEST(SimStationDriver, HostWithPrivateLibraryTalksToTheScenarioTesterInVirtualTi
     // bus clock: no bus time-out passed.
     EXPECT_GE(now(), 600u);
     EXPECT_LT(now(), 3000u);
+}
+
+// A host that writes binary messages for hours: quoting makes each byte of
+// 0x01 four bytes of transcript text, and the station keeps 8 MiB of text
+// at least and twice that at most, the most recent calls last.
+TEST_F(SimStationDriver, TranscriptOfBinaryMessagesStaysWithinItsBytes)
+{
+    Library station(TALVANE_SIM_STATION_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(station.Loaded());
+    auto transcript = station.Symbol<TalvaneSimTranscript>(TALVANE_SIM_TRANSCRIPT);
+    ASSERT_TRUE(transcript);
+
+    ASSERT_TRUE(connect());
+    const std::string binary(65000, '\x01');
+    for (int i = 0; i < 100; ++i)  // 26 MB of transcript text
+        ASSERT_TRUE(write(binary.c_str()));
+    ASSERT_TRUE(write("LAST"));
+    std::vector<std::string> lines;
+    transcript(&AppendLine, &lines);
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    EXPECT_LE(bytes, std::size_t{16} << 20);
+    EXPECT_GE(bytes, std::size_t{8} << 20);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.back(), testing::EndsWith(" \"LAST\""));
+    EXPECT_TRUE(disconnect());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void GsmCall(sim::TesterProbe& probe)
     const sim::Scenario& s = probe.Model().scenario;
     probe.Write(":CONF:CSYS NON;:CONF:CSYS GSM;:CONF:GSM:TYPE GSM9001800");
     probe.Write(":CONF:GSM:BS:BCH:ARFC 62;:CONF:GSM:BS:TCH:ARFC 62");
-    probe.Pass(s.campDelay + s.callDelay);
+    probe.Pass(s.campDelay + s.callSetUp.most);
 }
 
 void EgprsTransfer(sim::TesterProbe& probe, int slots)
@@ -36,9 +36,9 @@ void EgprsTransfer(sim::TesterProbe& probe, int slots)
     probe.Write(":CONF:CSYS NON;:CONF:CSYS EGPR;:CONF:EGPRS:TYPE GSM9001800");
     probe.Write(":CONF:EGPR:BS:MSL " + std::to_string(slots));
     probe.Write("CONF:EGPR:BS:ATT ON");
-    probe.Pass(s.campDelay + s.attachDelay);
+    probe.Pass(s.campDelay + s.attachTime.most);
     probe.Write(":CALL:EGPR:MODE TX");
-    probe.Pass(s.transferDelay);
+    probe.Pass(s.transferStart.most);
 }
 
 TEST(SimTesterMeasurement, GsmTransmitterArrayHasNineteenFields)

@@ -68,7 +68,7 @@ TEST(SimTesterScenario, DroppedCallFallsBackToIdleModeAndSaysSo)
     const sim::Scenario scenario = Named("call-drop");
     sim::TesterProbe probe(scenario);
     probe.Write("CONF:CSYS GSM");
-    probe.Pass(scenario.campDelay + scenario.callDelay);
+    probe.Pass(scenario.campDelay + scenario.callSetUp.most);
     EXPECT_EQ(probe.Query(":STAT:OPER:SIGN:COND?"), "4");
     EXPECT_EQ(probe.NextError(), kNoError);
     probe.Pass(static_cast<unsigned long>(scenario.dropCallAfter));
@@ -92,9 +92,9 @@ TEST(SimTesterScenario, FetchTimeoutFollowsALeadingErrorCode)
     sim::TesterProbe probe(scenario);
     probe.Write("CONF:CSYS EGPR");
     probe.Write("CONF:EGPR:BS:ATT ON");
-    probe.Pass(scenario.campDelay + scenario.attachDelay);
+    probe.Pass(scenario.campDelay + scenario.attachTime.most);
     probe.Write(":CALL:EGPR:MODE TX");
-    probe.Pass(scenario.transferDelay);
+    probe.Pass(scenario.transferStart.most);
     EXPECT_EQ(probe.Query(" STAT:OPER:SIGN:EGPR:COND?"), "5");
     const std::string reply = probe.Query(":MEAS:EGPR:ARR:RFTX:ALL? 20");
     const std::size_t at = reply.find("FETCH Timeout");
@@ -156,6 +156,41 @@ TEST_F(SimTesterOnTheBus, ReadWithNothingToSendEndsInTheBusTimeOut)
     EXPECT_FALSE(GpibRead(reply, sizeof reply));
     EXPECT_EQ(simbus::Now() - before, 3000u);
     EXPECT_TRUE(Has("ibrd 1 100", "ERR EABO"));
+}
+
+// A read that no reply ends costs the descriptor's time-out (3 s at code 12)
+// on the bus clock, whether the tester stayed silent or the scenario injected
+// the time-out: the library's open sees the same calls at the same times.
+TEST_F(SimTesterOnTheBus, InjectedReadTimeOutTakesTheBusTimeOut)
+{
+    struct Case {
+        const char* cause;
+        bool injected;
+        const char* clock;  // after the open
+    };
+    // The open's two settles of 200 ms and the time-out; the simulated tester
+    // takes 5 ms over "*IDN?" as well, where the silent one takes none.
+    const Case cases[] = {{"silent tester", false, "at 3400"}, {"read-timeout", true, "at 3405"}};
+    std::vector<std::vector<std::string>> runs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        simbus::Reset();
+        if (c.injected)
+            Plug("read-timeout");
+        else
+            simbus::AttachScripted(4);
+        GpibConnect();
+        simbus::Note("at " + std::to_string(simbus::Now()));
+        std::vector<std::string> lines = Transcript();
+        EXPECT_EQ(lines.back(), c.clock);
+        lines.pop_back();
+        for (std::string& line : lines)
+            if (line.size() > 11 && line.compare(line.size() - 11, 11, " (injected)") == 0)
+                line.erase(line.size() - 11);
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_THAT(runs[1], testing::Contains("ibrd 1 1024 ERR EABO"));
 }
 
 TEST_F(SimTesterOnTheBus, StuckErrorQueueMakesTheResetFail)

@@ -165,6 +165,109 @@ struct NumberCase {
     double value;
 };
 
+// The IEEE 488.2 common commands a client sends any instrument, in one
+// session: "*ESR?" reads and clears the events (power-on at first; command
+// errors CME 32, execution errors EXE 16, "*OPC" OPC 1), the enable masks
+// read back ("*SRE" never enables bit 6), and "*STB?" answers what a serial
+// poll reads just before it: EAV 4, MAV 16, ESB 32, MSS 64.
+TEST(SimTesterScpi, CommonCommandsKeepTheStatusByteOfTheSerialPoll)
+{
+    const char* const none = sim::kNoReply;
+    struct Step {
+        const char* message;
+        const char* reply;
+        int polled;  // the serial poll once the reply is read
+    };
+    const Step steps[] = {
+        {"*TST?", "0", 0},
+        {"*STB?", "0", 0},
+        {"*ESR?", "128", 0},
+        {"*ESR?", "0", 0},
+        {"CONF:FOO", none, 4},
+        {"*STB?", "4", 4},
+        {"CONF:GSM:BS:LEV 5", none, 4},
+        {"*ESR?", "48", 4},
+        {"*IDN?;*STB?", "TALVANE,SIMULATED TESTER,0,1.0;20", 4},
+        {"*ESE 16;*ESE?", "16", 4},
+        {"CONF:GSM:BS:LEV 5", none, 36},
+        {"*STB?", "36", 36},
+        {"*SRE 255;*SRE?", "191", 100},
+        {"*STB?", "100", 100},
+        {"*RST", none, 100},
+        {"*CLS", none, 0},
+        {"*ESE?;*SRE?", "16;191", 0},
+        {"*WAI", none, 0},
+        {"*OPC", none, 0},
+        {"*ESR?", "1", 0},
+        {"*OPC?", "1", 0},
+        {"*ESE 256", none, 100},
+        {":SYST:ERR?", "-222,\"Data out of range\"", 96},
+        {"*ESR?", "16", 0},
+        {"*SRE", none, 68},
+        {"*STB?", "68", 68},
+        {":SYST:ERR?", "-109,\"Missing parameter\"", 0},
+        {"*ESE 0;*SRE 0;*CLS", none, 0},
+    };
+    sim::TesterProbe probe;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.message);
+        const int before = simbus::SerialPoll(4);
+        const std::string reply = probe.Query(step.message);
+        EXPECT_EQ(reply, step.reply);
+        if (std::string(step.message) == "*STB?") {
+            EXPECT_EQ(reply, std::to_string(before));
+        }
+        EXPECT_EQ(simbus::SerialPoll(4), step.polled);
+    }
+}
+
+// The tester's coupling-loss memory is finite: a name of more than 64
+// characters is "Too much data", and once the tables fill 64 KiB (each its
+// name and 16 bytes a point) a new one is "Out of memory"; what it holds
+// stays in force, and a table held may still be replaced.
+TEST(SimTesterScpi, CouplingTablesStayWithinTheTableMemory)
+{
+    std::string points;
+    for (int i = 0; i < 100; ++i)
+        points += ",900,1.5";
+    const std::string name64(64, 'N');
+    struct Case {
+        std::string message;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"CONF:COUPLOSS:DATA \"" + name64 + "\",900,1.5", kNoError},
+        {"CONF:COUPLOSS:DATA \"" + name64 + "X\",900,1.5", "-223,\"Too much data\""},
+        {"CONF:COUPLOSS:DATA \"" + std::string(60000, 'N') + "\",900,1.5", "-223,\"Too much data\""},
+        {"CONF:COUP:NAME \"" + name64 + "X\"", "-223,\"Too much data\""},
+        {"CONF:COUP:NAME \"" + name64 + "\"", kNoError},
+    };
+    sim::TesterProbe probe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 40));
+        probe.Write(c.message);
+        EXPECT_EQ(probe.NextError(), c.error);
+    }
+    EXPECT_EQ(probe.Query("CONF:COUP:NAME?"), "\"" + name64 + "\"");
+    EXPECT_EQ(probe.Model().state.tables.size(), 1u);
+
+    // 100 points and a name of 4 take 1604 bytes: 40 such tables fit beside
+    // the first one, the 41st does not.
+    int held = 0;
+    for (; held < 100; ++held) {
+        probe.Write("CONF:COUPLOSS:DATA \"T" + std::to_string(100 + held) + "\"" + points);
+        if (probe.NextError() != kNoError)
+            break;
+    }
+    EXPECT_EQ(held, 40);
+    EXPECT_EQ(probe.NextError(), kNoError);
+    probe.Write("CONF:COUPLOSS:DATA \"T141\"" + points);
+    EXPECT_EQ(probe.NextError(), "-225,\"Out of memory\"");
+    probe.Write("CONF:COUPLOSS:DATA \"t100\"" + points);
+    EXPECT_EQ(probe.NextError(), kNoError);
+    EXPECT_EQ(probe.Model().state.tables.size(), 41u);
+}
+
 TEST(SimTesterScpi, NumbersAreReadStrictlyInTheCLocale)
 {
     const NumberCase cases[] = {

@@ -169,7 +169,7 @@ void Bring(sim::TesterProbe& probe, Context context)
     case Context::GsmCall:
     case Context::GsmLoop:
         probe.Write("CONF:CSYS GSM");
-        probe.Pass(s.campDelay + s.callDelay);
+        probe.Pass(s.campDelay + s.callSetUp.most);
         if (context == Context::GsmLoop) {
             probe.Write(":CALL:LOOP ON");
             probe.Pass(s.loopDelay);
@@ -179,10 +179,10 @@ void Bring(sim::TesterProbe& probe, Context context)
     case Context::EgprsTransfer:
         probe.Write("CONF:CSYS EGPR");
         probe.Write("CONF:EGPR:BS:ATT ON");
-        probe.Pass(s.campDelay + s.attachDelay);
+        probe.Pass(s.campDelay + s.attachTime.most);
         if (context == Context::EgprsTransfer) {
             probe.Write(":CALL:EGPR:MODE TX");
-            probe.Pass(s.transferDelay);
+            probe.Pass(s.transferStart.most);
         }
         break;
     }

@@ -25,6 +25,24 @@ if(NOT WIN32)
   target_compile_definitions(binding_partial_test PRIVATE TALVANE_BINDING_PARTIAL
     TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>")
   add_dependencies(binding_partial_test talvane_partial_driver talvane_partial_driver_no_status)
+  # The default driver's name in a folder of its own, on the loader's path:
+  # the partial driver stands for a station's driver.
+  set(default_driver_dir ${CMAKE_CURRENT_BINARY_DIR}/default-driver)
+  add_custom_command(TARGET talvane_partial_driver POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${default_driver_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:talvane_partial_driver> ${default_driver_dir}/libgpib.so.0)
+  talvane_add_test(NAME binding_default_test STATIC SOURCES BindingTest.cpp SIMBUS talvane_simgpib_plain)
+  target_compile_definitions(binding_default_test PRIVATE TALVANE_BINDING_DEFAULT)
+  add_dependencies(binding_default_test talvane_partial_driver)
+  set_tests_properties(binding_default_test PROPERTIES
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=;LD_LIBRARY_PATH=${default_driver_dir}")
+
+  # The manager over a driver whose reads fail after delivering their bytes;
+  # the bus that records the sleeps carries the plain status names, as above.
+  add_library(talvane_cut_short_driver SHARED support/CutShortDriver.cpp)
+  talvane_add_test(NAME manager_cut_short_test STATIC SOURCES ManagerCutShortTest.cpp
+    SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_cut_short_driver>)
+  add_dependencies(manager_cut_short_test talvane_cut_short_driver)
 endif()
 
 # Module load and unload: the library is loaded at run time, not linked.
@@ -56,9 +74,17 @@ if(NOT WIN32 AND NOT APPLE)
     -P ${CMAKE_CURRENT_SOURCE_DIR}/ExportedSymbols.cmake)
 endif()
 
-# The library's folders include one another downward only.
-add_test(NAME layers_check COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
-  -P ${CMAKE_CURRENT_SOURCE_DIR}/Layers.cmake)
+# Which folder may include or link which, over the whole tree (the table is in
+# the script), and the check itself failing on what it must catch.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(TALVANE_LAYERS_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  add_test(NAME layers_check COMMAND ${TALVANE_LAYERS_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/layers/check_layers.py
+    ${PROJECT_SOURCE_DIR} --work ${CMAKE_CURRENT_BINARY_DIR}/layers)
+  add_test(NAME layers_check_catches_planted_faults COMMAND ${TALVANE_LAYERS_PYTHON}
+    ${CMAKE_CURRENT_SOURCE_DIR}/layers/planted_test.py ${PROJECT_SOURCE_DIR})
+  set_tests_properties(layers_check layers_check_catches_planted_faults PROPERTIES
+    TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
 
 talvane_add_test(NAME channel_rule_test STATIC SOURCES ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES RfCommandsTest.cpp)
@@ -95,6 +121,8 @@ talvane_add_test(NAME sim_tester_handset_test SOURCES SimTesterHandsetTest.cpp L
 talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_library_test SOURCES SimTesterLibraryTest.cpp LINK talvane_simtester)
+# Status pacing over every scenario of the simulated tester.
+talvane_add_test(NAME status_pacing_test SOURCES StatusPacingTest.cpp LINK talvane_simtester)
 
 # The talvane program, run as a shell runs it: exit status and standard output.
 if(TARGET talvane)
@@ -143,7 +171,7 @@ if(TARGET talvane)
       "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
-  talvane_add_test(NAME demo_limits_test SOURCES DemoLimitsTest.cpp LINK talvane_demo_results)
+  talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
   talvane_demo_test(normal 0 -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
   talvane_demo_test(no-call 1 "-DEXPECTED_OUTPUT=FAIL: 41 of 57 passed"
@@ -233,7 +261,7 @@ endif()
 talvane_add_test(NAME windows_numbers_test STATIC SOURCES WindowsNumbersTest.cpp)
 
 # Caller input and tester replies at the edges, on every surface.
-talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp)
+talvane_add_test(NAME edge_test STATIC SOURCES EdgeCountTest.cpp EdgeNumberTest.cpp EdgeReplyTest.cpp EdgeIntegerTest.cpp EdgeStringTest.cpp EdgePointerTest.cpp)
 # The simulated station driver. Its settings; and a station's host program in
 # C, built against the installed tree like any host, run against the installed
 # driver. Its source is compiled here as well, as strict C99 against the
@@ -262,8 +290,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 if(NOT WIN32)
   add_executable(sim_station_driver_test SimStationDriverTest.cpp)
-  target_include_directories(sim_station_driver_test PRIVATE ${PROJECT_SOURCE_DIR}/drivers/simstation)
-  target_link_libraries(sim_station_driver_test PRIVATE talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
+  target_link_libraries(sim_station_driver_test PRIVATE talvane_simstation_api talvane_test_support talvane_warnings ${CMAKE_DL_LIBS})
   target_compile_definitions(sim_station_driver_test PRIVATE
     TALVANE_LIBRARY_PATH="$<TARGET_FILE:TalvaneDLL>"
     TALVANE_SIM_STATION_PATH="$<TARGET_FILE:talvane_simstation>")
@@ -325,9 +352,23 @@ endif()
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 
 # talvane serve's framing and sessions on the simulated bus and tester.
-if(TARGET talvane_serve_sessions)
+if(TARGET talvane_serve)
   talvane_add_test(NAME serve_session_test SOURCES ServeSessionTest.cpp
-    LINK talvane_serve_sessions talvane_simtester talvane_common)
+    LINK talvane_serve talvane_simtester talvane_common)
+endif()
+
+# The test-time profile pages of the demo on every scenario and of its bus
+# trace, their sums held to the bus clock, and the normal run's page loaded in
+# headless Chromium (Debian's chromium, which .ci/run installs; without it the
+# test fails).
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  find_program(TALVANE_CHROMIUM NAMES chromium PATHS /usr/bin)
+  if(NOT TALVANE_CHROMIUM)
+    set(TALVANE_CHROMIUM /usr/bin/chromium)
+  endif()
+  add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_page.py
+    $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
+  set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
@@ -339,7 +380,9 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   if(NOT TALVANE_SYSTEM_PYTHON)
     set(TALVANE_SYSTEM_PYTHON /usr/bin/python3)
   endif()
-  foreach(script pyvisa_client bad_clients demo_over_network)
+  # pyvisa_vxi11 and host_over_network run in a network namespace of their
+  # own (private_network.py: root, as in CI), for the port mapper on port 111.
+  foreach(script pyvisa_client bad_clients demo_over_network pyvisa_vxi11)
     add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
@@ -355,9 +398,9 @@ endif()
 # The LAN driver face against a fake adapter on 127.0.0.1, loaded from
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
 # the library's flat functions.
-add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp)
+add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/FakeGateway.cpp)
 target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_lan_parts talvane_common
-  talvane_net talvane_test_support talvane_warnings)
+  talvane_net talvane_vxi11 talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
 add_test(NAME lan_face_test COMMAND lan_face_test)
 set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit
@@ -401,3 +444,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "-DC_FLAGS=${talvane_host_flags}" ${capi_host_windows} -P ${CMAKE_CURRENT_SOURCE_DIR}/capi/CApiHost.cmake)
   set_tests_properties(c_api_station_host PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# VXI-11: codecs, the server's answers, the server on 127.0.0.1 against bad
+# peers, and the LAN face's link against a fake gateway.
+talvane_add_test(NAME vxi11_test SOURCES Vxi11Test.cpp support/FakeGateway.cpp LINK talvane_vxi11)

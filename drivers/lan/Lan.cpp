@@ -1,6 +1,8 @@
 // The LAN driver face: an NI-488.2 driver library that reaches the tester
 // over TCP, through a LAN-to-GPIB adapter or the tester's own socket
-// (Adapter.h has the bytes on the wire; LanSettings.h the settings).
+// (Adapter.h has the bytes on the wire; LanSettings.h the settings), or
+// through a VXI-11 gateway (Gateway.h: a link for each descriptor, and the
+// gateway's errors as iberr).
 //
 // Board 0 and its descriptors live here; all of them share one connection,
 // opened at the first transfer with the settings of that moment and closed
@@ -19,6 +21,7 @@
 // to an empty address completes and the read gives EABO.
 
 #include "Adapter.h"
+#include "Gateway.h"
 #include "LanSettings.h"
 
 #include <CallingConvention.h>
@@ -55,6 +58,7 @@ long TimeoutMs(int code)
 struct Descriptor {
     talvane_lan::Device device;
     int timeout = talvane_driver::kLibraryTimeoutCode;
+    talvane_lan::GatewayLink gateway;  // TALVANE_LAN_PROTOCOL=vxi11: the descriptor's own link
 };
 
 struct Face {
@@ -82,7 +86,7 @@ public:
     int Done(int extraStatus = 0) { return m_call.Done(extraStatus); }
     int Open(int board, int pad, int sad, int tmo)
     {
-        return m_call.Open(m_face.descriptors, board, pad, sad, tmo, Descriptor{talvane_lan::Device{pad, sad}, tmo});
+        return m_call.Open(m_face.descriptors, board, pad, sad, tmo, Descriptor{talvane_lan::Device{pad, sad}, tmo, {}});
     }
 
     // False (the call failed with EDVR) while the settings do not fit and no
@@ -107,9 +111,9 @@ public:
     // The descriptor of a transfer to or from a device, with the connection
     // for it; null when the call has failed: settings, descriptor, arguments,
     // the board (with boardError), or the connection.
-    const Descriptor* Transfer(int ud, const void* buffer, long count, int boardError)
+    Descriptor* Transfer(int ud, const void* buffer, long count, int boardError)
     {
-        const Descriptor* descriptor = Configured() ? Lookup(ud) : nullptr;
+        Descriptor* descriptor = Configured() ? Lookup(ud) : nullptr;
         if (!descriptor)
             return nullptr;
         if (count < 0 || (count > 0 && !buffer)) {
@@ -121,7 +125,26 @@ public:
             return nullptr;
         }
         m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
-        return Link(TimeLeft()) ? descriptor : nullptr;
+        return (Vxi11() || Link(TimeLeft())) ? descriptor : nullptr;
+    }
+
+    bool Vxi11() const { return m_settings.protocol == talvane_lan::Protocol::Vxi11; }
+    const talvane_lan::Settings& Settings() const { return m_settings; }
+
+    // The outcome of a transfer on a VXI-11 link: iberr as IberrOf says.
+    int Linked(const talvane_net::LinkResult& result, int extraStatus = 0)
+    {
+        if (result.Ok()) {
+            m_face.toldLink.Forget();
+            return Done(extraStatus);
+        }
+        if (result.status == talvane_net::LinkStatus::Lost)
+            return Lost(SocketResult{SocketStatus::Closed, result.text});
+        const talvane_lan::LinkError error = talvane_lan::IberrOf(result);
+        Fail(error.iberr);
+        if (error.timo)
+            m_call.Call().AddStatus(talvane_driver::kTimo);
+        return m_call.Status();
     }
 
     // What is left of the descriptor's time-out since the transfer began:
@@ -167,8 +190,9 @@ private:
         m_face.adapter.Drop();
         // Once for each outage: the host sees ENOL at every call.
         const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
-        m_face.toldLink.Once("talvane lan: " + result.text + " (TALVANE_LAN_HOST=" + used.host + ":" +
-                             std::to_string(used.port) + "); calls fail with ENOL until it answers");
+        const std::string port = used.port ? ":" + std::to_string(used.port) : std::string();  // none: vxi11's port mapper
+        m_face.toldLink.Once("talvane lan: " + result.text + " (TALVANE_LAN_HOST=" + used.host + port +
+                             "); calls fail with ENOL until it answers");
         return Fail(ENOL);
     }
 
@@ -200,10 +224,12 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad,
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
 {
     LanCall call(DriverCall("ibonl", {ud, value}));
-    if (!call.Configured() || !call.Lookup(ud))
+    Descriptor* descriptor = call.Configured() ? call.Lookup(ud) : nullptr;
+    if (!descriptor)
         return call.Call().Status();
     if (value == 0) {
         Face& face = call.State();
+        descriptor->gateway.Close(TimeoutMs(descriptor->timeout));  // vxi11: destroy_link
         face.descriptors.TakeOffLine(ud);
         CloseWhenUnused(face);
     }
@@ -234,9 +260,16 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, 
 {
     const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
     LanCall call(DriverCall("ibwrt", ud, bytes));
-    const Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
+    Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
     if (!descriptor)
         return call.Call().Status();
+    if (call.Vxi11()) {
+        std::size_t written = 0;
+        const talvane_net::LinkResult linked =
+            descriptor->gateway.Write(descriptor->device, call.Settings(), bytes, call.TimeLeft(), written);
+        call.Call().Count(static_cast<long>(written));
+        return call.Linked(linked, talvane_driver::kEnd);
+    }
     const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, call.TimeLeft());
     if (result.Ok())
         call.Call().Count(count);
@@ -247,12 +280,20 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
 {
     LanCall call(DriverCall("ibrd", {ud, count}));
-    const Descriptor* descriptor = call.Transfer(ud, buffer, count, ECIC);  // the board is not addressed to listen
+    Descriptor* descriptor = call.Transfer(ud, buffer, count, ECIC);  // the board is not addressed to listen
     if (!descriptor)
         return call.Call().Status();
     if (count == 0)
         return call.Done();
     talvane_lan::Delivery delivery;
+    if (call.Vxi11()) {
+        const talvane_net::LinkResult linked =
+            descriptor->gateway.Read(descriptor->device, call.Settings(), static_cast<char*>(buffer),
+                                     static_cast<std::size_t>(count), call.TimeLeft(), delivery);
+        call.Call().Count(static_cast<long>(delivery.count));
+        call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
+        return call.Linked(linked, delivery.end ? talvane_driver::kEnd : 0);
+    }
     const SocketResult result =
         call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
                                   call.TimeLeft(), TimeoutMs(descriptor->timeout), delivery);

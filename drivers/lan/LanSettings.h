@@ -4,9 +4,13 @@
 // next connect:
 //   TALVANE_LAN_HOST      the adapter (or the tester's own socket): host or
 //                         host:port, [v6]:port for an IPv6 address; the port
-//                         is 1234 for prologix and 5025 for raw when not given
+//                         is 1234 for prologix and 5025 for raw when not given;
+//                         for vxi11 the host's port mapper names it
 //   TALVANE_LAN_PROTOCOL  prologix (a LAN-to-GPIB adapter's socket protocol;
-//                         the default) or raw (an instrument's own SCPI socket)
+//                         the default), raw (an instrument's own SCPI socket)
+//                         or vxi11 (a VXI-11 gateway or LAN instrument)
+//   TALVANE_LAN_DEVICE    vxi11: the device every descriptor links to (inst0
+//                         for a LAN instrument); by default gpib0,PAD[,SAD]
 // The host has no default: a station whose adapter is not named is told so.
 
 #include <FaceSettings.h>
@@ -15,15 +19,17 @@
 
 namespace talvane_lan {
 
-enum class Protocol { Prologix, Raw };
+enum class Protocol { Prologix, Raw, Vxi11 };
 
 constexpr unsigned short kPrologixPort = 1234;
 constexpr unsigned short kRawPort = 5025;
+constexpr unsigned short kAskPortMapper = 0;  // vxi11 without a port
 
 struct Settings {
     std::string host;
     unsigned short port = kPrologixPort;
     Protocol protocol = Protocol::Prologix;
+    std::string device;  // vxi11: TALVANE_LAN_DEVICE, empty for the descriptor's own
 };
 
 // The value of a variable, or null when it is not set.

@@ -32,6 +32,7 @@ struct Fault {
     int callNumber;        // 0: by function name
     std::string function;  // empty: by call number
     int error;
+    bool timesOut;         // EABO after the descriptor's time-out
 };
 
 // Set before the first call, as a library that carries the bus loads; read by
@@ -42,8 +43,8 @@ struct Bus {
     talvane_driver::FaceLock mutex;
     std::map<int, std::shared_ptr<Device>> devices;
     talvane_driver::DescriptorTable<Descriptor> descriptors;
-    std::vector<std::string> transcript;
-    std::size_t keptLines = 0;  // 0: every line
+    BoundedLines transcript;
+    TranscriptBounds kept;  // none: every line
     std::vector<Fault> faults;
     int calls = 0;
     bool realTime = false;
@@ -53,16 +54,7 @@ struct Bus {
 
 Bus& TheBus() { return talvane_driver::TheFaceState<Bus>(); }
 
-// Appends a transcript line. With a bound set, a transcript that has grown to
-// twice the bound drops its oldest lines down to the bound, so a long session
-// holds the most recent lines in memory that stays bounded.
-void Record(Bus& bus, std::string line)
-{
-    bus.transcript.push_back(std::move(line));
-    if (bus.keptLines > 0 && bus.transcript.size() >= 2 * bus.keptLines)
-        bus.transcript.erase(bus.transcript.begin(),
-                             bus.transcript.end() - static_cast<std::ptrdiff_t>(bus.keptLines));
-}
+void Record(Bus& bus, std::string line) { bus.transcript.Add(std::move(line), bus.kept); }
 
 void PassTime(Bus& bus, unsigned long milliseconds)
 {
@@ -91,6 +83,7 @@ public:
                 fault->callNumber ? fault->callNumber == m_bus.calls : fault->function == m_face.Call().Line().function;
             if (due) {
                 m_injected = fault->error;
+                m_timesOut = fault->timesOut;
                 m_bus.faults.erase(fault);
                 break;
             }
@@ -112,6 +105,8 @@ public:
             return false;
         m_face.Fail(m_injected);
         m_face.Call().MarkInjected();
+        if (m_timesOut)
+            TimeOutOn(m_face.Call().Line().numbers.empty() ? -1 : static_cast<int>(m_face.Call().Line().numbers[0]));
         return true;
     }
 
@@ -133,6 +128,15 @@ public:
         return m_face.Status();
     }
 
+    // An injected time-out, as when no reply comes: the descriptor's time-out
+    // passes on the bus clock and TIMO is set.
+    void TimeOutOn(int ud)
+    {
+        if (const Descriptor* descriptor = m_bus.descriptors.Find(ud))
+            PassTime(m_bus, talvane_driver::TimeoutCodeMs(descriptor->timeout));
+        m_face.Call().AddStatus(talvane_driver::kTimo);
+    }
+
     int Done(int extraStatus = 0) { return m_face.Done(extraStatus); }
     void Count(long count) { m_face.Call().Count(count); }
     void Received(const std::string& bytes) { m_face.Call().Received(bytes); }
@@ -143,6 +147,7 @@ private:
     FaceCall m_face;
     int m_refused = -1;
     int m_injected = -1;
+    bool m_timesOut = false;
 };
 
 std::shared_ptr<Device> DeviceAt(Bus& bus, int address)
@@ -161,8 +166,8 @@ void Reset()
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     bus.devices.clear();
     bus.descriptors.Reset();
-    bus.transcript.clear();
-    bus.keptLines = 0;
+    bus.transcript.Clear();
+    bus.kept = TranscriptBounds();
     bus.faults.clear();
     bus.calls = 0;
     bus.realTime = false;
@@ -224,21 +229,35 @@ std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
-    return bus.transcript;
+    return bus.transcript.Lines();
 }
 
 void ClearTranscript()
 {
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
-    bus.transcript.clear();
+    bus.transcript.Clear();
 }
 
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
-    bus.keptLines = lines;
+    bus.kept.lines = lines;
+}
+
+void KeepTranscriptBytes(std::size_t bytes)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    bus.kept.bytes = bytes;
+}
+
+TranscriptBounds KeptTranscript()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    return bus.kept;
 }
 
 void Note(const std::string& line)
@@ -260,14 +279,21 @@ void FailCall(int k, int error)
 {
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
-    bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error});
+    bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error, false});
 }
 
 void FailNext(const std::string& function, int error)
 {
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
-    bus.faults.push_back(Fault{0, function, error});
+    bus.faults.push_back(Fault{0, function, error, false});
+}
+
+void TimeOutNext(const std::string& function)
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    bus.faults.push_back(Fault{0, function, EABO, true});
 }
 
 int CallCount()

@@ -2,6 +2,7 @@
 
 #include "SimBus.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace simbus {
@@ -14,9 +15,32 @@ void Device::Clear() {}
 
 int QueuedDevice::StatusByte() const { return m_output.empty() ? 0 : kMessageAvailable; }
 
+void BoundedLines::Add(std::string line, const TranscriptBounds& bounds)
+{
+    m_bytes += line.size();
+    m_lines.push_back(std::move(line));
+    const bool tooMany = bounds.lines > 0 && m_lines.size() >= 2 * bounds.lines;
+    const bool tooBig = bounds.bytes > 0 && m_bytes >= 2 * bounds.bytes;
+    if (!tooMany && !tooBig)
+        return;
+    std::size_t drop = 0;
+    while (drop + 1 < m_lines.size() && ((bounds.lines > 0 && m_lines.size() - drop > bounds.lines) ||
+                                         (bounds.bytes > 0 && m_bytes > bounds.bytes))) {
+        m_bytes -= m_lines[drop].size();
+        ++drop;
+    }
+    m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void BoundedLines::Clear()
+{
+    m_lines.clear();
+    m_bytes = 0;
+}
+
 void QueuedDevice::Receive(const std::string& message)
 {
-    m_received.push_back(message);
+    m_received.Add(message, KeptTranscript());
     Handle(message);
 }
 

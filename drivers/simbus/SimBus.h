@@ -42,6 +42,28 @@ namespace simbus {
 // (kMessageAvailable, kErrorAvailable), from the one vocabulary of common/.
 using namespace talvane_driver::ni488;
 
+// What a long-running station keeps of a record (the transcript, the messages
+// a device received): 0 in a field sets no bound of that kind.
+struct TranscriptBounds {
+    std::size_t lines = 0;
+    std::size_t bytes = 0;  // of text, as the lines hold it
+};
+
+// Lines in order, oldest first, in memory that stays bounded: once they reach
+// twice a bound, in number or in bytes, the oldest are dropped down to that
+// bound, so a station that runs for days holds its most recent lines. The
+// newest line always stays, however long.
+class SIMBUS_API BoundedLines {
+public:
+    void Add(std::string line, const TranscriptBounds& bounds);
+    void Clear();
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    std::size_t m_bytes = 0;
+};
+
 // A device on the bus, seen from the controller.
 class SIMBUS_API Device {
 public:
@@ -68,8 +90,9 @@ public:
     // MAV while a reply, or the rest of one, is queued.
     int StatusByte() const override;
     void Clear() override { DropOutput(); }
-    // Every message received, in order.
-    const std::vector<std::string>& Received() const { return m_received; }
+    // Every message received, in order; the most recent ones only, within
+    // the transcript's bounds, once the station has set them.
+    const std::vector<std::string>& Received() const { return m_received.Lines(); }
 
 protected:
     virtual void Handle(const std::string& message) = 0;
@@ -79,7 +102,7 @@ protected:
     bool HasOutput() const { return !m_output.empty(); }
 
 private:
-    std::vector<std::string> m_received;
+    BoundedLines m_received;
     std::deque<std::string> m_output;
     std::size_t m_offset = 0;
 };
@@ -145,6 +168,10 @@ SIMBUS_API void ClearTranscript();
 // many, for a station that runs for hours; 0 (the default, and after Reset)
 // keeps every line.
 SIMBUS_API void KeepTranscriptLines(std::size_t lines);
+// The same in bytes of transcript text: a quoted binary byte takes four.
+SIMBUS_API void KeepTranscriptBytes(std::size_t bytes);
+// The bounds in force; the messages a device received are kept within them too.
+SIMBUS_API TranscriptBounds KeptTranscript();
 // A line of the test's own, such as a message box shown.
 SIMBUS_API void Note(const std::string& line);
 // The library slept: "sleep N" or "sleepex N", and virtual time moves on.
@@ -154,6 +181,10 @@ SIMBUS_API void RecordSleep(unsigned long milliseconds, bool alertable);
 SIMBUS_API void FailCall(int k, int error);
 // The next call of that function ("ibwrt", "ibrd", ...) fails with the error.
 SIMBUS_API void FailNext(const std::string& function, int error);
+// The next call of that function times out, as when no reply comes: EABO and
+// TIMO after the descriptor's time-out on the bus clock. (A fault injected by
+// FailCall or FailNext takes no time, as an abort does not.)
+SIMBUS_API void TimeOutNext(const std::string& function);
 // Driver calls made since Reset.
 SIMBUS_API int CallCount();
 

@@ -20,8 +20,10 @@
 namespace simstation {
 namespace {
 
-// Lines of the bus transcript the station keeps at least (and at most twice).
+// Lines of the bus transcript the station keeps at least (and at most twice),
+// and bytes of its text, where a quoted binary byte takes four.
 constexpr std::size_t kTranscriptLines = 100000;
+constexpr std::size_t kTranscriptBytes = 8u << 20;
 
 struct Station {
     bool started = false;  // the settings were read, whatever came of them
@@ -54,6 +56,7 @@ bool Start(Station& station)
     // --transcript and the demo's --trace show) keeps the most recent calls in
     // bounded memory. A whole demo run is some 400 lines.
     simbus::KeepTranscriptLines(kTranscriptLines);
+    simbus::KeepTranscriptBytes(kTranscriptBytes);
     simbus::UseRealTime(!settings.virtualTime);
     // In virtual time the library's sleeps move the bus clock instead of
     // passing; this replaces a sleep hook that the host set itself.
@@ -112,5 +115,10 @@ TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds) { simb
 TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return simbus::SerialPoll(address); }
 
 TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return simbus::DeviceClear(address) ? 1 : 0; }
+
+TALVANE_SIM_STATION_API void talvane_sim_sleep(unsigned long milliseconds, int alertable)
+{
+    simbus::RecordSleep(milliseconds, alertable != 0);
+}
 
 }  // extern "C"

@@ -6,7 +6,8 @@
 // GpibCellPower, GpibRxSetting and GpibTxPhaseMeasure always give false,
 // GpibDisConnect, GpibSetAddress, GpibTchSetting, GpibTestMode and
 // GpibTxPwrSetting always true, GpibTxPwrMeasure always 0. GpibRfOffset with
-// a value that is not finite sends nothing and gives false.
+// a value that is not finite sends nothing and gives false; the two
+// measurements send nothing when their result pointer is null.
 
 #include <talvane/Export.h>
 

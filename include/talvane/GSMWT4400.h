@@ -7,7 +7,10 @@
 // carry a number that is not finite (NaN, an infinity) is never sent: the
 // tester could not read it, and the member fails. The data members are
 // public: hosts read and set them (m_nMeasSlot, or m_eSystType to resume a
-// tester that is already configured).
+// tester that is already configured). A member with a single result, and
+// Func_AmptdOffset and Func_GetOrfs with their arrays, fail with nothing sent
+// when a pointer is null; the members with a list of separate results skip a
+// result left null and store the others.
 
 #include <talvane/Export.h>
 #include <talvane/Strings.h>
@@ -134,7 +137,8 @@ public:
     // empty pieces between two delimiters only when keepEmpty is non-zero.
     void StringToken(CString source, CString delimiter, CStringArray& pieces, int keepEmpty);
     // Splits text at commas into rows of 20 characters; fields are cut to 19.
-    // The table needs a row for every comma plus one.
+    // The table needs a row for every comma plus one. A null text or table:
+    // nothing is written.
     void GetVal(const char* text, char (*rows)[20]);
 
     // --- state ---------------------------------------------------------------

@@ -18,6 +18,20 @@ typedef void (*TalvaneSleepHook)(unsigned long milliseconds, int alertable, void
 /* null: sleep for real */
 TALVANE_API void TalvaneSetSleepHook(TalvaneSleepHook hook, void* context);
 
+/* Status pacing. Every status wait of the library (the wait before a status
+   poll and the pause between its passes: 500 ms in call set-up, 1000 ms in
+   the attach and transfer checks, 100 ms elsewhere) is one sleep while pacing
+   is off, as it is at load. With an interval, each such wait becomes sleeps of
+   that interval, each followed by a status query, adding up to the same wait:
+   it ends at the first status that ends it unpaced, with the same result, and
+   blocks no longer; the tester sees more status queries. A wait no longer
+   than the interval stays one sleep. Settles (fixed waits not followed by a
+   status poll, such as the 150 ms before a power reading) never change.
+   0: off. TALVANE_STATUS_PACING_DEFAULT: 20 ms. Process-wide, like the sleep
+   hook; the sleeps still go through it. */
+#define TALVANE_STATUS_PACING_DEFAULT ((unsigned long)-1)
+TALVANE_API void TalvaneSetStatusPacing(unsigned long interval_ms);
+
 typedef int (*TalvaneMessageBoxHook)(const char* text, void* context); /* returns 1 (OK) */
 /* null: the text and a line feed on standard error, result 1 */
 TALVANE_API void TalvaneSetMessageBoxHook(TalvaneMessageBoxHook hook, void* context);

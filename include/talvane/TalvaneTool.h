@@ -33,7 +33,8 @@ public:
     // --- fail code ----------------------------------------------------------
     // Writes the text of codes 0 to 18 (at most 42 bytes with the NUL) into
     // text; codes without a text leave it untouched. True only for code 0.
-    // Resets the code to 0 in every case.
+    // Resets the code to 0 in every case but a null text, which gives false
+    // and keeps the code.
     bool SYS_Get_m_uiGpibFailCode(char* text);
     // true sets code 1 ("can't open"), false clears the code.
     void SYS_Set_m_uiGpibFailCode(bool failed);
@@ -54,8 +55,9 @@ public:
     bool SetRfAnalFreq(int channel);
     bool SetRfGenFreq(int channel, bool generator, bool offset, bool side);
     bool SetRfOffset(float frequency1, float loss1, float frequency2, float loss2);
-    bool MeasureTxPwr(int expectedLevel, float* result);  // always false; *result is set
-    bool MeasurePhase(float* result);                     // always false; *result is set
+    // Always false; *result is set, and a null result sends nothing.
+    bool MeasureTxPwr(int expectedLevel, float* result);
+    bool MeasurePhase(float* result);
     bool SetTxPwrMeasParam();                             // always true
     // The primary address for the next open; the second argument is ignored.
     bool SET_Address(int address, int ignored);
@@ -79,7 +81,8 @@ public:
     bool GSM_RfFreq(int channel, bool generator, bool offset, bool side, float offsetMhz);
     bool GSM_RfAnalFreq(int channel);
     // The mobile's power in dBm, read once more when the first reading is
-    // below -150 dBm.
+    // below -150 dBm. A null power: false, nothing sent, no fail code (as for
+    // every out-pointer of the tool).
     bool GSM_TxPwrMeasure(float expectedLevel, float* power);
     // Peak phase error; always false, the value is still stored.
     bool GSM_MeasurePhase(float* phase);
@@ -90,7 +93,8 @@ public:
     // Fills the coupling-loss table "deruzu.cpl" with count pairs and switches
     // coupling on, or only switches it off. The first pair is always sent, so
     // both arrays hold at least one entry whatever the count. A value that is
-    // not finite sends nothing and records fail code 2.
+    // not finite sends nothing and records fail code 2; a null array while
+    // switching on sends nothing and gives false.
     bool SYS_RfOffsetSet(bool on, const float* first, const float* second, int count);
     // Makes sure the tester's call system is GSM; other systems are refused.
     bool SYS_ChangeAppForm(bool otherSystem);

@@ -34,7 +34,7 @@ from .errors import LibraryNotFound, StationError, TalvaneError
 from .gsm import Gsm, System
 from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
 from .station import Station, scenarios, simulated_station
-from .tester import Manager, Tester, set_message_box_hook
+from .tester import STATUS_PACING_MS, Manager, Tester, set_message_box_hook, set_status_pacing
 from .tool import (BAND_DCS1800, BAND_GSM850, BAND_GSM900, BAND_PCS1900, MODE_GENERATOR_BURSTS,
                    MODE_GENERATOR_CW, MODE_SIGNALLING, MODE_UNCHANGED, Tool, fail_code_text)
 
@@ -52,7 +52,8 @@ def version() -> str:
 __all__ = [
     "Tester", "Tool", "Gsm", "Manager", "System", "Station", "simulated_station", "scenarios",
     "TalvaneError", "LibraryNotFound", "StationError", "PhaseFreqError", "GsmTxAll", "Ema", "EdgeTxAll", "Orfs",
-    "fail_code_text", "version", "__version__", "library_path", "lan_driver", "set_message_box_hook", "LIBRARY_VARIABLE",
+    "fail_code_text", "version", "__version__", "library_path", "lan_driver", "set_message_box_hook", "set_status_pacing", "STATUS_PACING_MS",
+    "LIBRARY_VARIABLE",
     "BAND_GSM900", "BAND_DCS1800", "BAND_GSM850", "BAND_PCS1900",
     "MODE_SIGNALLING", "MODE_UNCHANGED", "MODE_GENERATOR_BURSTS", "MODE_GENERATOR_CW",
 ]

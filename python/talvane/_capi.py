@@ -12,7 +12,7 @@ src/capi/Exports.table and the headers they name.
   "talvane_tool_sys_clear_tested": ("CTalvaneTool", "SYS_Clear"); a data
   member's getter and setter both name the data member.
 - STATION_PROTOTYPES: the simulated station driver's entry points, in the
-  form of PROTOTYPES (its header drivers/simstation/SimStationApi.h).
+  form of PROTOTYPES (its header drivers/simstation/include/SimStationApi.h).
 - CONSTANTS: the macros of talvane_c.h, name -> value (VAL_ROW is
   TALVANE_GSM_VAL_ROW).
 - CTYPES: each C spelling -> its ctypes form; declare(library, table) gives
@@ -73,6 +73,7 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'GpibWrite': ('bool', ('const char*',)),
     'TalvaneSetSleepHook': ('void', ('TalvaneSleepHook', 'void*')),
     'TalvaneSetMessageBoxHook': ('void', ('TalvaneMessageBoxHook', 'void*')),
+    'TalvaneSetStatusPacing': ('void', ('unsigned long',)),
     'TalvaneCreateGpibManager': ('CGpibManager*', ()),
     'TalvaneDestroyGpibManager': ('void', ('CGpibManager*',)),
     'talvane_tool_create': ('talvane_tool*', ()),
@@ -644,6 +645,7 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_handset_level': ('void', ('long',)),
     'talvane_sim_now': ('unsigned long long', ()),
     'talvane_sim_pass': ('void', ('unsigned long',)),
+    'talvane_sim_sleep': ('void', ('unsigned long', 'int')),
     'talvane_sim_serial_poll': ('int', ('int',)),
     'talvane_sim_device_clear': ('int', ('int',)),
 }

@@ -25,7 +25,7 @@ _current: "Station | None" = None
 
 class Station:
     """The simulated station of this process: what the driver offers beyond
-    the NI-488.2 calls (drivers/simstation/SimStationApi.h), through the
+    the NI-488.2 calls (drivers/simstation/include/SimStationApi.h), through the
     package's prototype table and under its lock, as every library call.
 
     simulated_station() gives it; in a with block, leaving the block puts the

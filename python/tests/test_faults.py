@@ -20,6 +20,7 @@ CALL = """
         lines = station.transcript()[sent:]
         outcome["status_queries"] = lines.count('ibwrt 1 ":STAT:OPER:SIGN:COND?"')
         outcome["waits"] = lines.count("sleepex 500")
+        outcome["slept_ms"] = sum(int(line.split()[1]) for line in lines if line.startswith(("sleep ", "sleepex ")))
         print(json.dumps(outcome))
 """
 
@@ -52,3 +53,31 @@ def test_a_call_that_drops_is_seen_by_the_status_check():
             print(json.dumps({"up": up, "later": gsm.check_conn_status()}))
     """)
     assert outcome == {"up": True, "later": False}
+
+
+PACED_CALL = CALL.replace("with talvane.simulated_station", "talvane.set_status_pacing({pacing})\n    with talvane.simulated_station")
+
+
+def test_status_pacing_ends_the_call_set_up_sooner_with_the_same_outcome():
+    unpaced = run_json(PACED_CALL.format(scenario="normal", pacing=0))
+    paced = run_json(PACED_CALL.format(scenario="normal", pacing="talvane.STATUS_PACING_MS"))
+    assert unpaced["raised"] is paced["raised"] is None
+    assert paced["bus_ms"] < unpaced["bus_ms"]
+    assert paced["status_queries"] > unpaced["status_queries"]
+    assert paced["waits"] == 0  # no 500 ms wait is left whole
+
+
+def test_status_pacing_keeps_a_handset_that_never_answers_at_its_bound():
+    paced = run_json(PACED_CALL.format(scenario="no-call", pacing="talvane.STATUS_PACING_MS"))
+    assert paced["raised"] == "GSMWT4400::Func_GSM_Connect"
+    # The same 5.5 s of waiting, in 20 ms steps each with its status query;
+    # the tester's time to answer the queries comes on top.
+    assert paced["slept_ms"] == 5500
+    assert paced["status_queries"] > 11
+
+
+def test_status_pacing_refuses_a_negative_interval():
+    import pytest
+    import talvane
+    with pytest.raises(ValueError):
+        talvane.set_status_pacing(-1)

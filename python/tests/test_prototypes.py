@@ -78,7 +78,7 @@ def test_constants_are_those_of_the_c_header():
 
 
 def test_station_entry_points_are_those_the_station_driver_exports():
-    header = (Path(os.environ["TALVANE_INCLUDE_DIR"]).parent / "drivers" / "simstation" / "SimStationApi.h").read_text()
+    header = (Path(os.environ["TALVANE_INCLUDE_DIR"]).parent / "drivers" / "simstation" / "include" / "SimStationApi.h").read_text()
     assert set(_capi.STATION_PROTOTYPES) == set(re.findall(r'#define TALVANE_SIM_\w+ "(\w+)"', header))
     spelled = {r for r, _ in _capi.STATION_PROTOTYPES.values()} | {
         p for _, ps in _capi.STATION_PROTOTYPES.values() for p in ps}

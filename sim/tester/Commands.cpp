@@ -123,31 +123,47 @@ struct Property {
     double low;
     double high;
     ChoiceSet choices;
+    CellKind moves;  // a new value on a cell of this kind is a handover
 };
 
 constexpr Property Integer(const char* header, long TesterState::*member, double low, double high)
 {
-    return Property{header, Kind::Integer, member, nullptr, low, high, ChoiceSet{nullptr, 0}};
+    return Property{header, Kind::Integer, member, nullptr, low, high, ChoiceSet{nullptr, 0}, CellKind::None};
 }
 
 constexpr Property Real(const char* header, double TesterState::*member, double low, double high)
 {
-    return Property{header, Kind::Real, nullptr, member, low, high, ChoiceSet{nullptr, 0}};
+    return Property{header, Kind::Real, nullptr, member, low, high, ChoiceSet{nullptr, 0}, CellKind::None};
 }
 
 constexpr Property Choose(const char* header, long TesterState::*member, ChoiceSet choices)
 {
-    return Property{header, Kind::Choice, member, nullptr, 0, 0, choices};
+    return Property{header, Kind::Choice, member, nullptr, 0, 0, choices, CellKind::None};
+}
+
+// A traffic channel or a band: changed during a call or an attachment on that
+// kind of cell, it hands the handset over.
+constexpr Property Moving(Property property, CellKind cell)
+{
+    property.moves = cell;
+    return property;
+}
+
+// The handset is handed over when the tester's channel or band on its cell changed.
+void HandOverOnChange(TesterModel& model, CellKind cell, bool changed)
+{
+    if (changed && cell != CellKind::None && model.CellOf(model.state.system) == cell)
+        model.handset.Handover(model.Now());
 }
 
 const Property kProperties[] = {
-    Choose("CONFigure:GSM:TYPE", &TesterState::gsmType, kTypes),
-    Choose("CONFigure:EGPRs:TYPE", &TesterState::egprsType, kTypes),
+    Moving(Choose("CONFigure:GSM:TYPE", &TesterState::gsmType, kTypes), CellKind::Gsm),
+    Moving(Choose("CONFigure:EGPRs:TYPE", &TesterState::egprsType, kTypes), CellKind::Packet),
     Integer("CONFigure:GSM:BS:BCH:ARFCn", &TesterState::gsmBch, 0, 1023),
-    Integer("CONFigure:GSM:BS:TCH:ARFCn", &TesterState::gsmTch, 0, 1023),
+    Moving(Integer("CONFigure:GSM:BS:TCH:ARFCn", &TesterState::gsmTch, 0, 1023), CellKind::Gsm),
     Integer("CONFigure:GPRS:BS:BCH:ARFCn", &TesterState::gprsBch, 0, 1023),
     Integer("CONFigure:EGPRs:BS:BCH:ARFCn", &TesterState::egprsBch, 0, 1023),
-    Integer("CONFigure:EGPRs:BS:PDTCH:ARFCn", &TesterState::egprsPdtch, 0, 1023),
+    Moving(Integer("CONFigure:EGPRs:BS:PDTCH:ARFCn", &TesterState::egprsPdtch, 0, 1023), CellKind::Packet),
     Real("CONFigure:GSM:BS:LEVel", &TesterState::gsmLevel, -140.0, -10.0),
     Real("CONFigure:GPRS:BS:LEVel", &TesterState::gprsLevel, -140.0, -10.0),
     Real("CONFigure:EGPRs:BS:LEVel", &TesterState::egprsLevel, -140.0, -10.0),
@@ -187,9 +203,16 @@ int RunProperty(TesterModel& model, const Property& property, const ScpiCommand&
         return code;
     const ScpiArgument& argument = command.arguments[0];
     switch (property.kind) {
-    case Kind::Integer: return IntegerArgument(argument, property.low, property.high, state.*property.integer);
+    case Kind::Integer:
+    case Kind::Choice: {
+        const long before = state.*property.integer;
+        const int code = property.kind == Kind::Integer
+                             ? IntegerArgument(argument, property.low, property.high, state.*property.integer)
+                             : ChoiceArgument(argument, property.choices, state.*property.integer);
+        HandOverOnChange(model, property.moves, state.*property.integer != before);
+        return code;
+    }
     case Kind::Real: return RealArgument(argument, property.low, property.high, state.*property.real);
-    case Kind::Choice: return ChoiceArgument(argument, property.choices, state.*property.integer);
     }
     return 0;
 }
@@ -236,16 +259,63 @@ int Options(Exec& e)
     return 0;
 }
 
+// Every command has completed when the next one starts: "*OPC?" answers at
+// once, "*OPC" sets the operation-complete event, "*WAI" has nothing to wait for.
 int OperationComplete(Exec& e)
 {
     if (e.command.query)
         e.Answer("1");
+    else
+        e.model.status.events |= kOperationCompleteEvent;
     return 0;
 }
+
+int WaitToContinue(Exec&) { return 0; }
 
 int ClearStatus(Exec& e)
 {
     e.model.errors.Clear();
+    e.model.status.events = 0;
+    return 0;
+}
+
+// "*ESR?" reads the standard event status register and clears it.
+int EventStatus(Exec& e)
+{
+    e.Answer(std::to_string(e.model.status.events));
+    e.model.status.events = 0;
+    return 0;
+}
+
+// "*ESE" (tag 0) and "*SRE" (tag 1): the enable masks, 0 to 255; bit 6 of
+// the service request mask, the summary itself, is never enabled.
+int StatusEnable(Exec& e)
+{
+    int& mask = e.tag == 0 ? e.model.status.eventEnable : e.model.status.serviceEnable;
+    if (e.command.query) {
+        e.Answer(std::to_string(mask));
+        return 0;
+    }
+    if (int code = CountArguments(e.command, 1, 1))
+        return code;
+    long value = 0;
+    if (int code = IntegerArgument(e.command.arguments[0], 0, 255, value))
+        return code;
+    mask = static_cast<int>(value) & (e.tag == 0 ? 0xff : ~kMasterSummary & 0xff);
+    return 0;
+}
+
+// "*STB?": the byte a serial poll reads, MSS in bit 6.
+int StatusByteQuery(Exec& e)
+{
+    e.Answer(std::to_string(e.model.StatusByte(e.model.ReplyPending())));
+    return 0;
+}
+
+// "*TST?": the self-test passes.
+int SelfTest(Exec& e)
+{
+    e.Answer("0");
     return 0;
 }
 
@@ -355,20 +425,54 @@ int AssignAll(Exec& e)
         return code;
     if (int code = IntegerArgument(e.command.arguments[1], 0, 31, level))
         return code;
+    const bool moved = channel != state.gsmTch;
     state.gsmTch = channel;
     state.gsmPowerLevel = level;
+    HandOverOnChange(e.model, CellKind::Gsm, moved);
     return 0;
 }
 
 // Coupling-loss tables: "DATA "name",f1,l1,f2,l2..." defines one, "NAME" picks
-// the one in force.
+// the one in force. The tester's table memory is finite, as an instrument's
+// is: a name takes at most kMostTableName characters (a longer one is -223
+// "Too much data"), and the tables together take at most kTableMemory bytes,
+// each its name and kPointBytes a point; a table that does not fit is
+// refused with -225 "Out of memory", and those held stay as they were.
+constexpr std::size_t kMostTableName = 64;
+constexpr std::size_t kTableMemory = 64 * 1024;
+constexpr std::size_t kPointBytes = sizeof(LossTable::value_type);
+
+std::size_t TableBytes(const std::string& key, const LossTable& table)
+{
+    return key.size() + table.size() * kPointBytes;
+}
+
+// Whether the table fits in the tester's memory in place of one of that key.
+bool TableFits(const TesterState& state, const std::string& key, const LossTable& table)
+{
+    std::size_t used = TableBytes(key, table);
+    for (const auto& held : state.tables)
+        if (held.first != key)
+            used += TableBytes(held.first, held.second);
+    return used <= kTableMemory;
+}
+
+int TableNameArgument(const ScpiArgument& argument)
+{
+    if (!argument.quoted)
+        return kDataType;
+    return argument.text.size() > kMostTableName ? kTooMuchData : 0;
+}
+
 int CouplingData(Exec& e)
 {
     const std::vector<ScpiArgument>& args = e.command.arguments;
     if (args.empty())
         return kMissingParameter;
-    if (!args[0].quoted || args[0].text.empty())
+    if (args[0].text.empty())
         return kDataType;
+    if (int code = TableNameArgument(args[0]))
+        return code;
     if (args.size() < 3 || (args.size() - 1) % 2 != 0)
         return kMissingParameter;
     LossTable table;
@@ -381,7 +485,10 @@ int CouplingData(Exec& e)
             return code;
         table.emplace_back(frequency, loss);
     }
-    e.model.state.tables[UpperCase(args[0].text)] = table;
+    const std::string key = UpperCase(args[0].text);
+    if (!TableFits(e.model.state, key, table))
+        return kOutOfMemory;
+    e.model.state.tables[key] = table;
     return 0;
 }
 
@@ -394,8 +501,8 @@ int CouplingName(Exec& e)
     }
     if (int code = CountArguments(e.command, 1, 1))
         return code;
-    if (!e.command.arguments[0].quoted)
-        return kDataType;
+    if (int code = TableNameArgument(e.command.arguments[0]))
+        return code;
     state.couplingName = e.command.arguments[0].text;
     return 0;
 }
@@ -476,6 +583,7 @@ int ArrayMeasurement(Exec& e)
         return code;
     if (egprsForm != (m.state.system == kSystemEgprs))
         return kSettingsConflict;
+    m.AwaitHandover();
     const Uplink uplink = m.ActiveUplink();
     m.lastArray = ArrayResult();
     if (m.scenario.fetchTimeout || (!uplink.present && !PowerKind(kind))) {
@@ -506,6 +614,7 @@ int Calculate(Exec& e)
 int SingleMeasurement(Exec& e)
 {
     TesterModel& m = e.model;
+    m.AwaitHandover();
     const Uplink uplink = m.ActiveUplink();
     if (m.scenario.fetchTimeout || !uplink.present) {
         m.Wait(m.scenario.fetchWait);
@@ -541,8 +650,13 @@ const Command kCommands[] = {
     {"*IDN", kQuery, Identify, 0, false},
     {"*OPT", kQuery, Options, 0, false},
     {"*OPC", kBoth, OperationComplete, 0, false},
-    {"*WAI", kSet, OperationComplete, 0, false},
+    {"*WAI", kSet, WaitToContinue, 0, false},
     {"*CLS", kSet, ClearStatus, 0, false},
+    {"*ESR", kQuery, EventStatus, 0, false},
+    {"*ESE", kBoth, StatusEnable, 0, false},
+    {"*SRE", kBoth, StatusEnable, 1, false},
+    {"*STB", kQuery, StatusByteQuery, 0, false},
+    {"*TST", kQuery, SelfTest, 0, false},
     {"*CLR", kSet, ClearResults, 0, false},
     {"*RST", kSet, Preset, 0, false},
     {"SYSTem:ERRor", kQuery, NextError, 0, false},

@@ -6,10 +6,24 @@
 
 namespace sim {
 
+// The handset's times come from a stream of their own, so that the noise of
+// the measurements stays what it is for the seed.
+Handset::Handset(const Scenario& scenario) : m_scenario(scenario), m_timing(scenario.seed ^ 0x68616e64u) {}
+
+unsigned long long Handset::Take(const Span& span)
+{
+    const unsigned long width = span.most > span.least ? span.most - span.least : 0;
+    unsigned long drawn = span.least + static_cast<unsigned long>(m_timing.Uniform() * (width + 1.0));
+    if (drawn > span.least + width)
+        drawn = span.least + width;
+    return static_cast<unsigned long long>(drawn) * m_scenario.handsetStretch;
+}
+
 void Handset::Advance(unsigned long long now)
 {
     for (;;) {
-        unsigned long long* events[] = {&m_campAt, &m_callAt, &m_loopAt, &m_dropAt, &m_attachAt, &m_packetAt};
+        unsigned long long* events[] = {&m_campAt,   &m_callAt,   &m_loopAt,    &m_dropAt,
+                                        &m_attachAt, &m_packetAt, &m_releaseAt, &m_handoverAt};
         unsigned long long** next = std::min_element(std::begin(events), std::end(events),
                                                      [](unsigned long long* a, unsigned long long* b) { return *a < *b; });
         const unsigned long long at = **next;
@@ -27,9 +41,11 @@ void Handset::Advance(unsigned long long now)
             Drop(at);
         } else if (*next == &m_attachAt) {
             m_packet = Packet::Attached;
-        } else {
+        } else if (*next == &m_packetAt) {
             m_packet = m_packetTarget;
-        }
+        } else if (*next == &m_releaseAt) {
+            Released(at);
+        }  // the handover ended: the handset is heard on its new channel
     }
 }
 
@@ -37,9 +53,9 @@ void Handset::Camp(unsigned long long at)
 {
     m_camped = true;
     if (m_cell == CellKind::Gsm && m_scenario.answersCall)
-        m_callAt = at + m_scenario.callDelay;
+        m_callAt = at + Take(m_scenario.callSetUp);
     if (m_cell == CellKind::Packet && m_attachRequested && m_scenario.attaches)
-        m_attachAt = at + m_scenario.attachDelay;
+        m_attachAt = at + Take(m_scenario.attachTime);
 }
 
 void Handset::Connect(unsigned long long at)
@@ -60,7 +76,14 @@ void Handset::Drop(unsigned long long at)
 void Handset::Redial(unsigned long long at)
 {
     if (m_camped && m_cell == CellKind::Gsm && m_scenario.answersCall)
-        m_callAt = at + m_scenario.callDelay;
+        m_callAt = at + Take(m_scenario.callSetUp);
+}
+
+void Handset::Released(unsigned long long at)
+{
+    m_call = Call::Idle;
+    m_loopAt = m_dropAt = m_callAt = kNever;
+    Redial(at);
 }
 
 void Handset::CellChanged(unsigned long long now, CellKind kind)
@@ -70,7 +93,7 @@ void Handset::CellChanged(unsigned long long now, CellKind kind)
     m_call = Call::Idle;
     m_packet = Packet::Detached;
     m_attachRequested = false;
-    m_callAt = m_loopAt = m_dropAt = m_attachAt = m_packetAt = kNever;
+    m_callAt = m_loopAt = m_dropAt = m_attachAt = m_packetAt = m_releaseAt = m_handoverAt = kNever;
     m_campAt = kind == CellKind::None ? kNever : now + m_scenario.campDelay;
 }
 
@@ -93,11 +116,22 @@ bool Handset::Loop(unsigned long long now, bool on)
 
 void Handset::Release(unsigned long long now)
 {
-    const bool inCall = m_call != Call::Idle || m_callAt != kNever;
-    m_call = Call::Idle;
-    m_loopAt = m_dropAt = m_callAt = kNever;
-    if (inCall || m_camped)
-        Redial(now);
+    if (m_call != Call::Idle) {
+        // The call stays up while the release is signalled; a loop on its
+        // way is not carried on, and the call is no longer lost.
+        m_loopAt = m_callAt = m_dropAt = kNever;
+        if (m_releaseAt == kNever)
+            m_releaseAt = now + Take(m_scenario.releaseTime);
+        return;
+    }
+    Released(now);  // a call being set up starts again
+}
+
+void Handset::Handover(unsigned long long now)
+{
+    if (m_call == Call::Idle && m_packet == Packet::Detached)
+        return;
+    m_handoverAt = now + Take(m_scenario.handoverTime);
 }
 
 bool Handset::RequestAttach(unsigned long long now)
@@ -106,7 +140,7 @@ bool Handset::RequestAttach(unsigned long long now)
         return false;
     m_attachRequested = true;
     if (m_packet == Packet::Detached && m_attachAt == kNever && m_camped && m_scenario.attaches)
-        m_attachAt = now + m_scenario.attachDelay;
+        m_attachAt = now + Take(m_scenario.attachTime);
     return true;
 }
 
@@ -114,14 +148,15 @@ bool Handset::StartTransfer(unsigned long long now)
 {
     if (m_packet == Packet::Transfer && m_packetAt == kNever)
         return true;
+    // The transfer starts once the handset is attached and on its channel.
     if (m_packet != Packet::Detached) {
         m_packetTarget = Packet::Transfer;
-        m_packetAt = now + m_scenario.transferDelay;
+        m_packetAt = (InHandover() ? m_handoverAt : now) + Take(m_scenario.transferStart);
         return true;
     }
     if (m_attachAt != kNever) {
         m_packetTarget = Packet::Transfer;
-        m_packetAt = m_attachAt + m_scenario.transferDelay;
+        m_packetAt = m_attachAt + Take(m_scenario.transferStart);
         return true;
     }
     return false;

@@ -28,10 +28,13 @@ const NamedScenario kScenarios[] = {
      [](Scenario& s) { s.fetchTimeout = true; }},
     {"no-edge", "the tester has no EDGE option",
      [](Scenario& s) { s.edgeOption = false; }},
-    {"slow", "the tester takes 250 ms over each message",
-     [](Scenario& s) { s.latency = 250; }},
+    {"slow", "the tester takes 250 ms over each message and the handset twice its time over each step",
+     [](Scenario& s) {
+         s.latency = 250;
+         s.handsetStretch = 2;
+     }},
     {"read-timeout", "the first read on the bus times out",
-     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibrd", 0, simbus::EABO}); }},
+     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibrd", 0, simbus::EABO, true}); }},
     {"write-fails", "the first write on the bus finds no listener",
      [](Scenario& s) { s.busFaults.push_back(BusFault{"ibwrt", 0, simbus::ENOL}); }},
     {"no-board", "opening the device fails: no GPIB board",

@@ -13,27 +13,55 @@ namespace sim {
 
 // A fault of the simulated bus, injected when the tester is attached: the
 // next call of the function fails with the NI-488.2 error, or, when
-// callNumber is above 0, the callNumber-th call from then on.
+// callNumber is above 0, the callNumber-th call from then on. A time-out
+// (the next call of the function) takes the descriptor's time-out as well.
 struct BusFault {
     std::string function;
     int callNumber = 0;
     int error = 0;
+    bool timesOut = false;
+};
+
+// A time the handset takes over a step, drawn with the seed from least to
+// most, in milliseconds of the bus clock.
+struct Span {
+    unsigned long least;
+    unsigned long most;
 };
 
 struct Scenario {
     std::string name = "normal";
     std::uint32_t seed = 1;
 
-    // The handset.
+    // The handset. Its state changes take what they take at a station, each
+    // drawn from its span with the seed; the spans of the normal scenario lie
+    // where the library's status waits find the state at the same poll
+    // whatever the seed, so that a run's bytes stay those of every seed.
     bool answersCall = true;          // sets up a GSM call once camped
     bool attaches = true;             // attaches to an EGPRS cell on request
-    unsigned long campDelay = 1500;   // from the cell coming up to camping
-    unsigned long callDelay = 2000;   // from camping (or a release) to the call connected
-    unsigned long loopDelay = 20;     // ":CALL:LOOP ON" to the loop closed
-    unsigned long attachDelay = 3000; // attach request (once camped) to attached
-    unsigned long transferDelay = 1500;
-    unsigned long stopDelay = 500;
-    unsigned long detachDelay = 1000;
+    unsigned long campDelay = 1500;   // from the cell coming up to camping: cell selection on the BCCH
+    // From camping (or a released call) to the call connected: RACH and
+    // immediate assignment, SDCCH signalling (authentication, ciphering, set-up),
+    // TCH assignment and connect, as a call on a test set takes 1.5 to 3 s.
+    Span callSetUp = {1600, 2050};
+    unsigned long loopDelay = 20;     // ":CALL:LOOP ON" to the loop closed: one FACCH message
+    // Attach request (once camped) to attached as the tester reports it: the
+    // GPRS attach (request, authentication, accept, complete; 0.5 to 2 s) and
+    // the PDP context the tester's data connection needs (1 to 2 s more).
+    Span attachTime = {2900, 3350};
+    // ":CALL:EGPR:MODE TX" to the transfer running: the TBF set-up on the
+    // PACCH (assignment, the first blocks acknowledged), 0.2 to 1 s.
+    Span transferStart = {200, 1000};
+    unsigned long stopDelay = 500;    // the transfer stopped: the TBF released
+    unsigned long detachDelay = 1000; // the detach request answered
+    // A new traffic channel or band during a call or an attachment: the
+    // handset leaves the old channel and is heard on the new one after the
+    // handover command, synchronisation and the handover complete, 0.1 to 0.5 s.
+    Span handoverTime = {100, 500};
+    // ":CALL:BSR" to the call released: DISCONNECT, RELEASE, RELEASE COMPLETE
+    // and the channel release on the FACCH, 0.25 to 0.5 s.
+    Span releaseTime = {250, 500};
+    unsigned long handsetStretch = 1; // each drawn time taken this many times over
     long dropCallAfter = -1;          // the call falls back to IDLE mode this long after connecting; -1 never
     double sensitivityDbm = -108.0;   // class II bit error ratio 2.4 % at this level
 

@@ -8,7 +8,7 @@ SimTester::SimTester(const Scenario& scenario) : m_model(scenario) {}
 
 int SimTester::StatusByte() const
 {
-    return QueuedDevice::StatusByte() | (m_model.errors.Empty() ? 0 : simbus::kErrorAvailable);
+    return m_model.StatusByte(QueuedDevice::StatusByte() != 0);
 }
 
 void SimTester::Handle(const std::string& message)
@@ -26,7 +26,9 @@ std::shared_ptr<SimTester> AttachTester(const Scenario& scenario, int address)
     auto tester = std::make_shared<SimTester>(scenario);
     simbus::Attach(address, tester);
     for (const BusFault& fault : scenario.busFaults) {
-        if (fault.callNumber > 0)
+        if (fault.timesOut)
+            simbus::TimeOutNext(fault.function);
+        else if (fault.callNumber > 0)
             simbus::FailCall(fault.callNumber, fault.error);
         else
             simbus::FailNext(fault.function, fault.error);

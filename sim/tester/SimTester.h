@@ -24,7 +24,8 @@ public:
 
     TesterModel& Model() { return m_model; }
     const TesterModel& Model() const { return m_model; }
-    // MAV while a reply waits; EAV while the error queue holds an entry.
+    // MAV while a reply waits, EAV while the error queue holds an entry, and
+    // the summaries of the tester's status registers: what "*STB?" answers.
     int StatusByte() const override;
 
 protected:

@@ -31,7 +31,7 @@ void TesterModel::CatchUp()
     m_now = simbus::Now();
     handset.Advance(m_now);
     for (int drops = handset.TakeDrops(); drops > 0; --drops)
-        errors.Push(kIdleMode, "call lost");
+        Report(kIdleMode, "call lost");
 }
 
 bool TesterModel::Execute(const std::string& message, std::string& reply)
@@ -46,16 +46,18 @@ bool TesterModel::Execute(const std::string& message, std::string& reply)
         ScpiCommand command;
         int code = ParseUnit(units[i], root, command);
         if (code) {
-            errors.Push(code);
+            Report(code);
             break;  // a command error discards the rest of the message
         }
         std::string answer;
         bool replied = false;
+        m_replyPending = !replies.empty();
         code = RunCommand(*this, command, answer, replied);
+        m_replyPending = false;
         if (replied)
             replies.push_back(answer);
         if (code) {
-            errors.Push(code);
+            Report(code);
             if (IsCommandError(code))
                 break;
         }
@@ -115,6 +117,8 @@ double TesterModel::CouplingLoss(double megahertz) const
 Uplink TesterModel::ActiveUplink() const
 {
     Uplink uplink;
+    if (handset.InHandover())
+        return uplink;
     switch (state.system) {
     case kSystemGsm:
         if (handset.CallState() == Handset::Call::Idle)
@@ -147,6 +151,20 @@ Uplink TesterModel::ActiveUplink() const
     uplink.present = uplink.band != Band::None;
     uplink.megahertz = UplinkMHz(uplink.band, uplink.channel);
     return uplink;
+}
+
+void TesterModel::Report(int code, const std::string& detail)
+{
+    errors.Push(code, detail);
+    status.events |= EventOfError(code);
+}
+
+int TesterModel::StatusByte(bool replyQueued) const { return status.StatusByte(!errors.Empty(), replyQueued); }
+
+void TesterModel::AwaitHandover()
+{
+    if (handset.InHandover() && handset.HandoverEnds() - m_now <= scenario.fetchWait)
+        Wait(static_cast<unsigned long>(handset.HandoverEnds() - m_now));
 }
 
 void TesterModel::Preset()

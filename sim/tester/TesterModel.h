@@ -9,6 +9,7 @@
 #include "Noise.h"
 #include "Radio.h"
 #include "Scenario.h"
+#include "StatusRegisters.h"
 
 #include <map>
 #include <string>
@@ -99,14 +100,25 @@ public:
     double PathLoss(double megahertz) const;
     // The loss the tester adds back from its coupling table, when switched on.
     double CouplingLoss(double megahertz) const;
+    // None while the handset is in a handover.
     Uplink ActiveUplink() const;
+    // A measurement waits for the handset's bursts: for the end of a handover
+    // in progress, when it ends within the time the measurement waits.
+    void AwaitHandover();
     // Sets every setting, result and the handset back to their defaults.
     void Preset();
+    // Queues an error and sets its event in the standard event status register.
+    void Report(int code, const std::string& detail = std::string());
+    // The status byte, with MAV while a reply is queued or (for "*STB?") an
+    // earlier query of the message being executed has answered.
+    int StatusByte(bool replyQueued) const;
+    bool ReplyPending() const { return m_replyPending; }
 
     Scenario scenario;
     TesterState state;
     Handset handset;
     ErrorQueue errors;
+    StatusRegisters status;
     Noise noise;
     ArrayResult lastArray;
     BerResult lastBer;
@@ -117,6 +129,7 @@ private:
     void CatchUp();
 
     unsigned long long m_now = 0;
+    bool m_replyPending = false;
 };
 
 }  // namespace sim

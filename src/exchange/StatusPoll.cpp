@@ -4,6 +4,7 @@
 
 #include "../platform/CLocale.h"
 #include "../platform/Sleep.h"
+#include "../platform/StatusPacing.h"
 
 namespace talvane {
 namespace exchange {
@@ -21,6 +22,47 @@ StatusReading ReadStatus(const Link& link, const StatusPoll& poll, char* reply, 
     return {true, StatusValue(reply)};
 }
 
+void Pause(const StatusPoll& poll, unsigned long milliseconds)
+{
+    if (poll.alertable)
+        SleepEx(milliseconds, true);
+    else
+        Sleep(milliseconds);
+}
+
+// One wait of the poll. Paced, it is slices of the pacing interval that add
+// up to the wait, a status query after each but the last; the first reply
+// accepted, or the first query that fails, ends the wait early and stands
+// for the query that would follow it. True, with that reading, when it did.
+bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, bool paced, char* reply,
+          int readCount, StatusReading& early)
+{
+    const unsigned long slice = paced ? StatusPacingMs() : 0;
+    if (slice == 0 || slice >= milliseconds) {
+        Pause(poll, milliseconds);
+        return false;
+    }
+    unsigned long left = milliseconds;
+    for (; left > slice; left -= slice) {
+        Pause(poll, slice);
+        early = ReadStatus(link, poll, reply, readCount);
+        if (!early.answered || poll.accepts(early.status))
+            return true;
+    }
+    Pause(poll, left);
+    return false;
+}
+
+// The lead-in waits and the first query.
+StatusReading FirstReading(const Link& link, const StatusPoll& poll, char* reply, int readCount)
+{
+    StatusReading early{false, -1};
+    for (int wait = 0; wait < poll.leadIns; ++wait)
+        if (Wait(link, poll, poll.leadInMs, true, reply, readCount, early))
+            return early;
+    return ReadStatus(link, poll, reply, readCount);
+}
+
 }  // namespace
 
 int StatusValue(const char* reply) { return AtoiC(reply); }
@@ -28,7 +70,7 @@ int StatusValue(const char* reply) { return AtoiC(reply); }
 PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, int readCount,
                        const std::function<void(int pass, int status)>& beforeCheck)
 {
-    StatusReading reading = ReadStatus(link, poll, reply, readCount);
+    StatusReading reading = FirstReading(link, poll, reply, readCount);
     if (!reading.answered && poll.failedQueryEnds)
         return PollOutcome::QueryFailed;
     for (int pass = 1;; ++pass) {
@@ -38,13 +80,11 @@ PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, in
             return PollOutcome::Accepted;
         if (pass == poll.passes && !poll.trailingQuery)
             return PollOutcome::Exhausted;
-        if (poll.pauseMs > 0) {
-            if (poll.alertable)
-                SleepEx(poll.pauseMs, true);
-            else
-                Sleep(poll.pauseMs);
-        }
-        reading = ReadStatus(link, poll, reply, readCount);
+        StatusReading early{false, -1};
+        if (poll.pauseMs > 0 && Wait(link, poll, poll.pauseMs, pass < poll.passes, reply, readCount, early))
+            reading = early;
+        else
+            reading = ReadStatus(link, poll, reply, readCount);
         if (!reading.answered && poll.failedQueryEnds)
             return PollOutcome::QueryFailed;
         if (pass == poll.passes)

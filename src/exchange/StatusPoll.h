@@ -5,6 +5,10 @@
 // for, how often, and what it does on the way:
 //   StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500)
 //       .QueryingAfterLastPass().EndingOnFailedQuery()
+// Its waits (the lead-in before the first query, the pause between passes)
+// are each one sleep, or, with the host's status pacing on, a status query
+// after every slice of the pacing interval within the same wait, so that a
+// status the tester already shows ends the wait early (see StatusPacing.h).
 
 #include "Link.h"
 
@@ -19,6 +23,8 @@ struct StatusPoll {
     int passes = 1;
     unsigned long pauseMs = 0;  // 0: no pause
     bool alertable = false;     // SleepEx(pauseMs, true) rather than Sleep(pauseMs)
+    int leadIns = 0;            // waits of leadInMs before the first query
+    unsigned long leadInMs = 0;
     bool trailingQuery = false;
     bool failedQueryEnds = false;
 
@@ -38,7 +44,17 @@ struct StatusPoll {
     }
     constexpr StatusPoll Pausing(unsigned long milliseconds) const { return Paused(milliseconds, false); }
     constexpr StatusPoll PausingAlertable(unsigned long milliseconds) const { return Paused(milliseconds, true); }
+    // count waits of the pause's kind, each of milliseconds, before the first
+    // query: the member's wait for the tester to act on what it was just sent.
+    constexpr StatusPoll LeadIn(int count, unsigned long milliseconds) const
+    {
+        StatusPoll poll = *this;
+        poll.leadIns = count;
+        poll.leadInMs = milliseconds;
+        return poll;
+    }
     // The last pass still pauses and queries; that reply is not examined.
+    // That pause is never paced: its reply cannot change the outcome.
     constexpr StatusPoll QueryingAfterLastPass() const
     {
         StatusPoll poll = *this;

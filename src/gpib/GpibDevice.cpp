@@ -4,6 +4,8 @@
 
 #include "Ni488.h"
 
+#include "../platform/CallerPointers.h"
+
 #include <TimeoutCodes.h>
 
 #include <cstring>
@@ -64,7 +66,7 @@ bool CGpibDevice::Write(const char* command)
 {
     // A host that passes no line at all gets a failure, not a crash; nothing
     // reached the driver, so the link stays on line.
-    if (!command)
+    if (!talvane::Given(command))
         return false;
     ni::ibwrt(g_nGpibDevice, command, static_cast<long>(std::strlen(command)));
     if (ErrSet()) {
@@ -80,7 +82,7 @@ bool CGpibDevice::Read(char* destination, int size)
     // No room for even the NUL (or no destination at all): the reply is left
     // with the tester rather than taken and lost. The driver is not called,
     // so the link stays on line.
-    if (size <= 0 || !destination)
+    if (size <= 0 || !talvane::Given(destination))
         return false;
     ni::ibrd(g_nGpibDevice, m_szReadBuf, kReadSize);
     if (ErrSet()) {

@@ -12,6 +12,7 @@
 
 #include "../exchange/ArrayFetch.h"
 #include "../platform/CLocale.h"
+#include "../platform/CallerPointers.h"
 
 #include <cmath>
 #include <cstring>
@@ -107,6 +108,8 @@ bool CGpibManager::SetRfOffset(float frequency1, float loss1, float frequency2, 
 
 int CGpibManager::MeasureTxPwr(int expectedLevel, float* result)
 {
+    if (!talvane::Given(result))
+        return 0;
     int level = expectedLevel;
     if (level > kMaxExpectedLevel)
         level = kMaxExpectedLevel;
@@ -141,6 +144,8 @@ bool CGpibManager::SetTxPwrMeasParam() { return true; }
 
 int CGpibManager::MeasurePhase(float* result)
 {
+    if (!talvane::Given(result))
+        return 0;
     std::memcpy(m_pszCmdBuf, kFrequencyQuery, sizeof kFrequencyQuery);
     m_pGpibDevice->Write(m_pszCmdBuf);
     char reply[kPhaseReplySize] = {};

@@ -40,10 +40,10 @@ bool Detached(int status) { return status == 0; }
 // The waits of call control, by member. Where a row does not end on a failed
 // query, such a query is a status not accepted in that pass.
 constexpr StatusPoll kCallConnectedPoll =  // Func_GSM_Connect
-    StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500).QueryingAfterLastPass()
-        .EndingOnFailedQuery();
+    StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500).LeadIn(1, 500)
+        .QueryingAfterLastPass().EndingOnFailedQuery();
 constexpr StatusPoll kAttachedPoll =  // Func_CkAtt
-    StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Passes(39).PausingAlertable(1000)
+    StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Passes(39).PausingAlertable(1000).LeadIn(1, 1000)
         .QueryingAfterLastPass().EndingOnFailedQuery();
 constexpr StatusPoll TransferPhasePoll(bool (*accepts)(int status))  // each phase of Func_CkTran
 {
@@ -59,7 +59,8 @@ constexpr StatusPoll kTransferStoppedPoll =  // Func_PdataStop
 // queue on every pass instead of pausing.
 constexpr StatusPoll kStoppedOrDetachedPoll =
     StatusPoll::Until(kEgprsCondition, AttachedOrDetached).Passes(30).QueryingAfterLastPass();
-constexpr StatusPoll kDetachedPoll = StatusPoll::Until(kEgprsCondition, Detached).Passes(100).QueryingAfterLastPass();
+constexpr StatusPoll kDetachedPoll =
+    StatusPoll::Until(kEgprsCondition, Detached).Passes(100).LeadIn(1, 1000).QueryingAfterLastPass();
 // Func_CheckEDGECondition, which sleeps before each check.
 constexpr StatusPoll kRunningPoll = StatusPoll::Until(kEgprsConditionRunning, ExactlyRunning).Passes(150);
 
@@ -98,7 +99,6 @@ int GSMWT4400::Func_GSM_Connect()
 {
     if (!HasManager(*this))
         return 0;
-    Wait(500);
     return ResultOf(PollStatus(*this, kCallConnectedPoll));
 }
 
@@ -108,7 +108,6 @@ int GSMWT4400::Func_CkAtt()
         return 0;
     char reply[kLocalReplySize] = {};
     RequestAttach(*this);
-    Wait(1000);
     const PollOutcome outcome = PollStatus(*this, kAttachedPoll, [this, &reply](int pass, int status) {
         if (pass % 10 == 0)
             RequestAttach(*this);
@@ -142,6 +141,8 @@ int GSMWT4400::Func_CkTran()
             std::memset(m_szCmd, 0, sizeof m_szCmd);
         if (!Write(*this, phase.line))
             return 0;
+        // Settles, not status waits: the status each phase accepts can already
+        // hold before the tester acts on the mode line.
         Wait(100);
         Wait(100);
         if (PollStatus(*this, phase.poll, [this, &reply](int, int) { DrainErrorQueue(reply); }) !=
@@ -155,6 +156,8 @@ int GSMWT4400::Func_EDGE_CkTran()
 {
     if (!Write(*this, ":CALL:EGPR:MODE TX"))
         return 0;
+    // Settles, not status waits: an attached handset is accepted before its
+    // transfer runs.
     Wait(1000);
     Wait(1000);
     return ResultOf(PollStatus(*this, kTransferStartedPoll));
@@ -202,7 +205,6 @@ int GSMWT4400::Func_EDGE_Detach()
     const auto drain = [this](int, int) { DrainErrorQueue(m_szCmd); };
     PollStatus(*this, kStoppedOrDetachedPoll, drain);
     Write(*this, ":CALL:EGPR:MODE DET");
-    talvane::Sleep(1000);
     PollStatus(*this, kDetachedPoll, drain);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
+#include "../platform/CallerPointers.h"
 
 #include <cmath>
 
@@ -239,7 +240,7 @@ int GSMWT4400::Func_McsSet(int /*unused*/) { return 1; }
 
 int GSMWT4400::Func_AmptdOffset(float* losses, const float* frequencies)
 {
-    if (!talvane::gsm::HasManager(*this))
+    if (!talvane::gsm::HasManager(*this) || !talvane::Given(losses, frequencies))
         return 0;
     for (int i = 0; i < 4; ++i)
         if (losses[i] < 0.0f)

@@ -8,6 +8,7 @@
 
 #include "../exchange/ReplyFields.h"
 #include "../platform/CLocale.h"
+#include "../platform/CallerPointers.h"
 #include "../platform/Sleep.h"
 
 namespace {
@@ -59,7 +60,7 @@ constexpr StatusPoll kLoopSetUpPoll = StatusPoll::Until(kGsmCondition, ExactlyLo
 
 int GSMWT4400::Func_GetGsmBer(float* ber)
 {
-    if (!HasManager(*this))
+    if (!HasManager(*this) || !talvane::Given(ber))
         return 0;
     const BerKind& kind = BerKindOf(m_nBerType);
     if (m_dCellLevel != kBerCellLevel) {
@@ -108,7 +109,7 @@ int GSMWT4400::Func_InitBerMeasure()
 
 int GSMWT4400::Func_FetchBerValue(float* ber)
 {
-    if (!HasManager(*this))
+    if (!HasManager(*this) || !talvane::Given(ber))
         return 0;
     char reply[kReplySize + 1] = {};
     Query(*this, ":FETCH:RFRX:BER:ALL?", reply, kReplySize);
@@ -119,7 +120,7 @@ int GSMWT4400::Func_FetchBerValue(float* ber)
 
 int GSMWT4400::Func_GetGsmRxReport(float* level)
 {
-    if (!HasManager(*this))
+    if (!HasManager(*this) || !talvane::Given(level))
         return 0;
     char reply[kReplySize + 1] = {};
     // The mobile's report settles after a few readings; read again while it

@@ -3,10 +3,15 @@
 #include <talvane/GSMWT4400.h>
 
 #include "../parse/StringToken.h"
+#include "../platform/CallerPointers.h"
 
 void GSMWT4400::StringToken(CString source, CString delimiter, CStringArray& pieces, int keepEmpty)
 {
     talvane::StringToken(source, delimiter, pieces, keepEmpty);
 }
 
-void GSMWT4400::GetVal(const char* text, char (*rows)[20]) { talvane::GetVal(text, rows); }
+void GSMWT4400::GetVal(const char* text, char (*rows)[20])
+{
+    if (talvane::Given(text, rows))
+        talvane::GetVal(text, rows);
+}

@@ -80,9 +80,10 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
     const exchange::FetchOutcome outcome =
         exchange::FetchFields(link, fetch, tx::LayoutMinimum(*this, tx::kEgprsTxLayout), fields, measured);
     if (timedOut) {
-        *pvt = kTimeoutIndicator;
+        // Like the fields of a reply, the marks skip a result the host left null.
+        tx::Out(pvt).Store(kTimeoutIndicator);
         for (float* value : {pvl, ema1, ema2, ema3, ema4, ema5})
-            *value = kTimeoutValue;
+            tx::Out(value).Store(kTimeoutValue);
         return 0;
     }
     // The queue is drained after the average, whatever its field count.

@@ -6,6 +6,7 @@
 #include "TransmitterFetch.h"
 
 #include "../platform/CLocale.h"
+#include "../platform/CallerPointers.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int GSMWT4400::Func_GetPvl(float* pvl)
 // The averaged power is the number at the start of the reply.
 int GSMWT4400::Func_GetGsm_Pvl(float* power)
 {
+    if (!talvane::Given(power))
+        return 0;
     namespace tx = talvane::tx;
     char reply[tx::kReplySize + 1] = {};
     talvane::exchange::ReplyFields fields;
@@ -86,6 +89,9 @@ int GSMWT4400::Func_GetGsm_Pvl(float* power)
 // written before the switching list is checked.
 int GSMWT4400::Func_GetOrfs(float* switching, float* modulation)
 {
+    // Each is an array of four: a null one has no element to skip.
+    if (!talvane::Given(switching, modulation))
+        return 0;
     namespace tx = talvane::tx;
     const bool egprs = m_eSystType == SYST_EGPRS_9001800 || m_eSystType == SYST_EGPRS_9001900;
     const tx::OrfsForm& form = egprs ? tx::kOrfsEgprs : tx::kOrfsGsm;

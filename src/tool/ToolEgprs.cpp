@@ -8,6 +8,7 @@
 #include "ToolCommands.h"
 
 #include "../exchange/ArrayFetch.h"
+#include "../platform/CallerPointers.h"
 
 using namespace talvane::tool;
 
@@ -111,6 +112,8 @@ bool CTalvaneTool::EGPRS_FetcEtxp()
 // The array was measured by EGPRS_FetcEtxp; only its average is fetched.
 bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
 {
+    if (!talvane::Given(power))
+        return false;
     // Filled by the read, which ends the reply and zeroes the rest; looked at
     // only when the read went through.
     char reply[kArrayReplySize];

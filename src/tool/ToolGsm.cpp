@@ -11,6 +11,7 @@
 #include "../gpib/CouplingLoss.h"
 #include "../gpib/GpibManager.h"
 #include "../platform/CLocale.h"
+#include "../platform/CallerPointers.h"
 #include "../platform/Sleep.h"
 
 #include <cstring>
@@ -121,6 +122,8 @@ bool CTalvaneTool::GSM_RfAnalFreq(int channel) { return GSM_RfFreq(channel, fals
 
 bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
 {
+    if (!talvane::Given(power))
+        return false;
     GSM_SetExpPow(expectedLevel);
     talvane::Sleep(kPowerSettleMs);
     // The power array and its average, read into the command buffer; both
@@ -153,6 +156,8 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
 
 bool CTalvaneTool::GSM_MeasurePhase(float* phase)
 {
+    if (!talvane::Given(phase))
+        return false;
     if (Compose(*this, ":MEAS:RFTX:PPEA?"))
         Write(*this, m_pszCmdBuf);
     // A failed read leaves the reply empty, and 0 is stored.
@@ -174,6 +179,8 @@ bool CTalvaneTool::SYS_RfOffsetSet(bool on, const float* first, const float* sec
 {
     if (!on)
         return WriteTested(*this, "CONF:COUP:STAT OFF");
+    if (!talvane::Given(first, second))
+        return false;
     // The table line grows by a pair at a time, so it is composed in a string
     // of its own length rather than in the command buffer. A value that is not
     // finite refuses the whole table before anything goes out.

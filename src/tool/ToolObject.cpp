@@ -8,6 +8,7 @@
 
 #include "../gpib/GpibManager.h"
 #include "../parse/StringToken.h"
+#include "../platform/CallerPointers.h"
 
 #include <cstring>
 #include <memory>
@@ -114,6 +115,9 @@ const char* talvane::tool::FailText(unsigned int code) { return code < kFailText
 
 bool CTalvaneTool::SYS_Get_m_uiGpibFailCode(char* text)
 {
+    // With nowhere to put the text the code is not handed out, so it stays.
+    if (!talvane::Given(text))
+        return false;
     const unsigned int code = m_uiGpibFailCode;
     m_uiGpibFailCode = talvane::tool::kPass;
     const char* const codeText = talvane::tool::FailText(code);

@@ -30,21 +30,22 @@ MAY_USE = {
     "include": [],
     # The library: its public headers and the base layer, nothing above.
     "src": ["include", "common"],
-    "sim/tester": ["common"],
+    # The simulated tester is a device model behind the simulated bus.
+    "sim/tester": ["common", "drivers/simbus"],
     # The driver faces: the base layer; sockets for the LAN face only; the
-    # simulated station is the simulated bus with the tester plugged in.
-    "drivers/simbus": ["common", "drivers/simbus/include"],
-    "drivers/simstation": ["common", "drivers/simbus", "sim/tester", "drivers/simstation/include"],
+    # simulated station is the simulated bus with the tester plugged in, and
+    # takes the library's sleep hook in its host's stead.
+    "drivers/simbus": ["common"],
+    "drivers/simstation": ["common", "drivers/simbus", "sim/tester", "include", "drivers/simstation/include"],
     "drivers/trace": ["common"],
     "drivers/replay": ["common"],
     "drivers/lan": ["common", "net"],
     # A face's public header: what the program may include of it.
-    "drivers/simbus/include": [],
     "drivers/simstation/include": [],
     # The program: the public headers, the base layer, sockets and the faces'
     # public headers. The demo checks the library with its own numbers, so it
     # never reaches into src/.
-    "cli": ["include", "common", "net", "drivers/simbus/include", "drivers/simstation/include"],
+    "cli": ["include", "common", "net", "drivers/simstation/include"],
     "examples": ["include"],
     "python": ["include"],
     "tests": None,

@@ -1,7 +1,7 @@
 """The demo over the network: talvane serve offers the simulated tester behind
-its Prologix-style adapter protocol with the handset's test interface, and
-`talvane demo --station ... --handset ...` runs the whole plan there through
-the LAN driver, in real time. Its results must be those of `talvane demo
+its Prologix-style adapter protocol, and as a VXI-11 instrument, with the
+handset's test interface, and `talvane demo --station ... --handset ...` runs
+the whole plan there through the LAN driver, in real time. Its results must be those of `talvane demo
 --fast` on the simulated station with the same seed: the same steps,
 measurements, values and verdicts; the times aside.
 
@@ -40,11 +40,18 @@ class DemoOverTheNetwork(unittest.TestCase):
         return done.stdout
 
     def test_gives_the_results_of_the_simulated_station(self):
+        self.runs_as_on_the_simulated_station("prologix")
+
+    def test_over_vxi11_gives_the_results_of_the_simulated_station(self):
+        # The core port named: no port mapper needed.
+        self.runs_as_on_the_simulated_station("vxi11", "--portmapper-port", "0")
+
+    def runs_as_on_the_simulated_station(self, protocol, *server_arguments):
         with tempfile.TemporaryDirectory() as folder:
             remote_file = os.path.join(folder, "remote.json")
             local_file = os.path.join(folder, "local.json")
-            with Server(PROGRAM, "--protocol", "prologix", "--seed", "1", handset=True) as server:
-                output = self.run_demo("--station", "127.0.0.1:%d" % server.port,
+            with Server(PROGRAM, "--protocol", protocol, "--seed", "1", *server_arguments, handset=True) as server:
+                output = self.run_demo("--station", "127.0.0.1:%d" % server.port, "--station-protocol", protocol,
                                        "--handset", "127.0.0.1:%d" % server.handset_port, "--json", remote_file)
                 self.assertIn("PASS: 57 of 57 passed", output)
                 self.assertEqual(server.stop(), 0, server.error_text())

@@ -24,6 +24,8 @@ class Server:
         if handset:
             self.command += ["--handset-port", "0"]
         self.handset = handset
+        # vxi11 prints the port mapper's line after the first (unless it serves none).
+        self.port_mapper = "vxi11" in arguments and "--portmapper-port" not in arguments
         self.port = None
         self.handset_port = None
         self.process = None
@@ -33,10 +35,12 @@ class Server:
         self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=self.errors)
         try:
-            lines = self._first_lines(2 if self.handset else 1)
-            self.port = int(re.search(r"listening on 127\.0\.0\.1:(\d+) \((raw|prologix)\)$", lines[0]).group(1))
+            lines = self._first_lines(1 + self.handset + self.port_mapper)
+            self.port = int(re.search(r"listening on 127\.0\.0\.1:(\d+) \((raw|prologix|vxi11)\)$", lines[0]).group(1))
+            if self.port_mapper and not re.search(r"port mapper on 127\.0\.0\.1:111$", lines[1]):
+                raise AssertionError("no port mapper line: %r" % lines)
             if self.handset:
-                self.handset_port = int(re.search(r"handset test interface on 127\.0\.0\.1:(\d+)$", lines[1]).group(1))
+                self.handset_port = int(re.search(r"handset test interface on 127\.0\.0\.1:(\d+)$", lines[-1]).group(1))
         except Exception:
             self.kill()
             raise

@@ -1,0 +1,176 @@
+// talvane serve: the simulated tester on a TCP port, as a bench instrument
+// with a LAN interface, a GPIB instrument behind a Prologix-style
+// GPIB-Ethernet adapter, or a VXI-11 instrument or gateway, is on the
+// network. The station driver is loaded and started as for --sim (in real
+// time), and the server stands on its bus as the controller, through the
+// driver's NI-488.2 calls.
+
+#include "Program.h"
+#include "Simulation.h"
+
+#include <Protocols.h>
+#include <Server.h>
+#include <StopSignal.h>
+#include <Vxi11Front.h>
+
+#include <Socket.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvane_cli {
+namespace {
+
+using talvane_driver::Socket;
+using talvane_driver::SocketResult;
+
+struct ServeOptions {
+    int port = -1;  // the protocol's own
+    std::string listen = "127.0.0.1";
+    std::string protocol = "raw";
+    int handsetPort = -1;  // none
+    int portMapperPort = Vxi11Front::kPortMapperPort;  // vxi11; 0 none
+    bool once = false;
+};
+
+std::vector<std::string> ProtocolNames()
+{
+    std::vector<std::string> names;
+    for (const Protocol& protocol : TesterProtocols())
+        names.push_back(protocol.name);
+    return names;
+}
+
+// "raw or prologix", as many as there are.
+std::string ProtocolChoice()
+{
+    const std::vector<std::string> names = ProtocolNames();
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+// "raw and prologix": the protocols --once takes.
+std::string OnceChoice()
+{
+    std::string text;
+    for (const Protocol& protocol : TesterProtocols())
+        if (protocol.once)
+            text += (text.empty() ? "" : " and ") + std::string(protocol.name);
+    return text;
+}
+
+// "5025 raw, 1234 prologix".
+std::string DefaultPorts()
+{
+    std::string text;
+    for (const Protocol& protocol : TesterProtocols())
+        text += (text.empty() ? "" : ", ") + std::to_string(protocol.defaultPort) + " " + protocol.name;
+    return text;
+}
+
+int RunServe(const ProgramOptions& program, const ServeOptions& options)
+{
+    SimulationOptions simulation;
+    simulation.scenario = program.scenario;
+    simulation.seed = program.seed;
+    simulation.address = program.address;
+    simulation.realTime = true;
+    std::string error;
+    StationBus bus;
+    if (!StartSimulation(simulation, error) || !SimulationBus(bus)) {
+        std::cerr << "talvane: " << (error.empty() ? "the simulated station has no bus" : error) << "\n";
+        return kServeNoSimulation;
+    }
+    const Protocol& protocol = *FindProtocol(options.protocol);  // the option takes no other name
+    BusPort station(bus);
+    const SessionContext context{station, program.address, &SimulationHandsetLevel};
+    const std::unique_ptr<Front> front = protocol.front(protocol, context);
+    const FrontAddress address{options.listen, options.port >= 0 ? options.port : protocol.defaultPort,
+                               options.portMapperPort};
+    Socket handset;
+    bool listening = front->Listen(address, error);
+    if (listening && options.handsetPort >= 0) {
+        const SocketResult opened =
+            talvane_driver::Listen(options.listen, static_cast<unsigned short>(options.handsetPort), handset);
+        listening = opened.Ok();
+        error = opened.text;
+    }
+    if (!listening) {
+        std::cerr << "talvane: cannot listen on " << options.listen << ": " << error << "\n";
+        return kServeCannotListen;
+    }
+    CatchStopSignals();
+    for (const std::string& line : front->Listening(options.listen))
+        std::printf("talvane serve: %s\n", line.c_str());
+    if (handset.IsOpen())
+        std::printf("talvane serve: handset test interface on %s:%u\n", options.listen.c_str(),
+                    static_cast<unsigned>(talvane_driver::LocalPort(handset)));
+    std::fflush(stdout);
+
+    Server server(context, options.once);
+    front->Run(server, handset.IsOpen() ? &handset : nullptr);
+    return kServeStopped;
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& app, Program& program)
+{
+    CLI::App* serve = app.add_subcommand("serve", "offer the simulated tester on a TCP port (SCPI raw socket or GPIB-Ethernet adapter)");
+    serve->footer(
+        "The simulated tester (the program's --scenario and --seed, --address its GPIB address, always in\n"
+        "real time) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"
+        "output gives the address and port (\"talvane serve: listening on 127.0.0.1:5025 (raw)\"), and with\n"
+        "--handset-port a second line the handset's.\n"
+        "\n"
+        "raw: a SCPI raw socket. Each line (ended by LF, a CR before it dropped) is one message to the tester\n"
+        "with EOI; when the tester then holds a reply it is sent back ending in LF.\n"
+        "prologix: the socket protocol of Prologix-style GPIB-Ethernet adapters: ++addr, ++auto, ++read\n"
+        "[eoi|N], ++read_tmo_ms, ++eoi, ++eos, ++eot_enable, ++eot_char, ++ver, ++clr, ++ifc, ++loc, ++rst,\n"
+        "++spoll, ++mode 1; every other line is a message (ESC escapes the byte after it) to the device at\n"
+        "++addr. Each connection keeps its own adapter settings, from the defaults (address of the tester,\n"
+        "auto 0, eoi 1, eos 0, eot_enable 0, eot_char 10, read_tmo_ms 500); other addresses have no device.\n"
+        "An adapter command it does not know, or one with a bad argument, is ignored.\n"
+        "vxi11: the VXI-11 instrument protocol (ONC RPC) of LAN instruments and LAN/GPIB gateways: the core\n"
+        "channel on --port, the abort channel on a port the system picks, the port mapper on\n"
+        "--portmapper-port (111, printed on a second line; 0: none). Devices inst0 (the tester) and gpib0,N\n"
+        "or gpib0,N,M; END travels with the last byte of each message. No interrupt channel, no SRQ.\n"
+        "\n"
+        "Every connection is a session of its own with the one tester: its state is shared, as with one\n"
+        "instrument on a bench. A raw message and its reply are one exchange, never mixed with another\n"
+        "client's. At most 64 sessions at once; one more is closed as soon as it connects. A line longer\n"
+        "than 64 KiB closes its connection; a line that a client leaves unended when it disconnects is\n"
+        "never delivered. Ctrl-C or SIGTERM closes every session and stops the server.\n"
+        "\n"
+        "--handset-port: the simulated handset's own test interface, one request a line: \"PCL N\" sets the\n"
+        "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n" +
+        ExitTable(ExitOf::Serve));
+    const auto options = std::make_shared<ServeOptions>();
+    serve->add_option("--port", options->port, "TCP port (default " + DefaultPorts() + "; 0: the system picks)")
+        ->check(CLI::Range(0, 65535));
+    serve->add_option("--listen", options->listen, "the address to listen on")->capture_default_str();
+    serve->add_option("--protocol", options->protocol, ProtocolChoice())
+        ->check(CLI::IsMember(ProtocolNames()))
+        ->capture_default_str();
+    serve->add_option("--handset-port", options->handsetPort,
+                      "also offer the handset's test interface on this TCP port (0: the system picks)")
+        ->check(CLI::Range(0, 65535));
+    serve->add_option("--portmapper-port", options->portMapperPort,
+                      "vxi11: the port mapper's TCP port (0: none, clients name the core port)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
+    serve->callback([&app, &program, options] {
+        RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
+        if (options->once && !FindProtocol(options->protocol)->once)
+            throw CLI::ValidationError("--once", "serves " + OnceChoice() + " connections, not " + options->protocol);
+        program.status = RunServe(program.options, *options);
+    });
+}
+
+}  // namespace talvane_cli

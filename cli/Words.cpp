@@ -1,0 +1,47 @@
+// Trimming, splitting and whole numbers.
+
+#include "Words.h"
+
+#include <cstdlib>
+
+namespace talvane_cli {
+namespace {
+
+constexpr const char* kBlanks = " \t\r\n";
+constexpr const char* kWordBreaks = " \t";
+constexpr std::size_t kMostDigits = 6;
+
+}  // namespace
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(kWordBreaks, at)) != std::string::npos) {
+        const std::size_t end = text.find_first_of(kWordBreaks, at);
+        words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool WholeNumber(const std::string& word, int low, int high, int& value)
+{
+    if (word.empty() || word.size() > kMostDigits || word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int number = std::atoi(word.c_str());
+    if (number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+}  // namespace talvane_cli

@@ -1,0 +1,20 @@
+#pragma once
+// Reading the words of a line a person or a client typed: the shell's
+// commands, the adapter commands and the handset requests of talvane serve.
+// One trim and one whole-number reader, so that every line of the program
+// takes its blanks and its numbers the same way.
+
+#include <string>
+#include <vector>
+
+namespace talvane_cli {
+
+// The text without the blanks (space, tab, CR, LF) at either end.
+std::string Trimmed(const std::string& text);
+// The words of the text, split at spaces and tabs.
+std::vector<std::string> Words(const std::string& text);
+// A decimal whole number from low to high, nothing else in the word (no
+// sign, no blank, at most six digits); value is left as it is otherwise.
+bool WholeNumber(const std::string& word, int low, int high, int& value);
+
+}  // namespace talvane_cli

@@ -1,0 +1,36 @@
+#pragma once
+// The demo's production-test plan of a handset, through the library's three
+// surfaces: the flat functions connect and identify, CTalvaneTool calibrates
+// in non-signalling mode, GSMWT4400 runs a GSM call and an EGPRS packet
+// connection. Each step adds its checks and measurements, with their limits
+// and verdicts, to the results.
+
+#include "Progress.h"
+#include "Results.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace talvane_cli {
+
+struct PlanHooks {
+    // Sets the handset's power control level through its own test interface.
+    std::function<void(long)> handsetLevel;
+    // Milliseconds of bus time so far.
+    std::function<unsigned long long()> now;
+    // Lets time pass with the call up.
+    std::function<void(unsigned long)> pass;
+    // Told the name of each step as it starts (a profile of the run); may be empty.
+    std::function<void(const std::string&)> step = nullptr;
+};
+
+struct PlanOutcome {
+    bool done = false;      // false: the tester could not be reached
+    std::string identity;   // the tester's "*IDN?" reply
+    std::vector<Result> results;
+};
+
+PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress);
+
+}  // namespace talvane_cli

@@ -1,0 +1,78 @@
+#pragma once
+// A test-time profile as a page draws it: the run's time from its start, one
+// lane per step of a plan (or per device session of a bus trace), each lane
+// covered end to end by bars of one kind each (a settle of the library, a
+// status wait, the plan's own hold, the tester and the bus, a driver call, a
+// gap between driver calls), with the sums of each lane by kind, and tables
+// that name what the bars stand for. Times are in microseconds from the start.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace talvane_profile {
+
+enum class Kind { Settle, StatusWait, Hold, Tester, Call, Gap };
+constexpr std::size_t kKinds = 6;
+
+struct KindInfo {
+    const char* key;     // the page's name for it (class names, data attributes)
+    const char* title;   // as the legend and the tables head it
+    const char* colour;  // the bars' fill
+};
+const KindInfo& InfoOf(Kind kind);
+
+struct Bar {
+    Kind kind = Kind::Tester;
+    long long start = 0;   // microseconds from the run's start
+    long long length = 0;
+    std::string label;     // what it was, for the bar's tooltip
+};
+
+class Lane {
+public:
+    explicit Lane(std::string name, long long start) : m_name(std::move(name)), m_start(start), m_end(start) {}
+
+    // Adds a bar from the lane's end on; a bar of no length adds nothing.
+    void Add(Kind kind, long long length, std::string label);
+    // The time up to the lane's end is of this kind (a bar when there is any).
+    void FillTo(long long end, Kind kind, std::string label);
+
+    const std::string& Name() const { return m_name; }
+    long long Start() const { return m_start; }
+    long long End() const { return m_end; }
+    long long Sum(Kind kind) const { return m_sums[static_cast<std::size_t>(kind)]; }
+    const std::vector<Bar>& Bars() const { return m_bars; }
+
+private:
+    std::string m_name;
+    long long m_start;
+    long long m_end;
+    std::array<long long, kKinds> m_sums{};
+    std::vector<Bar> m_bars;
+};
+
+// A table under the timeline; every cell is text, which the page escapes.
+struct Table {
+    std::string id;       // the element's id, for a reader of the page
+    std::string caption;
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+};
+
+struct Timeline {
+    std::string title;
+    std::string subtitle;       // what was run, where
+    std::string laneHeading;    // "Step" or "Session"
+    std::vector<Kind> kinds;    // the kinds this profile uses, in the order shown
+    std::vector<Lane> lanes;
+    long long measured = 0;     // the run's own measure of its time, microseconds
+    std::string measuredBy;     // which clock measured it
+    std::vector<Table> tables;
+};
+
+// Seconds with three decimals, as the tables show times.
+std::string Seconds(long long micros);
+
+}  // namespace talvane_profile

@@ -1,0 +1,26 @@
+#pragma once
+// The profile of a bus trace of any host program (the trace driver's lines):
+// the time inside each driver call and the gaps between calls, where the host
+// or the library waited, one lane per device session (from an ibdev to the
+// next), and the gaps listed longest first. A trace line's start is stamped
+// to the millisecond and its length to the microsecond, so the gaps are good
+// to a millisecond; a call stamped before the end of the one before it is
+// taken to start at that end.
+
+#include "Timeline.h"
+
+#include <Replayer.h>
+
+#include <cstddef>
+
+namespace talvane_profile {
+
+// Lanes beyond this go into one last lane, gaps beyond this are summed and
+// not listed: a trace of hours of calls still makes a page of bounded size.
+constexpr std::size_t kMostTraceLanes = 100;
+constexpr std::size_t kMostGapsListed = 100;
+
+// False with the reason when a line's time is not one the trace driver writes.
+bool TraceTimeline(const talvane_driver::Recording& recording, Timeline& timeline, std::string& why);
+
+}  // namespace talvane_profile

@@ -1,0 +1,69 @@
+// Pointing the library at the trace or replay driver for the program's run.
+
+#include "BusFaces.h"
+
+#include "FaceFiles.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#ifndef TALVANE_TRACE_FACE_FILE
+#error TALVANE_TRACE_FACE_FILE, TALVANE_REPLAY_FACE_FILE and TALVANE_LAN_FACE_FILE name the face files
+#endif
+
+namespace talvane_cli {
+
+bool RecordBusTo(const std::string& file, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_TRACE_FACE_FILE, TALVANE_TRACE_FACE_DIR);
+    const char* target = std::getenv("TALVANE_GPIB_LIBRARY");
+    if (face.empty()) {
+        error = "cannot find the trace driver " TALVANE_TRACE_FACE_FILE;
+        return false;
+    }
+    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) {
+        error = "cannot write the bus trace " + file;
+        return false;
+    }
+    if (!SetVariable("TALVANE_TRACE_TARGET", target ? target : "") || !SetVariable("TALVANE_TRACE_FILE", file) ||
+        !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the trace driver";
+        return false;
+    }
+    return true;
+}
+
+bool ReplayBusFrom(const std::string& file, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_REPLAY_FACE_FILE, TALVANE_REPLAY_FACE_DIR);
+    if (face.empty()) {
+        error = "cannot find the replay driver " TALVANE_REPLAY_FACE_FILE;
+        return false;
+    }
+    if (!std::ifstream(file).good()) {
+        error = "cannot read the recording " + file;
+        return false;
+    }
+    if (!SetVariable("TALVANE_REPLAY_FILE", file) || !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the replay driver";
+        return false;
+    }
+    return true;
+}
+
+bool StationOverLan(const std::string& hostPort, const std::string& protocol, std::string& error)
+{
+    const std::string face = FindFace(TALVANE_LAN_FACE_FILE, TALVANE_LAN_FACE_DIR);
+    if (face.empty()) {
+        error = "cannot find the LAN driver " TALVANE_LAN_FACE_FILE;
+        return false;
+    }
+    if (!SetVariable("TALVANE_LAN_HOST", hostPort) || !SetVariable("TALVANE_LAN_PROTOCOL", protocol) ||
+        !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
+        error = "cannot set the environment for the LAN driver";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace talvane_cli

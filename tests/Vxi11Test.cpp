@@ -1,0 +1,772 @@
+// VXI-11 from the wire up: XDR and record marking with their bounds, the RPC
+// headers, the server's answers over a fake device (links, locks, messages
+// with END, reads in parts, term char, status byte, clear, abort, the port
+// mapper and each RPC error), the server on 127.0.0.1 against peers that
+// misbehave while a good client keeps its answers, and the LAN face's link
+// against a gateway that is silent, refuses, closes mid-reply, answers with a
+// VXI-11 error or sends a record that never ends. The waits are real
+// (sockets), the failing ones short; no test asserts how long a call took.
+
+#include "FakeGateway.h"
+
+#include <OncRpc.h>
+#include <Socket.h>
+#include <Vxi11.h>
+#include <Vxi11Link.h>
+#include <Vxi11Server.h>
+#include <Vxi11Service.h>
+#include <Xdr.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace talvane_net;
+using namespace talvane_net::vxi11;
+using talvane_test::FakeDevice;
+using talvane_test::FakeGateway;
+using talvane_test::GatewayMode;
+
+std::string Words(std::initializer_list<std::uint32_t> words)
+{
+    XdrWriter writer;
+    for (std::uint32_t word : words)
+        writer.U32(word);
+    return writer.Take();
+}
+
+std::string Header(std::uint32_t word) { return Words({word}); }
+
+// --- XDR -----------------------------------------------------------------------
+
+TEST(Xdr, WritesWordsBigEndianAndPadsOpaqueDataToAWholeWord)
+{
+    struct Case {
+        std::string opaque;
+        std::string expected;
+    } cases[] = {
+        {"", std::string("\0\0\0\0", 4)},
+        {"a", std::string("\0\0\0\1a\0\0\0", 8)},
+        {"abcd", std::string("\0\0\0\4abcd", 8)},
+        {"abcde", std::string("\0\0\0\5abcde\0\0\0", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opaque);
+        XdrWriter writer;
+        writer.Opaque(c.opaque);
+        EXPECT_EQ(writer.Bytes(), c.expected);
+        XdrReader reader(writer.Bytes());
+        std::string read;
+        EXPECT_TRUE(reader.Opaque(read, 16));
+        EXPECT_EQ(read, c.opaque);
+        EXPECT_TRUE(reader.Finished());
+    }
+    XdrWriter writer;
+    writer.U32(0x0607AF);
+    writer.I32(-2);
+    EXPECT_EQ(writer.Bytes(), std::string("\x00\x06\x07\xAF\xFF\xFF\xFF\xFE", 8));
+    XdrReader reader(writer.Bytes());
+    std::uint32_t word = 0;
+    std::int32_t number = 0;
+    EXPECT_TRUE(reader.U32(word) && reader.I32(number));
+    EXPECT_EQ(word, 0x0607AFu);
+    EXPECT_EQ(number, -2);
+}
+
+TEST(Xdr, RefusesWhatDoesNotFitAndEveryReadAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a word cut short", std::string("\0\0\0", 3)},
+        {"a length beyond the record", Words({8}) + "abcd"},
+        {"a length over the most allowed", Words({17}) + std::string(20, 'x')},
+        {"a length near 4 GiB", Words({0xFFFFFFFFu}) + "abcd"},
+        {"padding missing", Words({5}) + "abcde"},
+        {"no length at all", std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XdrReader reader(c.bytes);
+        std::string read;
+        EXPECT_FALSE(reader.Opaque(read, 16));
+        EXPECT_FALSE(reader.Ok());
+        std::uint32_t word = 0;
+        EXPECT_FALSE(reader.U32(word));
+    }
+    const std::string two = Words({2});
+    XdrReader twoIsNoBool(two);
+    bool value = false;
+    EXPECT_FALSE(twoIsNoBool.Bool(value));
+}
+
+// --- record marking --------------------------------------------------------------
+
+TEST(RecordMarking, CutsTheStreamIntoRecordsOfOneOrMoreFragments)
+{
+    struct Case {
+        const char* what;
+        std::string stream;
+        std::vector<std::string> records;
+        bool inRecord;
+    } cases[] = {
+        {"one fragment", Header(0x80000003u) + "abc", {"abc"}, false},
+        {"two fragments", Header(2) + "ab" + Header(0x80000001u) + "c", {"abc"}, false},
+        {"two records", Header(0x80000001u) + "a" + Header(0x80000002u) + "bc", {"a", "bc"}, false},
+        {"an empty last fragment", Header(1) + "a" + Header(0x80000000u), {"a"}, false},
+        {"a record under way", Header(0x80000001u) + "a" + Header(0x80000004u) + "bc", {"a"}, true},
+        {"a header in part", Header(0x80000001u) + "a" + std::string("\x80\0", 2), {"a"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t piece : {c.stream.size(), std::size_t(1)}) {
+            RecordReader reader;
+            std::deque<std::string> records;
+            for (std::size_t at = 0; at < c.stream.size(); at += piece)
+                ASSERT_TRUE(reader.Feed(c.stream.data() + at, std::min(piece, c.stream.size() - at), records));
+            EXPECT_EQ(std::vector<std::string>(records.begin(), records.end()), c.records);
+            EXPECT_EQ(reader.InRecord(), c.inRecord);
+        }
+    }
+}
+
+TEST(RecordMarking, RefusesAFragmentOver1MiBAndARecordOverItsBoundAtTheHeader)
+{
+    struct Case {
+        const char* what;
+        std::string stream;
+        std::size_t mostRecord;
+    } cases[] = {
+        {"a fragment of 1 MiB and one byte", Header(0x80000000u | (1024 * 1024 + 1)), kMostRecord},
+        {"a fragment of 2 GiB", Header(0xFFFFFFFFu), kMostRecord},
+        {"fragments past the record's bound", Header(6) + "abcdef" + Header(6) + "ghijkl" + Header(0x80000001u), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordReader reader(kMostFragment, c.mostRecord);
+        std::deque<std::string> records;
+        EXPECT_FALSE(reader.Feed(c.stream.data(), c.stream.size(), records));
+        EXPECT_TRUE(reader.Broken());
+        EXPECT_TRUE(records.empty());
+        EXPECT_FALSE(reader.Feed("x", 1, records));
+    }
+    RecordReader reader;
+    std::deque<std::string> records;
+    const std::string most = Header(0x80000000u | (1024 * 1024));
+    EXPECT_TRUE(reader.Feed(most.data(), most.size(), records)) << "exactly 1 MiB is taken";
+}
+
+// --- RPC headers -------------------------------------------------------------------
+
+TEST(OncRpc, ACallAndTheRepliesToItDecodeAsEncoded)
+{
+    RpcCall call;
+    call.xid = 77;
+    call.program = kCoreProgram;
+    call.version = kVersion;
+    call.procedure = kDeviceWrite;
+    call.arguments = Words({1, 2});
+    RpcCall decoded;
+    ASSERT_TRUE(DecodeCall(EncodeCall(call), decoded));
+    EXPECT_EQ(decoded.xid, 77u);
+    EXPECT_EQ(decoded.program, kCoreProgram);
+    EXPECT_EQ(decoded.procedure, static_cast<std::uint32_t>(kDeviceWrite));
+    EXPECT_EQ(decoded.arguments, call.arguments);
+
+    struct Case {
+        std::string record;
+        bool accepted;
+        AcceptStatus status;
+        std::uint32_t low;
+        std::string results;
+    } cases[] = {
+        {AcceptedReply(5, AcceptStatus::Success, Words({9})), true, AcceptStatus::Success, 0, Words({9})},
+        {AcceptedReply(5, AcceptStatus::ProgramMismatch, "", 1, 1), true, AcceptStatus::ProgramMismatch, 1, ""},
+        {AcceptedReply(5, AcceptStatus::GarbageArguments), true, AcceptStatus::GarbageArguments, 0, ""},
+        {RpcVersionDenied(5), false, AcceptStatus::Success, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(c.record, reply));
+        EXPECT_EQ(reply.xid, 5u);
+        EXPECT_EQ(reply.accepted, c.accepted);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.low, c.low);
+        EXPECT_EQ(reply.results, c.results);
+    }
+}
+
+TEST(OncRpc, RefusesRecordsThatAreNoCall)
+{
+    const std::string longCredential = Words({1, 0, 2, kCoreProgram, 1, 10, 1, 401}) + std::string(404, '\0');
+    struct Case {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"empty", ""},
+        {"a reply", AcceptedReply(1, AcceptStatus::Success)},
+        {"cut in the header", Words({1, 0, 2, kCoreProgram})},
+        {"a credential over 400 bytes", longCredential},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RpcCall call;
+        EXPECT_FALSE(DecodeCall(c.record, call));
+    }
+}
+
+TEST(Vxi11Messages, EachDecodesAsEncodedAndRefusesTrailingOrMissingBytes)
+{
+    DeviceWriteParms write{3, 1000, 0, kEndFlag, "*IDN?"};
+    DeviceWriteParms writeBack;
+    ASSERT_TRUE(Decoded(Encoded(write), writeBack));
+    EXPECT_EQ(writeBack.data, "*IDN?");
+    EXPECT_EQ(writeBack.flags, kEndFlag);
+    CreateLinkParms link{1, true, 50, "gpib0,4"};
+    CreateLinkParms linkBack;
+    ASSERT_TRUE(Decoded(Encoded(link), linkBack));
+    EXPECT_EQ(linkBack.device, "gpib0,4");
+    EXPECT_TRUE(linkBack.lockDevice);
+    DeviceReadResp read{0, kReasonEnd, "ok\n"};
+    DeviceReadResp readBack;
+    ASSERT_TRUE(Decoded(Encoded(read), readBack));
+    EXPECT_EQ(readBack.data, "ok\n");
+    EXPECT_EQ(readBack.reason, kReasonEnd);
+
+    EXPECT_FALSE(Decoded(Encoded(write) + Words({0}), writeBack)) << "a word too many";
+    const std::string cut = Encoded(write);
+    EXPECT_FALSE(Decoded(cut.substr(0, cut.size() - 4), writeBack)) << "cut short";
+    CreateLinkParms longName{1, false, 0, std::string(kMostDeviceName + 1, 'g')};
+    EXPECT_FALSE(Decoded(Encoded(longName), linkBack)) << "a device name over the bound";
+}
+
+// --- the server's answers ------------------------------------------------------------
+
+constexpr unsigned kClient = 1;
+
+class Service : public testing::Test {
+protected:
+    Service() : service(device, 4) { service.SetPorts(1024, 2048); }
+
+    RpcReply Call(std::uint32_t procedure, const std::string& arguments, unsigned connection = kClient,
+                  Vxi11Channel channel = Vxi11Channel::Core)
+    {
+        const ChannelProgram program = ProgramOf(channel);
+        RpcCall call;
+        call.xid = ++xid;  // a call of its own, also from another thread
+        call.program = program.program;
+        call.version = program.version;
+        call.procedure = procedure;
+        call.arguments = arguments;
+        RpcReply reply;
+        EXPECT_TRUE(DecodeReply(service.Answer(channel, connection, EncodeCall(call)), reply));
+        EXPECT_EQ(reply.xid, call.xid);
+        return reply;
+    }
+
+    template <typename T>
+    T Results(std::uint32_t procedure, const std::string& arguments, unsigned connection = kClient,
+              Vxi11Channel channel = Vxi11Channel::Core)
+    {
+        const RpcReply reply = Call(procedure, arguments, connection, channel);
+        T value;
+        EXPECT_EQ(reply.status, AcceptStatus::Success);
+        EXPECT_TRUE(Decoded(reply.results, value));
+        return value;
+    }
+
+    CreateLinkResp Link(const std::string& device, unsigned connection = kClient, bool lock = false)
+    {
+        return Results<CreateLinkResp>(kCreateLink, Encoded(CreateLinkParms{7, lock, 0, device}), connection);
+    }
+
+    DeviceWriteResp Write(std::int32_t lid, const std::string& data, std::int32_t flags = kEndFlag)
+    {
+        return Results<DeviceWriteResp>(kDeviceWrite, Encoded(DeviceWriteParms{lid, 1000, 0, flags, data}));
+    }
+
+    DeviceReadResp Read(std::int32_t lid, std::uint32_t size, std::uint32_t ioTimeout = 0, std::int32_t flags = 0,
+                        char termChar = 0)
+    {
+        return Results<DeviceReadResp>(kDeviceRead,
+                                       Encoded(DeviceReadParms{lid, size, ioTimeout, 0, flags,
+                                                               static_cast<unsigned char>(termChar)}));
+    }
+
+    struct ChannelProgram {
+        std::uint32_t program;
+        std::uint32_t version;
+    };
+    static ChannelProgram ProgramOf(Vxi11Channel channel)
+    {
+        return channel == Vxi11Channel::Core    ? ChannelProgram{kCoreProgram, kVersion}
+               : channel == Vxi11Channel::Abort ? ChannelProgram{kAbortProgram, kVersion}
+                                                : ChannelProgram{kPortMapperProgram, kPortMapperVersion};
+    }
+
+    FakeDevice device;
+    Vxi11Service service;
+    std::atomic<std::uint32_t> xid{0};
+};
+
+TEST_F(Service, LinksTheInstrumentAndTheDevicesThatAnswerAndRefusesOtherNames)
+{
+    struct Case {
+        const char* device;
+        std::int32_t error;
+    } cases[] = {
+        {"inst0", kNoError},
+        {"gpib0,4", kNoError},
+        {"GPIB0,4", kNoError},
+        {"gpib0,4,2", kNoError},
+        {"gpib0,5", kDeviceNotAccessible},
+        {"gpib0,31", kInvalidAddress},
+        {"gpib0,4,31", kInvalidAddress},
+        {"gpib1,4", kInvalidAddress},
+        {"gpib0,", kInvalidAddress},
+        {"gpib0,4,", kInvalidAddress},
+        {"inst1", kInvalidAddress},
+        {"", kInvalidAddress},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const CreateLinkResp resp = Link(c.device);
+        EXPECT_EQ(resp.error, c.error);
+        EXPECT_EQ(resp.abortPort, 2048u);
+        EXPECT_EQ(resp.maxRecvSize, Vxi11Service::kMaxRecvSize);
+        if (c.error == kNoError) {
+            EXPECT_GT(resp.lid, 0);
+        }
+    }
+}
+
+TEST_F(Service, AMessageGoesAtItsEndAndItsReplyComesInPartsEndOnTheLast)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    EXPECT_EQ(Write(lid, "*ID", 0).size, 3u);
+    EXPECT_TRUE(device.Messages().empty()) << "no END yet";
+    EXPECT_EQ(Write(lid, "N?").size, 2u);
+    EXPECT_EQ(device.Messages(), std::vector<std::string>{"*IDN?"});
+
+    struct Step {
+        std::uint32_t size;
+        std::string data;
+        std::int32_t reason;
+    } steps[] = {
+        {4, "ANSW", kReasonRequestCount},
+        {100, "ER *IDN?\n", kReasonEnd},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.data);
+        const DeviceReadResp resp = Read(lid, step.size);
+        EXPECT_EQ(resp.error, kNoError);
+        EXPECT_EQ(resp.data, step.data);
+        EXPECT_EQ(resp.reason, step.reason);
+    }
+    EXPECT_EQ(Read(lid, 100).error, kIoTimeout) << "no reply held: the read times out at once with io_timeout 0";
+}
+
+TEST_F(Service, AReadWithTheTermCharEndsThereAndTheRestFollows)
+{
+    const std::int32_t lid = Link("gpib0,4").lid;
+    device.Queue("1,2;3\n");
+    Write(lid, "X?");
+    const DeviceReadResp first = Read(lid, 100, 0, kTermCharSet, ',');
+    EXPECT_EQ(first.data, "1,");
+    EXPECT_EQ(first.reason, kReasonTermChar);
+    const DeviceReadStbResp stb = Results<DeviceReadStbResp>(kDeviceReadStb, Encoded(DeviceGenericParms{lid, 0, 0, 0}));
+    EXPECT_EQ(stb.stb & 0x10u, 0x10u) << "the rest of the reply is still a message available";
+    const DeviceReadResp rest = Read(lid, 100);
+    EXPECT_EQ(rest.data, "2;3\n");
+    EXPECT_EQ(rest.reason, kReasonEnd);
+}
+
+TEST_F(Service, TheStatusByteShowsAReplyAndDeviceClearDropsIt)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    const std::string generic = Encoded(DeviceGenericParms{lid, 0, 0, 0});
+    EXPECT_EQ(Results<DeviceReadStbResp>(kDeviceReadStb, generic).stb, 0u);
+    Write(lid, "*IDN?");
+    EXPECT_EQ(Results<DeviceReadStbResp>(kDeviceReadStb, generic).stb, 0x10u);
+    EXPECT_EQ(Results<DeviceError>(kDeviceClear, generic).error, kNoError);
+    EXPECT_EQ(device.Clears(), 1);
+    EXPECT_EQ(Results<DeviceReadStbResp>(kDeviceReadStb, generic).stb, 0u);
+    for (std::uint32_t procedure : {kDeviceTrigger, kDeviceRemote, kDeviceLocal}) {
+        SCOPED_TRACE(procedure);
+        EXPECT_EQ(Results<DeviceError>(procedure, generic).error, kNoError);
+    }
+}
+
+TEST_F(Service, ALockKeepsOtherLinksOutUntilItIsReleased)
+{
+    const std::int32_t holder = Link("inst0").lid;
+    const std::int32_t other = Link("gpib0,4", 2).lid;
+    EXPECT_EQ(Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{holder, 0, 0})).error, kNoError);
+    struct Case {
+        const char* what;
+        std::int32_t flags;
+    } cases[] = {{"without waitlock", kEndFlag}, {"waiting 0 ms for the lock", kEndFlag | kWaitLock}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Write(other, "*CLS", c.flags).error, kDeviceLocked);
+    }
+    EXPECT_EQ(Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{other, 0, 0})).error, kDeviceLocked);
+    EXPECT_EQ(Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{other})).error, kNoLockHeld);
+    EXPECT_EQ(Write(holder, "*CLS").error, kNoError);
+    EXPECT_EQ(Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{holder})).error, kNoError);
+    EXPECT_EQ(Write(other, "*CLS").error, kNoError);
+    EXPECT_EQ(Link("inst0", 3, true).error, kNoError) << "create_link with lockDevice";
+    EXPECT_EQ(Link("inst0", 4, true).error, kDeviceLocked);
+    service.Disconnected(3);
+    EXPECT_EQ(Link("inst0", 4, true).error, kNoError) << "a vanished client's lock goes with its links";
+}
+
+TEST_F(Service, SixtyFourLinksAtMostAndAVanishedClientsLinksAreFreed)
+{
+    for (std::size_t i = 0; i < Vxi11Service::kMostLinks; ++i)
+        ASSERT_EQ(Link("inst0", 9).error, kNoError);
+    EXPECT_EQ(Link("inst0").error, kOutOfResources);
+    service.Disconnected(9);
+    EXPECT_EQ(service.Links(), 0u);
+    const std::int32_t lid = Link("inst0").lid;
+    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kNoError);
+    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kInvalidLinkId);
+    EXPECT_EQ(Write(lid, "*CLS").error, kInvalidLinkId);
+}
+
+TEST_F(Service, CallsItCannotRunGetTheRpcErrorAndTheRestOperationNotSupported)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    struct Case {
+        const char* what;
+        std::uint32_t program;
+        std::uint32_t version;
+        std::uint32_t procedure;
+        std::string arguments;
+        AcceptStatus status;
+    } cases[] = {
+        {"another program", 100003, 3, 0, "", AcceptStatus::ProgramUnavailable},
+        {"the abort program on the core channel", kAbortProgram, 1, 1, Words({1}), AcceptStatus::ProgramUnavailable},
+        {"version 2", kCoreProgram, 2, kCreateLink, "", AcceptStatus::ProgramMismatch},
+        {"procedure 99", kCoreProgram, 1, 99, "", AcceptStatus::ProcedureUnavailable},
+        {"device_write cut short", kCoreProgram, 1, kDeviceWrite, Words({1, 2}), AcceptStatus::GarbageArguments},
+        {"device_write with a word too many", kCoreProgram, 1, kDeviceWrite,
+         Encoded(DeviceWriteParms{lid, 0, 0, kEndFlag, "x"}) + Words({0}), AcceptStatus::GarbageArguments},
+        {"data longer than the record", kCoreProgram, 1, kDeviceWrite, Words({1, 0, 0, 8, 0xFFFFFFF0u}),
+         AcceptStatus::GarbageArguments},
+        {"the null procedure", kCoreProgram, 1, kNull, "", AcceptStatus::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RpcCall call;
+        call.xid = 40;
+        call.program = c.program;
+        call.version = c.version;
+        call.procedure = c.procedure;
+        call.arguments = c.arguments;
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, EncodeCall(call)), reply));
+        EXPECT_TRUE(reply.accepted);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status == AcceptStatus::ProgramMismatch) {
+            EXPECT_EQ(reply.low, 1u);
+            EXPECT_EQ(reply.high, 1u);
+        }
+    }
+    RpcCall version3;
+    version3.rpcVersion = 3;
+    RpcReply denied;
+    ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, EncodeCall(version3)), denied));
+    EXPECT_FALSE(denied.accepted);
+    EXPECT_TRUE(service.Answer(Vxi11Channel::Core, kClient, "garbage").empty()) << "no call: no answer";
+
+    for (std::uint32_t procedure : {kDeviceEnableSrq, kCreateIntrChan, kDestroyIntrChan}) {
+        SCOPED_TRACE(procedure);
+        EXPECT_EQ(Results<DeviceError>(procedure, Words({static_cast<std::uint32_t>(lid)})).error,
+                  kOperationNotSupported);
+    }
+    EXPECT_EQ(Results<DeviceDocmdResp>(kDeviceDocmd, "").error, kOperationNotSupported);
+}
+
+TEST_F(Service, DeviceAbortEndsAReadThatWaitsForItsReply)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    auto read = std::async(std::launch::async, [&] { return Read(lid, 100, 60000); });
+    ASSERT_TRUE(device.AwaitEmptyRead()) << "the read has begun";
+    EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{lid}), 2, Vxi11Channel::Abort).error, kNoError);
+    EXPECT_EQ(read.get().error, kAbort);
+    EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{lid + 1}), 2, Vxi11Channel::Abort).error,
+              kInvalidLinkId);
+}
+
+TEST_F(Service, ThePortMapperGivesTheCoreAndAbortPortsOverTcpOnly)
+{
+    struct Case {
+        Mapping mapping;
+        std::uint32_t port;
+    } cases[] = {
+        {{kCoreProgram, 1, kTcp, 0}, 1024},
+        {{kAbortProgram, 1, kTcp, 0}, 2048},
+        {{kCoreProgram, 1, 17, 0}, 0},
+        {{kCoreProgram, 2, kTcp, 0}, 0},
+        {{100003, 3, kTcp, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping.program);
+        EXPECT_EQ(Results<PortResult>(kGetPort, Encoded(c.mapping), kClient, Vxi11Channel::PortMapper).port, c.port);
+    }
+}
+
+// --- the server on 127.0.0.1 ------------------------------------------------------------
+
+constexpr long kShortMs = 300;
+constexpr long kLongMs = 5000;
+
+struct RunningServer {
+    explicit RunningServer(long recordMs = Vxi11Server::kRecordMs)
+        : service(device, 4), server(service, [](const std::string&) {}, recordMs)
+    {
+        std::string failed;
+        listening = server.Listen("127.0.0.1", 0, 0, failed).Ok();
+        if (listening)
+            thread = std::thread([this] { server.Run([] { return false; }); });
+    }
+    ~RunningServer()
+    {
+        server.Stop();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    FakeDevice device;
+    Vxi11Service service;
+    Vxi11Server server;
+    bool listening = false;
+    std::thread thread;
+};
+
+// A good client's exchange through the port mapper: the reply with END.
+void ExpectAnswers(RunningServer& running)
+{
+    Vxi11Link link;
+    ASSERT_TRUE(link.Open("127.0.0.1", 0, "inst0", kLongMs, running.server.PortMapperPort()).Ok());
+    std::size_t written = 0;
+    ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
+    EXPECT_EQ(written, 5u);
+    std::string bytes;
+    bool end = false;
+    ASSERT_TRUE(link.Read(1000, kLongMs, bytes, end).Ok());
+    EXPECT_EQ(bytes, "ANSWER *IDN?\n");
+    EXPECT_TRUE(end);
+    link.Close(kLongMs);
+}
+
+// True once the server has ended the connection, within 5 s.
+bool ClosedByServer(const talvane_driver::Socket& socket)
+{
+    char chunk[256];
+    for (;;) {
+        std::size_t received = 0;
+        const talvane_driver::SocketResult got = talvane_driver::Receive(socket, chunk, sizeof chunk, kLongMs, received);
+        if (got.status == talvane_driver::SocketStatus::Closed)
+            return true;
+        if (!got.Ok())
+            return false;
+    }
+}
+
+TEST(Vxi11Server, AGoodClientIsAnsweredThroughThePortMapperAndAtTheCorePort)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    ExpectAnswers(running);
+    Vxi11Link direct;
+    ASSERT_TRUE(direct.Open("127.0.0.1", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
+    int statusByte = -1;
+    ASSERT_TRUE(direct.ReadStatusByte(kLongMs, statusByte).Ok());
+    EXPECT_EQ(statusByte, 0);
+    EXPECT_TRUE(direct.Clear(kLongMs).Ok());
+    EXPECT_EQ(running.device.Clears(), 1);
+    direct.Close(kLongMs);
+}
+
+TEST(Vxi11Server, ClosesTheConnectionOfABadPeerAndAnswersAGoodClientThroughout)
+{
+    RunningServer running(kShortMs);
+    ASSERT_TRUE(running.listening);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a fragment announcing 1 MiB and one byte", Header(0x80000000u | (1024 * 1024 + 1))},
+        {"a record that never ends", Header(0x80000000u | 100) + "0123456789"},
+        {"a header that never ends", std::string("\x80\0", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvane_driver::Socket bad;
+        ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
+        ASSERT_TRUE(talvane_driver::SendAll(bad, c.bytes, kLongMs).Ok());
+        ExpectAnswers(running);
+        EXPECT_TRUE(ClosedByServer(bad));
+        ExpectAnswers(running);
+    }
+}
+
+TEST(Vxi11Server, PassesOverARecordThatIsNoCallAndAnswersTheNextCall)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    RpcClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+    // Straight on the socket of a second client: garbage, then a null call.
+    talvane_driver::Socket raw;
+    ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, raw).Ok());
+    RpcCall null;
+    null.xid = 9;
+    null.program = kCoreProgram;
+    null.version = kVersion;
+    ASSERT_TRUE(talvane_driver::SendAll(raw, Framed("garbage!") + Framed(EncodeCall(null)), kLongMs).Ok());
+    RecordReader reader;
+    std::deque<std::string> records;
+    char chunk[256];
+    while (records.empty()) {
+        std::size_t received = 0;
+        ASSERT_TRUE(talvane_driver::Receive(raw, chunk, sizeof chunk, kLongMs, received).Ok());
+        ASSERT_TRUE(reader.Feed(chunk, received, records));
+    }
+    RpcReply reply;
+    ASSERT_TRUE(DecodeReply(records.front(), reply));
+    EXPECT_EQ(reply.xid, 9u);
+    std::string results;
+    EXPECT_TRUE(client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results).Ok());
+}
+
+TEST(Vxi11Server, SixtyFourLinksAtMostAndThoseOfAClientThatVanishesAreFreed)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    {
+        RpcClient greedy;
+        ASSERT_TRUE(greedy.Connect("127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+        for (std::size_t i = 0; i <= Vxi11Service::kMostLinks; ++i) {
+            std::string results;
+            ASSERT_TRUE(greedy.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}),
+                                    kLongMs, results)
+                            .Ok());
+            CreateLinkResp resp;
+            ASSERT_TRUE(Decoded(results, resp));
+            EXPECT_EQ(resp.error, i < Vxi11Service::kMostLinks ? kNoError : kOutOfResources);
+        }
+        Vxi11Link refused;
+        const LinkResult result = refused.Open("127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
+        EXPECT_EQ(result.status, LinkStatus::DeviceError);
+        EXPECT_EQ(result.error, kOutOfResources);
+    }
+    // The greedy client has gone: its links go as soon as the server sees it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (running.service.Links() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(running.service.Links(), 0u);
+    ExpectAnswers(running);
+}
+
+// --- the LAN face's link against a fake gateway ------------------------------------------
+
+TEST(Vxi11LinkTest, EachFailureEndsWithinItsTimeOutAndTheNextCallWorksOnceTheGatewayBehaves)
+{
+    FakeGateway gateway;
+    ASSERT_NE(gateway.Port(), 0);
+    struct Case {
+        const char* what;
+        GatewayMode mode;
+        std::int32_t error;
+        LinkStatus status;
+        bool stillOpen;
+    } cases[] = {
+        {"silent", GatewayMode::Silent, 0, LinkStatus::TimedOut, true},
+        {"closing mid-reply", GatewayMode::Closing, 0, LinkStatus::Lost, false},
+        {"a VXI-11 I/O time-out", GatewayMode::Erring, kIoTimeout, LinkStatus::DeviceError, true},
+        {"a VXI-11 I/O error", GatewayMode::Erring, kIoError, LinkStatus::DeviceError, true},
+        {"a record that never ends", GatewayMode::Endless, 0, LinkStatus::TimedOut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gateway.SetMode(GatewayMode::Normal);
+        Vxi11Link link;
+        ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
+        std::size_t written = 0;
+        ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
+        gateway.SetMode(c.mode, c.error);
+        std::string bytes;
+        bool end = false;
+        const LinkResult result = link.Read(100, kShortMs, bytes, end);
+        EXPECT_EQ(result.status, c.status) << result.text;
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(link.IsOpen(), c.stillOpen);
+        gateway.SetMode(GatewayMode::Normal);
+        if (!link.IsOpen()) {
+            ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
+        }
+        ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
+        ASSERT_TRUE(link.Read(100, kLongMs, bytes, end).Ok());
+        EXPECT_EQ(bytes, "ANSWER *IDN?\n");
+        EXPECT_TRUE(end);
+        link.Close(kLongMs);
+    }
+}
+
+TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDeviceAreSaid)
+{
+    FakeGateway gateway;
+    unsigned short closedPort = 0;
+    {
+        talvane_driver::Socket listener;
+        ASSERT_TRUE(talvane_driver::Listen("127.0.0.1", 0, listener).Ok());
+        closedPort = talvane_driver::LocalPort(listener);
+    }
+    struct Case {
+        const char* what;
+        unsigned short port;
+        unsigned short portMapper;
+        const char* device;
+        LinkStatus status;
+        std::int32_t error;
+    } cases[] = {
+        {"nothing listens", closedPort, 111, "inst0", LinkStatus::Lost, 0},
+        {"no port mapper listens", 0, closedPort, "inst0", LinkStatus::Lost, 0},
+        {"the port mapper is no port mapper", 0, gateway.Port(), "inst0", LinkStatus::Lost, 0},
+        {"no device there", gateway.Port(), 111, "gpib0,9", LinkStatus::DeviceError, kDeviceNotAccessible},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vxi11Link link;
+        const LinkResult result = link.Open("127.0.0.1", c.port, c.device, kLongMs, c.portMapper);
+        EXPECT_EQ(result.status, c.status) << result.text;
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_FALSE(link.IsOpen());
+    }
+}
+
+TEST(Vxi11LinkTest, AWriteGoesInPartsOfTheGatewaysSizeEndWithTheLast)
+{
+    FakeGateway gateway;
+    Vxi11Link link;
+    ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "inst0", kLongMs).Ok());
+    const std::string message(Vxi11Service::kMaxRecvSize * 2 + 10, 'x');
+    std::size_t written = 0;
+    ASSERT_TRUE(link.Write(message, kLongMs, written).Ok());
+    EXPECT_EQ(written, message.size());
+    EXPECT_EQ(gateway.Device().Messages(), std::vector<std::string>{message}) << "one message, at the last part's END";
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+"""The test-time profile pages, as a browser shows them.
+
+talvane demo --fast --profile runs the plan in virtual time on every
+scenario; each page's sums must be the plan's time on the bus clock to the
+microsecond, lane by lane and in all, and every wait of the library in the
+bus transcript must stand in the page's list of waits once, in order, with
+its length, under a member of the library, as a settle or as a status wait
+by the transcript's rule (a wait before a status condition query is a
+status wait). The normal run's page holds no address to fetch from, and
+is loaded in headless Chromium with every request sent to a proxy where
+nothing answers; Chromium's net log must show no request the page started. Chromium takes a screenshot and dumps the DOM, from which the step
+names and sums are read.
+
+The recorded trace of the same run is profiled by talvane trace show
+--profile. The trace driver stamps its lines with the wall clock, which in
+virtual time stands still; so the test stamps each call with the bus time
+the transcript gives it (the library's sleeps before it) and a length of
+nothing, and the gaps the page lists, longest first, must be those sleeps,
+summed where more than one stands between the same two calls.
+
+Usage: profile_page.py TALVANE CHROMIUM
+"""
+
+import datetime
+import html.parser
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+SCENARIOS = ["normal", "slow", "no-call", "no-attach", "call-drop", "stuck-error-queue", "fetch-timeout",
+             "no-edge"]
+# What a page must not hold: anything that names a place to fetch from.
+FETCHING = ["http:", "https:", "//", "src=", "href=", "url(", "@import", "<script", "<link", "<iframe"]
+
+
+class Tables(html.parser.HTMLParser):
+    """The cells of every table with an id: rows of (text, attributes)."""
+
+    def __init__(self):
+        super().__init__()
+        self.tables = {}
+        self.table = None
+        self.row = None
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "table":
+            self.table = self.tables.setdefault(dict(attrs).get("id"), [])
+        elif tag == "tr" and self.table is not None:
+            self.row = []
+        elif tag in ("td", "th") and self.row is not None:
+            self.cell = ["", dict(attrs)]
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.cell is not None:
+            self.row.append((self.cell[0], self.cell[1]))
+            self.cell = None
+        elif tag == "tr" and self.row is not None:
+            self.table.append(self.row)
+            self.row = None
+        elif tag == "table":
+            self.table = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell[0] += data
+
+
+def tables_of(text):
+    parser = Tables()
+    parser.feed(text)
+    return parser.tables
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def run(arguments, cwd):
+    done = subprocess.run(arguments, cwd=cwd, capture_output=True, text=True, timeout=120)
+    return done
+
+
+def sleeps_of(transcript):
+    """The transcript's sleeps: (milliseconds, alertable, a status query follows)."""
+    found = []
+    for i, line in enumerate(transcript):
+        if not line.startswith("sleep"):
+            continue
+        following = next((later for later in transcript[i + 1:] if not later.startswith("sleep")), "")
+        status = following.startswith("ibwrt ") and following.endswith('COND?"')
+        found.append((int(line.split()[1]), line.startswith("sleepex"), status))
+    return found
+
+
+def check_demo_page(page, transcript, results, bus_ms, scenario):
+    where = "scenario " + scenario + ": "
+    for word in FETCHING:
+        check(word not in page, where + "the page holds " + word)
+    tables = tables_of(page)
+    sums = tables.get("sums")
+    check(sums, where + "no table of sums")
+    lanes = [row for row in sums[1:] if row[0][0] not in ("all", "") and "data-us" in row[-1][1]
+             and not row[0][0].startswith("the plan's time")]
+    steps = []
+    for result in results:
+        if result["step"] not in steps:
+            steps.append(result["step"])
+    check([lane[0][0] for lane in lanes] == steps, where + "the lanes are not the plan's steps: " +
+          str([lane[0][0] for lane in lanes]))
+    total = 0
+    for lane in lanes:
+        kinds = [int(cell[1]["data-us"]) for cell in lane[1:-1]]
+        check(sum(kinds) == int(lane[-1][1]["data-us"]), where + "the kinds of " + lane[0][0] + " do not add up")
+        total += int(lane[-1][1]["data-us"])
+    measured = [row for row in sums if row[0][0].startswith("the plan's time")]
+    check(measured and int(measured[0][-1][1]["data-us"]) == bus_ms * 1000,
+          where + "the page's measured time is not the plan's bus time")
+    check(total == bus_ms * 1000, where + "the sums (%d us) are not the plan's time on the bus clock (%d ms)" %
+          (total, bus_ms))
+
+    waits = tables.get("waits")[1:]
+    expected = sleeps_of(transcript)
+    check(len(waits) == len(expected), where + "%d waits on the page, %d in the transcript" %
+          (len(waits), len(expected)))
+    for number, (row, (ms, alertable, status)) in enumerate(zip(waits, expected), 1):
+        cells = [cell[0] for cell in row]
+        check(cells[0] == str(number), where + "wait %d out of order" % number)
+        check(cells[6] == str(ms) + (" alertable" if alertable else ""),
+              where + "wait %d: %s, the transcript has %d ms" % (number, cells[6], ms))
+        check(cells[3] and cells[3] != "(not in the table)", where + "wait %d has no member: %s" % (number, cells))
+        check(cells[5] == ("status wait" if status else "settle"), where + "wait %d is a %s" % (number, cells[5]))
+    return steps
+
+
+def check_trace_page(program, work, transcript):
+    """The recorded trace, stamped with the bus time, and its gaps."""
+    with open(os.path.join(work, "run.trace")) as recorded:
+        calls = [line.rstrip("\n") for line in recorded if line.strip()]
+    origin = datetime.datetime(2026, 12, 23, 8, 0, 0)
+    stamped, gaps, now, pending = [], [], 0, 0
+    # The calls the program makes as it ends (after it took the transcript) are left out.
+    call_lines = [line for line in transcript if not line.startswith("sleep")]
+    check([call.split("\t")[0] for call in calls[:len(call_lines)]] == call_lines,
+          "the trace's calls are not the transcript's")
+    calls = calls[:len(call_lines)]
+    index = 0
+    for line in transcript:
+        if line.startswith("sleep"):
+            pending += int(line.split()[1])
+            continue
+        if index > 0 and pending > 0:
+            gaps.append(pending)
+        now += pending
+        pending = 0
+        fields = calls[index].split("\t")
+        when = origin + datetime.timedelta(milliseconds=now)
+        fields[-2] = "0 us"
+        fields[-1] = when.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (when.microsecond // 1000)
+        stamped.append("\t".join(fields))
+        index += 1
+    with open(os.path.join(work, "stamped.trace"), "w") as out:
+        out.write("\n".join(stamped) + "\n")
+    done = run([program, "trace", "show", "--profile", "trace.html", "stamped.trace"], work)
+    check(done.returncode == 0, "trace show --profile: " + done.stderr)
+    with open(os.path.join(work, "trace.html")) as page:
+        text = page.read()
+    for word in FETCHING:
+        check(word not in text, "the trace page holds " + word)
+    listed = [row[1][0] for row in tables_of(text)["gaps"][1:]]
+    want = ["%d.%03d" % (ms // 1000, ms % 1000) for ms in sorted(gaps, reverse=True)]
+    check(listed == want, "the trace's gaps are not the library's waits:\n%s\n%s" % (listed, want))
+    sums = tables_of(text)["sums"]
+    all_row = [row for row in sums if row[0][0] == "all"][0]
+    check(int(all_row[-1][1]["data-us"]) == now * 1000, "the trace page's sum is not the trace's span")
+
+
+def page_requests(net_log):
+    """The requests of Chromium's net log that a page started (Chromium's own
+    carry the initiator "not an origin")."""
+    with open(net_log) as text:
+        log = json.load(text)
+    names = {number: name for name, number in log["constants"]["logEventTypes"].items()}
+    return [event["params"]["url"] for event in log["events"]
+            if names.get(event["type"]) == "URL_REQUEST_START_JOB"
+            and event.get("params", {}).get("initiator", "not an origin") != "not an origin"]
+
+
+def browse(chromium, page, work, *what):
+    arguments = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-default-apps", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>", "--user-data-dir=" + os.path.join(work, "chromium"),
+                 "--window-size=1480,1100", "--hide-scrollbars"] + list(what) + ["file://" + page]
+    return subprocess.run(arguments, cwd=work, capture_output=True, text=True, timeout=120)
+
+
+def main():
+    program, chromium = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        for scenario in SCENARIOS:
+            done = run([program, "demo", "--fast", "--scenario", scenario, "--profile", "run.html", "--trace",
+                        "run.transcript", "--json", "run.json", "--record", "run.trace"], work)
+            check(done.returncode in (0, 1), scenario + ": the demo ended with %d: %s" % (done.returncode, done.stderr))
+            with open(os.path.join(work, "run.transcript")) as text:
+                transcript = text.read().splitlines()
+            with open(os.path.join(work, "run.json")) as text:
+                report = json.load(text)
+            with open(os.path.join(work, "run.html")) as text:
+                page = text.read()
+            steps = check_demo_page(page, transcript, report["results"], report["bus_time_ms"], scenario)
+            if scenario == "normal":
+                check_trace_page(program, work, transcript)
+                normal_steps, normal_ms = steps, report["bus_time_ms"]
+                os.rename(os.path.join(work, "run.html"), os.path.join(work, "normal.html"))
+
+        page = os.path.join(work, "normal.html")
+        # Every request goes to a proxy at the discard port, where nothing
+        # answers, so nothing leaves the machine; the net log shows who asked.
+        net_log = os.path.join(work, "net.json")
+        dom = browse(chromium, page, work, "--dump-dom", "--log-net-log=" + net_log)
+        shot = browse(chromium, page, work, "--screenshot=" + os.path.join(work, "shot.png"))
+        check(dom.returncode == 0 and shot.returncode == 0, "chromium failed: " + dom.stderr[-2000:])
+        asked = page_requests(net_log)
+        check(not asked, "the page asked for %s" % asked)
+        with open(os.path.join(work, "shot.png"), "rb") as picture:
+            png = picture.read()
+        check(png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 20000, "no screenshot of the page")
+        sums = tables_of(dom.stdout).get("sums")
+        check(sums, "the browser's DOM has no table of sums")
+        names = [row[0][0] for row in sums[1:] if "lane" in row[0][1].get("class", "") or row[0][0] in normal_steps]
+        check(names == normal_steps, "the browser shows the steps %s" % names)
+        shown = [row for row in sums if row[0][0] == "all"][0]
+        check(int(shown[-1][1]["data-us"]) == normal_ms * 1000, "the browser shows another sum")
+    print("profile pages: %d scenarios, the browser's DOM holds %d steps and %d ms, no request left the page" %
+          (len(SCENARIOS), len(normal_steps), normal_ms))
+
+
+if __name__ == "__main__":
+    main()
