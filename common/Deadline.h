@@ -21,6 +21,8 @@ public:
     // What is left in whole milliseconds, rounded up, as poll takes it: -1
     // without end, 0 once it has passed.
     int LeftForPoll() const;
+    // True once the time-out has run out; never for one without end.
+    bool Passed() const { return !m_unlimited && std::chrono::steady_clock::now() >= m_end; }
 
 private:
     bool m_unlimited;

@@ -185,10 +185,9 @@ void SendAtOnce(Socket::Handle handle)
 #endif
 }
 
-SocketResult NewSocket(const addrinfo& address, Socket& socket)
+SocketResult NewSocket(int family, int type, int protocol, Socket& socket)
 {
-    const Socket::Handle handle =
-        static_cast<Socket::Handle>(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
+    const Socket::Handle handle = static_cast<Socket::Handle>(::socket(family, type, protocol));
     if (handle == Socket::kNone)
         return SystemFailure("cannot make a socket", LastError());
     Socket made(handle);
@@ -238,17 +237,18 @@ SocketResult Resolve(const std::string& host, unsigned short port, bool passive,
 }
 
 // Connects one socket to one address within the deadline.
-SocketResult ConnectOne(const addrinfo& address, const Deadline& deadline, const std::string& where, Socket& socket)
+SocketResult ConnectOne(const Endpoint& endpoint, const Deadline& deadline, const std::string& where, Socket& socket)
 {
     Socket attempt;
-    SocketResult made = NewSocket(address, attempt);
+    SocketResult made = NewSocket(endpoint.family, endpoint.type, endpoint.protocol, attempt);
     if (!made.Ok())
         return made;
     const Socket::Handle handle = attempt.Native();
+    const sockaddr* address = reinterpret_cast<const sockaddr*>(endpoint.address.data());
 #if defined(_WIN32)
-    if (connect(static_cast<SOCKET>(handle), address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) {
+    if (connect(static_cast<SOCKET>(handle), address, static_cast<int>(endpoint.address.size())) == 0) {
 #else
-    if (connect(handle, address.ai_addr, address.ai_addrlen) == 0) {
+    if (connect(handle, address, static_cast<socklen_t>(endpoint.address.size())) == 0) {
 #endif
         SendAtOnce(handle);
         socket = std::move(attempt);
@@ -386,20 +386,43 @@ bool SplitHostPort(const std::string& text, std::string& host, unsigned short& p
     return true;
 }
 
-SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket)
+SocketResult LookUp(const std::string& host, unsigned short port, std::vector<Endpoint>& endpoints)
 {
-    const Deadline deadline(timeoutMs);
+    endpoints.clear();
     Addresses addresses;
-    SocketResult result = Resolve(host, port, false, addresses);
+    const SocketResult result = Resolve(host, port, false, addresses);
     if (!result.Ok())
         return result;
-    const std::string where = Where(host, port);
     for (const addrinfo* address = addresses.list; address; address = address->ai_next) {
-        result = ConnectOne(*address, deadline, where, socket);
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(address->ai_addr);
+        endpoints.push_back(Endpoint{address->ai_family, address->ai_socktype, address->ai_protocol,
+                                     std::vector<unsigned char>(bytes, bytes + address->ai_addrlen)});
+    }
+    return result;
+}
+
+SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string& host, unsigned short port,
+                       long timeoutMs, Socket& socket)
+{
+    const Deadline deadline(timeoutMs);
+    const std::string where = Where(host, port);
+    SocketResult result = Outcome(SocketStatus::Failed, "no address of " + where + " to connect to");
+    for (const Endpoint& endpoint : endpoints) {
+        result = ConnectOne(endpoint, deadline, where, socket);
         if (result.Ok() || result.status == SocketStatus::TimedOut)
             return result;
     }
     return result;
+}
+
+SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket)
+{
+    const Deadline deadline(timeoutMs);
+    std::vector<Endpoint> endpoints;
+    const SocketResult result = LookUp(host, port, endpoints);
+    if (!result.Ok())
+        return result;
+    return ConnectTo(endpoints, host, port, deadline.LeftMs(), socket);
 }
 
 SocketResult Listen(const std::string& host, unsigned short port, Socket& listener)
@@ -411,7 +434,7 @@ SocketResult Listen(const std::string& host, unsigned short port, Socket& listen
     const std::string where = Where(host, port);
     for (const addrinfo* address = addresses.list; address; address = address->ai_next) {
         Socket attempt;
-        result = NewSocket(*address, attempt);
+        result = NewSocket(address->ai_family, address->ai_socktype, address->ai_protocol, attempt);
         if (!result.Ok())
             continue;
 #if defined(_WIN32)

@@ -68,8 +68,25 @@ private:
 // False, with the reason, for an empty host or a port that is not 1..65535.
 bool SplitHostPort(const std::string& text, std::string& host, unsigned short& port, std::string& why);
 
-// Resolves the host and connects to the first of its addresses that answers,
-// all within the time-out.
+// One address of a host and port, as a connect takes it.
+struct Endpoint {
+    int family = 0;
+    int type = 0;
+    int protocol = 0;
+    std::vector<unsigned char> address;  // the system's socket address
+};
+
+// Looks the host (a name or a numeric address) up with the system's
+// resolver, which may take as long as it takes: a caller that has a time-out
+// runs it where it need not wait for it (the LAN face's Resolver).
+SocketResult LookUp(const std::string& host, unsigned short port, std::vector<Endpoint>& endpoints);
+
+// Connects to the first of the addresses that answers, within the time-out;
+// host and port name them in a message.
+SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string& host, unsigned short port,
+                       long timeoutMs, Socket& socket);
+
+// LookUp and ConnectTo, the look-up not bounded by the time-out.
 SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket);
 
 // Listens on the address (a name or a numeric address; "127.0.0.1" for this

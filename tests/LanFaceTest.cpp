@@ -16,6 +16,7 @@
 #include <CallLine.h>
 #include <CallingConvention.h>
 #include <LanSettings.h>
+#include <Resolver.h>
 #include <Socket.h>
 #include <DynamicLibrary.h>
 #include <Vxi11.h>
@@ -28,9 +29,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +61,7 @@ using testing::HasSubstr;
 const std::string kSetUp = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
 constexpr int k10s = 13;
 constexpr int k10ms = 7;
+constexpr int k30ms = 8;
 constexpr int k300ms = 10;
 
 void SetVariable(const char* name, const std::string& value)
@@ -123,6 +128,16 @@ protected:
         face.ibrd(ud, buffer.data(), count);
         const long got = *face.ibcntl;
         return std::string(buffer.data(), got > 0 && got <= count ? static_cast<std::size_t>(got) : 0);
+    }
+
+    // The query, at the time-out of 10 s, has the answer, whole.
+    void ExpectAnswer(int ud, const std::string& query, const std::string& answer)
+    {
+        face.ibtmo(ud, k10s);
+        Write(ud, query);
+        EXPECT_EQ(Read(ud, 100), answer);
+        EXPECT_TRUE(Ended());
+        EXPECT_FALSE(Failed());
     }
 
     bool Failed() const { return (*face.ibsta & kErr) != 0; }
@@ -330,6 +345,129 @@ TEST_F(LanFace, ReadFromASilentAdapterGivesEaboAtTheTimeOutAndTheNextReadAsksAga
     }
     const std::string wire = kSetUp + "++addr 9\n*IDN?\n++read_tmo_ms 10\n++read eoi\n++read eoi\n";
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
+TEST_F(LanFace, ReadOfAReplyThatNeverEndsEndsAtItsTimeOutWithEaboAndKeepsTheBytesItTook)
+{
+    FakeAdapter adapter(true);
+    adapter.Respond([](const std::string& line) {
+        AdapterAction action;
+        action.endless = line == "++read eoi";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4, 0, k30ms);
+    Write(ud, "*LRN?");
+    // Far more than the adapter sends within the time-out: the read ends by
+    // its time-out, not by its count, however fast the bytes come.
+    const long count = 128L << 20;
+    const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(count)]);
+    const auto start = std::chrono::steady_clock::now();
+    face.ibrd(ud, buffer.get(), count);
+    // The one call here held to a wall-clock bound, and a generous one: what
+    // fails is a read that goes on for as long as bytes keep coming.
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
+    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
+    EXPECT_EQ(Error(), EABO);
+    const long got = *face.ibcntl;
+    EXPECT_GT(got, 0) << "the bytes read into the buffer are counted";
+    ASSERT_LT(got, count);
+    EXPECT_EQ(std::count(buffer.get(), buffer.get() + std::max(got, 0L), talvane_test::kEndlessByte), got);
+}
+
+struct ProtocolCase {
+    const char* protocol;
+    bool prologix;
+};
+
+const ProtocolCase kProtocols[] = {{"prologix", true}, {"raw", false}};
+
+TEST_F(LanFace, ReadOfFewerBytesThanTheReplyFillsOnlyItsCountAndTheNextReadTakesTheRestWithEnd)
+{
+    for (const ProtocolCase& c : kProtocols) {
+        SCOPED_TRACE(c.protocol);
+        FakeAdapter adapter(c.prologix);
+        adapter.Queue("ABC\n");
+        SetVariable("TALVANE_LAN_PROTOCOL", c.protocol);
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        const int ud = Open(4);
+        Write(ud, "Q?");
+        char buffer[4] = {'-', '-', '-', '#'};
+        face.ibrd(ud, buffer, 3);
+        EXPECT_FALSE(Failed());
+        EXPECT_FALSE(Ended());
+        EXPECT_EQ(*face.ibcntl, 3);
+        EXPECT_EQ(std::string(buffer, 3), "ABC");
+        EXPECT_EQ(buffer[3], '#') << "the byte after the buffer stays";
+        EXPECT_EQ(Read(ud, 100), "\n");
+        EXPECT_FALSE(Failed());
+        EXPECT_TRUE(Ended());
+        face.ibonl(ud, 0);  // the next case connects with its own settings
+    }
+}
+
+TEST_F(LanFace, PrologixDropsTheLinesOfAReplyBeyondTheOneReadSoThatEachReplyAnswersItsOwnQuery)
+{
+    FakeAdapter adapter(true);
+    int replies = 0;
+    adapter.Respond([&replies](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi") {
+            const std::string n = std::to_string(++replies);
+            action.reply = "REPLY " + n + "\nEXTRA " + n + "\n";
+        }
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4);
+    for (const char* expected : {"REPLY 1\n", "REPLY 2\n", "REPLY 3\n"}) {
+        SCOPED_TRACE(expected);
+        if (std::string(expected) != "REPLY 3\n")
+            Write(ud, "Q?");  // the last is asked for with no message before it
+        EXPECT_EQ(Read(ud, 100), expected);
+        EXPECT_TRUE(Ended());
+    }
+}
+
+TEST_F(LanFace, PrologixPassesOverTheRestOfAReplyCutOffByTheTimeOutAndKeepsWhatCameOfIt)
+{
+    FakeAdapter adapter(true);
+    int requests = 0;
+    adapter.Respond([&requests](const std::string& line) {
+        AdapterAction action;
+        if (line == "++read eoi")
+            action.reply = ++requests == 1 ? "PART" : " REST\nTWO\n";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = Open(4, 0, k10ms);
+    Write(ud, "ONE?");
+    EXPECT_EQ(Read(ud, 100), "PART");
+    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
+    EXPECT_EQ(Error(), EABO);
+    EXPECT_EQ(*face.ibcntl, 4);
+    ExpectAnswer(ud, "TWO?", "TWO\n");
+}
+
+TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes)
+{
+    FakeAdapter instrument(false);
+    instrument.Respond([](const std::string& line) {
+        AdapterAction action;
+        if (line == "B?")
+            action.reply = "B\n";
+        return action;
+    });
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", instrument.Address());
+    const int ud = Open(4, 0, k10ms);
+    Write(ud, "A?");
+    EXPECT_EQ(Read(ud, 100), "");
+    EXPECT_EQ(Error(), EABO);
+    instrument.Send("LATE A\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for the late reply to reach the face
+    ExpectAnswer(ud, "B?", "B\n");
 }
 
 TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)
@@ -542,6 +680,87 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
             EXPECT_THAT(error, HasSubstr("TALVANE_LAN_"));
         }
     }
+}
+
+// A resolver that answers only once the test lets it, and counts what it
+// was asked; its answer is 127.0.0.1 whatever the name (no name server is
+// asked). Its state is shared with the look-up threads, which may outlive it.
+class HeldLookup {
+public:
+    talvane_lan::HostLookup Function() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        return [state](const std::string& host, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
+            {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->asked.push_back(host);
+                state->answer.wait(lock, [&state] { return state->answering; });
+            }
+            return talvane_driver::LookUp("127.0.0.1", port, found);
+        };
+    }
+    void Answer()
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->answering = true;
+        m_state->answer.notify_all();
+    }
+    std::vector<std::string> Asked() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable answer;
+        bool answering = false;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+using Names = std::vector<std::string>;
+
+TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnderWay)
+{
+    HeldLookup lookup;
+    talvane_lan::Resolver resolver(lookup.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        const talvane_driver::SocketResult result = resolver.Resolve("adapter.lab", 1234, 10, endpoints);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_THAT(result.text, HasSubstr("cannot resolve adapter.lab"));
+    }
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+
+    lookup.Answer();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 5000, endpoints).Ok()) << "the look-up under way answers";
+    EXPECT_FALSE(endpoints.empty());
+    endpoints.clear();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 10, endpoints).Ok()) << "the address is kept";
+    EXPECT_FALSE(endpoints.empty());
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    resolver.Forget();
+    EXPECT_TRUE(resolver.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"adapter.lab", "adapter.lab"})) << "once forgotten, asked again";
+}
+
+TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
+{
+    HeldLookup lookup;
+    talvane_lan::Resolver resolver(lookup.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    EXPECT_FALSE(resolver.Resolve("old.lab", 1234, 10, endpoints).Ok());
+    const talvane_driver::SocketResult waited = resolver.Resolve("new.lab", 1234, 10, endpoints);
+    EXPECT_FALSE(waited.Ok());
+    EXPECT_THAT(waited.text, HasSubstr("old.lab is looked up still"));
+    EXPECT_EQ(lookup.Asked(), Names{"old.lab"});
+    lookup.Answer();
+    EXPECT_TRUE(resolver.Resolve("new.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"old.lab", "new.lab"}));
 }
 
 TEST_F(LanFace, TwoThreadsOnTwoDevicesEachGetTheirOwnReplies)

@@ -482,8 +482,8 @@ endif()
 # TALVANE_GPIB_LIBRARY as the library loads it, called directly and through
 # the library's flat functions.
 add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/FakeGateway.cpp)
-target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_common talvane_net talvane_vxi11
-  talvane_test_support talvane_warnings)
+target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_lan_parts talvane_common
+  talvane_net talvane_vxi11 talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
 add_test(NAME lan_face_test COMMAND lan_face_test)
 set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit

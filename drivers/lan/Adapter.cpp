@@ -42,10 +42,16 @@ SocketResult Adapter::Open(const Settings& settings, long timeoutMs)
 {
     Drop();
     const talvane_driver::Deadline time(timeoutMs);
-    talvane_driver::Socket socket;
-    SocketResult result = talvane_driver::Connect(settings.host, settings.port, time.LeftMs(), socket);
+    std::vector<talvane_driver::Endpoint> endpoints;
+    SocketResult result = m_resolver.Resolve(settings.host, settings.port, time.LeftMs(), endpoints);
     if (!result.Ok())
         return result;
+    talvane_driver::Socket socket;
+    result = talvane_driver::ConnectTo(endpoints, settings.host, settings.port, time.LeftMs(), socket);
+    if (!result.Ok()) {
+        m_resolver.Forget();
+        return result;
+    }
     if (settings.protocol == Protocol::Prologix) {
         result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
         if (!result.Ok())
@@ -62,8 +68,7 @@ void Adapter::Drop()
     m_addressed = false;
     m_adapterMs = 0;
     m_inMessage = false;
-    m_passOver = false;
-    m_pending.clear();
+    m_reader.Reset();
 }
 
 SocketResult Adapter::Send(const std::string& bytes, long timeoutMs)
@@ -91,7 +96,26 @@ void Adapter::EndMessage()
     if (!m_inMessage)
         return;
     m_inMessage = false;
-    m_passOver = true;
+    m_reader.PassOver();
+}
+
+SocketResult Adapter::DropUnread(const talvane_driver::Deadline& time)
+{
+    char chunk[kChunk];
+    for (;;) {
+        std::size_t received = 0;
+        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, 0, received);
+        if (result.status == SocketStatus::TimedOut)
+            break;
+        if (!result.Ok())
+            return result;
+        m_reader.Take(chunk, received);
+        m_reader.Discard();
+        if (time.Passed())
+            return SocketResult{SocketStatus::TimedOut, "the peer kept sending an old reply"};
+    }
+    m_reader.Discard();
+    return SocketResult::Success();
 }
 
 SocketResult Adapter::Write(const Device& device, const std::string& message, long timeoutMs)
@@ -100,6 +124,9 @@ SocketResult Adapter::Write(const Device& device, const std::string& message, lo
     if (message.empty())
         return SocketResult::Success();  // no bytes for the bus
     const talvane_driver::Deadline time(timeoutMs);
+    const SocketResult dropped = DropUnread(time);
+    if (!dropped.Ok())
+        return dropped;
     if (m_settings.protocol == Protocol::Raw)
         return Send(message.back() == '\n' ? message : message + "\n", time.LeftMs());
     const SocketResult addressed = Address(device, time.LeftMs());
@@ -117,7 +144,9 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
         EndMessage();
     if (!m_inMessage) {
         if (m_settings.protocol == Protocol::Prologix) {
-            SocketResult result = Address(device, time.LeftMs());
+            SocketResult result = DropUnread(time);
+            if (result.Ok())
+                result = Address(device, time.LeftMs());
             std::string request;
             const long wanted = adapterMs < kAdapterLeastMs ? kAdapterLeastMs
                                 : adapterMs > kAdapterMostMs ? kAdapterMostMs
@@ -132,45 +161,33 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
             m_adapterMs = wanted;
         }
         m_inMessage = true;
+        m_begun = false;
         m_talker = device;
     }
-    const auto deliver = [&](std::size_t bytes, bool end) {
-        m_pending.copy(buffer, bytes);
-        m_pending.erase(0, bytes);
-        delivery.count = bytes;
-        delivery.end = end;
-        if (end)
-            m_inMessage = false;
-    };
     char chunk[kChunk];
     for (;;) {
-        if (m_passOver) {
-            const std::size_t end = m_pending.find('\n');
-            m_pending.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-            m_passOver = end == std::string::npos;
+        if (m_reader.Deliver(buffer, count, delivery)) {
+            m_inMessage = !delivery.end;
+            m_begun = !delivery.end;
+            return SocketResult::Success();
         }
-        if (!m_passOver) {
-            const std::size_t end = m_pending.find('\n');
-            if (end != std::string::npos && end < count) {
-                deliver(end + 1, true);
-                return SocketResult::Success();
-            }
-            if (m_pending.size() >= count) {
-                deliver(count, false);
-                return SocketResult::Success();
-            }
-        }
+        // Bytes that keep coming do not stretch the time-out.
+        SocketResult result{SocketStatus::TimedOut, "no whole reply within the time-out"};
         std::size_t received = 0;
-        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
+        if (!time.Passed())
+            result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
             // What came of the message so far; at a time-out the message is
-            // given up, and a new read asks again.
-            if (!m_passOver)
-                deliver(m_pending.size() < count ? m_pending.size() : count, false);
+            // given up, the rest of one begun passed over, and a new read
+            // asks again.
+            const bool begun = m_begun || !m_reader.Empty();
+            m_reader.DeliverPart(buffer, count, delivery);
+            if (begun)
+                EndMessage();
             m_inMessage = false;
             return result;
         }
-        m_pending.append(chunk, received);
+        m_reader.Take(chunk, received);
     }
 }
 

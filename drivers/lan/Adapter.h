@@ -21,12 +21,19 @@
 // already); a read takes the bytes up to and with the next '\n'.
 //
 // A reply longer than a read's count is delivered by the next reads, with no
-// new request while a message is under way. A write, or a read from another
-// device, ends a message that is under way: the rest of it is passed over
-// when it comes.
+// new request while a message is under way. A write, a read from another
+// device, or a read that times out in the middle of a message ends it: the
+// rest of it is passed over when it comes. Before a message is written, and
+// before a new reply is asked for (prologix), whatever has come and not been
+// read is dropped: a reply that came after its read timed out, lines beyond
+// the one a read took. A reply later still, after the next message went,
+// cannot be told from the answer to that message.
 
 #include "LanSettings.h"
+#include "ReplyReader.h"
+#include "Resolver.h"
 
+#include <Deadline.h>
 #include <Socket.h>
 
 #include <cstddef>
@@ -44,12 +51,6 @@ struct Device {
 inline bool operator==(const Device& a, const Device& b) { return a.pad == b.pad && a.sad == b.sad; }
 inline bool operator!=(const Device& a, const Device& b) { return !(a == b); }
 
-// What a read delivered.
-struct Delivery {
-    std::size_t count = 0;  // bytes put in the buffer
-    bool end = false;       // the last of them ended the message
-};
-
 class Adapter {
 public:
     bool Connected() const { return m_socket.IsOpen(); }
@@ -58,16 +59,18 @@ public:
     const Settings& Used() const { return m_settings; }
 
     // Connects with these settings and sets the adapter up, within the
-    // time-out; on failure nothing is left open.
+    // time-out, the look-up of its name included; on failure nothing is left
+    // open.
     talvane_driver::SocketResult Open(const Settings& settings, long timeoutMs);
     // Closes the connection and forgets what the adapter was told.
     void Drop();
 
     // Sends one message to the device.
     talvane_driver::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
-    // Reads up to count bytes of the device's reply, waiting up to the
-    // time-out. adapterMs is the adapter's own read time-out (prologix). Bytes
-    // received before a failure are delivered all the same.
+    // Reads up to count bytes of the device's reply, within the time-out as a
+    // whole, however fast bytes keep coming. adapterMs is the adapter's own
+    // read time-out (prologix). Bytes received before a failure (the
+    // time-out included) are delivered all the same.
     talvane_driver::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
                                       long adapterMs, Delivery& delivery);
 
@@ -77,7 +80,11 @@ private:
     talvane_driver::SocketResult Address(const Device& device, long timeoutMs);
     // Ends a message under way; its rest is passed over when it comes.
     void EndMessage();
+    // Drops what has come and not been read, without waiting; a peer that
+    // keeps sending fails with TimedOut at the deadline.
+    talvane_driver::SocketResult DropUnread(const talvane_driver::Deadline& time);
 
+    Resolver m_resolver;
     talvane_driver::Socket m_socket;
     Settings m_settings;
     bool m_addressed = false;   // the adapter has been given m_device
@@ -85,8 +92,8 @@ private:
     long m_adapterMs = 0;       // the adapter's read time-out, 0 until set
     bool m_inMessage = false;   // a reply is under way from m_talker
     Device m_talker;
-    bool m_passOver = false;    // the bytes up to the next '\n' belong to an ended message
-    std::string m_pending;      // received, not yet delivered
+    bool m_begun = false;       // a read has delivered part of that reply
+    ReplyReader m_reader;
 };
 
 }  // namespace talvane_lan

@@ -9,7 +9,8 @@
 // when no descriptor uses it any more. Each transfer is bounded by its
 // descriptor's time-out, the connect included. What the host reads in iberr:
 //   EABO (with TIMO)  nothing, or not the whole reply, within the time-out
-//   ENOL              the connection was refused, could not be made, or was
+//   ENOL              the connection was refused, could not be made (its
+//                     name not found within the time-out included), or was
 //                     lost (the peer closed or reset it, also in the middle
 //                     of a reply); it is dropped, and the next call connects
 //                     again

@@ -74,6 +74,13 @@ bool FakeAdapter::Ended(std::size_t connection)
     return Await([&] { return connection < m_connections.size() && m_connections[connection]->ended; });
 }
 
+void FakeAdapter::Send(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connections.empty() && !m_connections.back()->ended)
+        talvane_driver::SendAll(m_connections.back()->socket, bytes, kSendMs);
+}
+
 bool FakeAdapter::CloseAll()
 {
     {
@@ -105,8 +112,15 @@ void FakeAdapter::Serve()
                     open.push_back(connection.get());
                 }
         }
+        bool endless = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            SendEndless();
+            for (const Connection* connection : open)
+                endless = endless || connection->endless;
+        }
         std::vector<std::size_t> ready;
-        if (!talvane_driver::WaitReadable(sockets, kPollMs, ready).Ok())
+        if (!talvane_driver::WaitReadable(sockets, endless ? 0 : kPollMs, ready).Ok())
             continue;
         const std::size_t first = m_listener.IsOpen() ? 1 : 0;
         for (std::size_t index : ready) {
@@ -141,6 +155,21 @@ void FakeAdapter::Take(Connection& connection)
     Lines(connection);
 }
 
+void FakeAdapter::SendEndless()
+{
+    static const std::string chunk(1 << 20, kEndlessByte);
+    for (auto& connection : m_connections) {
+        if (connection->ended || !connection->endless)
+            continue;
+        // As much as the system takes now; a full buffer is no failure.
+        const talvane_driver::SocketResult result = talvane_driver::SendAll(connection->socket, chunk, 0);
+        if (!result.Ok() && result.status != SocketStatus::TimedOut) {
+            connection->socket.Close();
+            connection->ended = true;
+        }
+    }
+}
+
 // Under the lock: answers each whole line that has come.
 void FakeAdapter::Lines(Connection& connection)
 {
@@ -162,6 +191,7 @@ void FakeAdapter::Lines(Connection& connection)
         const AdapterAction action = Answer(line);
         if (!action.reply.empty())
             talvane_driver::SendAll(connection.socket, action.reply, kSendMs);
+        connection.endless = connection.endless || action.endless;
         if (action.close) {
             connection.socket.Close();
             connection.ended = true;

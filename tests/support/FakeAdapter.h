@@ -4,7 +4,8 @@
 // keeps every byte each connection brings, and answers line by line as its
 // responder says. A prologix line ends at a '\n' that no ESC escapes; a raw
 // line at any '\n'. The responder's reply goes back at once, and it may close
-// the connection after it. Its thread serves until the object is destroyed.
+// the connection after it, or go on sending a reply that never ends. Its
+// thread serves until the object is destroyed.
 
 #include <Socket.h>
 
@@ -20,9 +21,12 @@
 
 namespace talvane_test {
 
+constexpr char kEndlessByte = 'x';
+
 struct AdapterAction {
     std::string reply;
     bool close = false;  // close the connection after the reply
+    bool endless = false;  // after the reply, kEndlessByte without end, as fast as the peer takes them
 };
 
 // Called with each line a connection sends, without its '\n'.
@@ -52,6 +56,8 @@ public:
     std::string Bytes(std::size_t connection, std::size_t size);
     // True once the connection has ended (by its peer or by us), within 5 s.
     bool Ended(std::size_t connection);
+    // Sends bytes nobody asked for on the last connection, now.
+    void Send(const std::string& bytes);
     // Closes every connection now; true once done.
     bool CloseAll();
 
@@ -63,10 +69,13 @@ private:
         std::size_t scanned = 0;
         bool escaped = false;
         bool ended = false;
+        bool endless = false;
     };
 
     void Serve();
     void Take(Connection& connection);
+    // Under the lock: the next bytes of the endless replies.
+    void SendEndless();
     void Lines(Connection& connection);
     AdapterAction Answer(const std::string& line);
     // Waits up to 5 s for the condition, checked under the lock.
