@@ -57,7 +57,14 @@ const WaitOwner* OwnerOf(const std::string& during, unsigned long ms, bool alert
     for (const WaitOwner& owner : kOwners)
         if (owner.ms == ms && owner.alertable == alertable && Matches(owner.during, during))
             return &owner;
-    return nullptr;
+    // Under status pacing a status wait comes as sleeps of the pacing
+    // interval: each is the check's longest status wait that holds it.
+    const WaitOwner* paced = nullptr;
+    for (const WaitOwner& owner : kOwners)
+        if (owner.status && owner.ms > ms && owner.alertable == alertable && Matches(owner.during, during) &&
+            (!paced || owner.ms > paced->ms))
+            paced = &owner;
+    return paced;
 }
 
 }  // namespace talvane_profile

@@ -27,7 +27,9 @@ struct WaitOwner {
     bool status;          // a status wait (else a settle)
 };
 
-// Null when the table has no row for it.
+// A shorter sleep than any row of its check, under the library's status
+// pacing, is a piece of the check's longest status wait that holds it. Null
+// when the table has no row for it.
 const WaitOwner* OwnerOf(const std::string& during, unsigned long ms, bool alertable);
 
 }  // namespace talvane_profile
