@@ -69,13 +69,18 @@ void Vxi11Server::Run(const std::function<bool()>& stopping)
         for (std::size_t index : talvane_net::ReadyListeners(listeners, kSliceMs))
             Take(*listeners[index], channels[index]);
     }
-    Stop();
+    JoinConnections();
 }
 
 void Vxi11Server::Stop()
 {
     m_stop.store(true);
     m_service.Stop();
+}
+
+void Vxi11Server::JoinConnections()
+{
+    Stop();
     m_connectionThreads.JoinAll();
 }
 

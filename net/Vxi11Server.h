@@ -37,7 +37,7 @@ public:
         : m_service(service), m_log(std::move(log)), m_recordMs(recordMs), m_connectionThreads(kMostConnections)
     {
     }
-    ~Vxi11Server() { Stop(); }
+    ~Vxi11Server() { JoinConnections(); }
     Vxi11Server(const Vxi11Server&) = delete;
     Vxi11Server& operator=(const Vxi11Server&) = delete;
 
@@ -53,12 +53,16 @@ public:
     // 0 when it serves no port mapper.
     unsigned short PortMapperPort() const { return talvane_driver::LocalPort(m_portMapper); }
 
-    // Serves until stopping() is true (asked between slices) or Stop.
+    // Serves until stopping() is true (asked between slices) or Stop, then
+    // ends every connection and joins its thread.
     void Run(const std::function<bool()>& stopping);
-    // Ends every connection and wait; safe from any thread.
+    // Asks Run to end within a slice, and every connection's wait to end;
+    // safe from any thread. The connections are joined by Run (or, where it
+    // never ran, by the destructor), on the thread that started them.
     void Stop();
 
 private:
+    void JoinConnections();
     void Take(const talvane_driver::Socket& listener, Vxi11Channel channel);
     void Serve(talvane_driver::Socket& socket, Vxi11Channel channel, unsigned number);
 
