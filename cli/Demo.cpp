@@ -13,6 +13,7 @@
 #include "Words.h"
 
 #include <talvane/Hooks.h>
+#include <talvane/talvane_c.h>
 
 #include <PlanProfile.h>
 #include <ProfilePage.h>
@@ -131,6 +132,8 @@ int RunDemo(const DemoOptions& options)
 {
     if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
         return kDemoNotDone;
+    RunFacts record;  // the results record's: when the run began
+    record.timestamp = UtcTimestamp(std::chrono::system_clock::now());
     RemoteHandset handset;
     PlanHooks hooks;
     std::string error;
@@ -181,24 +184,17 @@ int RunDemo(const DemoOptions& options)
 
     bool written = true;
     if (!options.jsonFile.empty()) {
-        nlohmann::json report = {
-            {"program", "talvane demo"},
-            {"virtual_time", options.fast},
-            {"tester", outcome.identity},
-            {"done", outcome.done},
-            {"passed", summary.passed},
-            {"failed", summary.failed},
-            {"verdict", !outcome.done ? "not done" : summary.failed == 0 ? "pass" : "fail"},
-            {"bus_time_ms", busMs},
-            {"results", ResultsJson(outcome.results)},
-        };
-        if (remote) {
-            report["station"] = options.station;
-        } else {
-            report["scenario"] = options.scenario;
-            report["seed"] = options.seed;
-        }
-        written = WriteFile(options.jsonFile, JsonText(report, 2) + "\n") && written;
+        record.library = talvane_version();
+        record.station = remote ? options.station
+                         : !options.replayFile.empty()
+                             ? "recording " + options.replayFile
+                             : "simulated (scenario " + options.scenario + ", seed " + std::to_string(options.seed) + ")";
+        record.tester = outcome.identity;
+        record.clock = remote ? "wall" : "bus clock of the simulated station";
+        record.done = outcome.done;
+        record.onBusClock = !remote;
+        record.busMs = busMs;
+        written = WriteFile(options.jsonFile, JsonText(RecordJson(record, outcome.results), 2) + "\n") && written;
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;

@@ -102,7 +102,7 @@ def power_limit(level: int) -> Limit:
                  f"3GPP TS 45.005 4.1.1: GSM 900 power control level {level}")
 
 
-RECORD_SCHEMA = 1  # the version of the record's layout (README: "The results record")
+RECORD_SCHEMA = 1  # the version of the record's layout, talvane demo's too (README: "The results record")
 DIGITS = 2  # values and limits are printed, and recorded, with two decimals
 
 
@@ -390,7 +390,7 @@ def main(argv: list[str] | None = None) -> int:
     record = {"schema": RECORD_SCHEMA, "timestamp": run.started, "library": talvane.version(),
               "station": run.station, "handset_serial": None,
               "clock": "wall" if options.station else "bus clock of the simulated station",
-              "tester": run.identity, "result": "pass" if run.passed else "fail", "passed": run.passed,
+              "tester": run.identity or None, "result": "pass" if run.passed else "fail",
               "wall_s": round(time.monotonic() - began, 3),
               "tester_s": None if tester_ms is None else tester_ms / 1000.0,
               "results": [result.record() for result in run.results]}

@@ -151,12 +151,58 @@ TEST(DemoResults, SummaryCountsEveryResultThatDidNotPassAsFailed)
     const nlohmann::json json = talvane_cli::ResultsJson(results);
     ASSERT_EQ(json.size(), 4u);
     EXPECT_EQ(json[0]["value"], 1.0);
-    EXPECT_TRUE(json[0]["low"].is_null());  // no lower limit
+    EXPECT_TRUE(json[0]["limits"]["low"].is_null());  // no lower limit
     EXPECT_EQ(json[1]["result"], "fail");
-    EXPECT_EQ(json[1]["value"], 7.0);       // a failed value is kept
+    EXPECT_EQ(json[1]["value"], 7.0);                 // a failed value is kept
+    EXPECT_TRUE(json[1]["error"].is_null());
     EXPECT_TRUE(json[2]["value"].is_null());
-    EXPECT_EQ(json[2]["result"], "no result");
-    EXPECT_EQ(json[3]["result"], "not run");
+    EXPECT_EQ(json[2]["result"], "fail");
+    EXPECT_EQ(json[2]["error"], "no result");
+    EXPECT_EQ(json[3]["result"], "fail");
+    EXPECT_EQ(json[3]["error"], "not run");
 }
 
 }  // namespace
+
+TEST(DemoResults, TheRecordHoldsValuesAsTheTablePrintsThem)
+{
+    struct Case {
+        double value;
+        int digits;
+        const char* written;
+    };
+    const Case cases[] = {
+        {static_cast<double>(33.18f), 2, "33.18"},  // a float measurement, not 33.18000030517578
+        {-90.24, 2, "-90.24"},
+        {5.0, 2, "5.0"},
+        {0.005, 2, "0.01"},
+        {27.905, 3, "27.905"},
+        {1e300, 2, "1e+300"},  // too long for its decimals: as the exponent's form prints it
+        {std::numeric_limits<double>::quiet_NaN(), 2, "null"},
+        {-std::numeric_limits<double>::infinity(), 2, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(talvane_cli::Rounded(c.value, c.digits).dump(), c.written);
+    }
+}
+
+TEST(DemoResults, ARecordOfARunNotDoneFailsAndLeavesTheUnknownNull)
+{
+    talvane_cli::Result check;
+    check.key = "connect";
+    check.state = talvane_cli::Result::State::Pass;
+    check.busMs = 1234;
+    talvane_cli::RunFacts run;
+    run.station = "127.0.0.1:5025";
+    run.clock = "wall";
+    const nlohmann::json record = talvane_cli::RecordJson(run, {check});
+    EXPECT_EQ(record["schema"], 1);
+    EXPECT_EQ(record["result"], "fail");  // the tester did not answer: no pass
+    EXPECT_TRUE(record["tester"].is_null());
+    EXPECT_TRUE(record["tester_s"].is_null());  // off the simulated station's bus clock
+    EXPECT_TRUE(record["handset_serial"].is_null());
+    EXPECT_EQ(record["results"][0].dump(), "{\"error\":null,\"limit_source\":null,\"limits\":{\"high\":null,"
+                                           "\"low\":null},\"name\":\"connect\",\"result\":\"pass\",\"time_s\":1.234,"
+                                           "\"unit\":null,\"value\":null}");
+}

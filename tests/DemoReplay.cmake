@@ -18,11 +18,13 @@ native(${WORK_DIR}/demo.trace trace)
 native(${WORK_DIR}/edited.trace edited)
 native(${WORK_DIR}/divergence.txt report)
 
-# Bus times go, and the header that says what ran (the recording names itself);
+# Times go (the bus times, the record's time stamp and run time), and what
+# ran (the header and the record's station: the recording names itself);
 # everything else must be as recorded.
 function(without_bus_times text out)
   string(REGEX REPLACE "^talvane demo: [^\n]*\n" "talvane demo: _\n" text "${text}")
-  string(REGEX REPLACE "\"bus_time_ms\": [0-9]+" "\"bus_time_ms\": _" text "${text}")
+  string(REGEX REPLACE "\"(time_s|tester_s|wall_s)\": [0-9.]+" "\"\\1\": _" text "${text}")
+  string(REGEX REPLACE "\"(timestamp|station)\": \"[^\"]*\"" "\"\\1\": _" text "${text}")
   string(REGEX REPLACE "\\([0-9.]+ s on the tester\\)" "(_ s on the tester)" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -58,11 +60,13 @@ without_bus_times("${recorded}" recorded_text)
 without_bus_times("${replayed}" replayed_text)
 file(READ ${WORK_DIR}/recorded.json recorded_results)
 file(READ ${WORK_DIR}/replayed.json replayed_results)
+set(replayed_json_text "${replayed_results}")
 without_bus_times("${recorded_results}" recorded_results)
 without_bus_times("${replayed_results}" replayed_results)
 if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT replayed_text STREQUAL recorded_text
    OR NOT replayed_results STREQUAL recorded_results
-   OR NOT replayed MATCHES "^talvane demo: production test played back from the recording [^\n]*demo\\.trace, virtual time\n")
+   OR NOT replayed MATCHES "^talvane demo: production test played back from the recording [^\n]*demo\\.trace, virtual time\n"
+   OR NOT replayed_json_text MATCHES "\"station\": \"recording [^\"]*demo\\.trace\"")
   message(FATAL_ERROR "the replayed demo gave other results than the recorded one:\n${recorded}")
 endif()
 

@@ -1,6 +1,6 @@
 # Runs `talvane demo --fast` on one scenario of the simulated station, as a
 # station's script would, and checks what it leaves: the exit status, the
-# summary line, the JSON results (valid, every measurement of the plan, the
+# summary line, the results record (valid, every measurement of the plan, the
 # verdicts and bus times expected) and the bus transcript.
 #
 #   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> -DSCENARIO=<name> -DEXPECTED_EXIT=<n>
@@ -11,8 +11,37 @@
 # With PACE the plan runs once more under that status pacing, which must give
 # every measurement the same verdict.
 #
-# States are those of the JSON: pass, fail, no result, not run (a blank is
-# written as an underscore here).
+# States are pass, fail, no result and not run (a blank is written as an
+# underscore here): the record's result, or for a failed one without a value
+# its error.
+
+# A time of the record (seconds to the millisecond, as CMake reads the number:
+# 12.345000000000001 or 0.28999999999999998) in whole milliseconds.
+function(milliseconds_of seconds out)
+  string(REGEX MATCH "^([0-9]+)\\.?([0-9]*)$" whole "${seconds}")
+  if(NOT whole)
+    message(FATAL_ERROR "${seconds} is no time in seconds")
+  endif()
+  string(APPEND CMAKE_MATCH_2 "0000")
+  string(SUBSTRING "${CMAKE_MATCH_2}" 0 3 thousandths)
+  string(SUBSTRING "${CMAKE_MATCH_2}" 3 1 next)
+  math(EXPR ms "${CMAKE_MATCH_1} * 1000 + 1${thousandths} - 1000")
+  if(next GREATER_EQUAL 5)
+    math(EXPR ms "${ms} + 1")
+  endif()
+  set(${out} ${ms} PARENT_SCOPE)
+endfunction()
+
+# The state of result i of the record.
+function(state_of text i out)
+  string(JSON state GET "${text}" results ${i} result)
+  string(JSON why GET "${text}" results ${i} error)
+  if(state STREQUAL "fail" AND why MATCHES "^(no result|not run)$")
+    set(state "${why}")
+  endif()
+  string(REPLACE " " "_" state "${state}")
+  set(${out} ${state} PARENT_SCOPE)
+endfunction()
 
 # Every check and measurement of the plan, in its order.
 set(plan_measurements
@@ -52,33 +81,39 @@ string(JSON count ERROR_VARIABLE invalid LENGTH "${text}" results)
 if(invalid)
   message(FATAL_ERROR "${json_file} is not valid JSON with a results list: ${invalid}")
 endif()
-string(JSON failed GET "${text}" failed)
-if(DEFINED EXPECTED_FAILED AND NOT failed EQUAL EXPECTED_FAILED)
-  message(FATAL_ERROR "${failed} results failed, expected ${EXPECTED_FAILED}")
+string(JSON schema GET "${text}" schema)
+if(NOT schema EQUAL 1)
+  message(FATAL_ERROR "the record's schema is ${schema}, not 1")
 endif()
 
 set(seen "")
+set(failed 0)
 if(count GREATER 0)
   math(EXPR last "${count} - 1")
   foreach(i RANGE ${last})
-    string(JSON key GET "${text}" results ${i} measurement)
-    string(JSON state GET "${text}" results ${i} result)
-    string(JSON bus GET "${text}" results ${i} bus_time_ms)
-    string(REPLACE " " "_" state "${state}")
+    string(JSON key GET "${text}" results ${i} name)
+    state_of("${text}" ${i} state)
+    string(JSON seconds GET "${text}" results ${i} time_s)
+    milliseconds_of(${seconds} bus)
     set(state_${key} ${state})
     set(bus_${key} ${bus})
     list(APPEND seen ${key})
-    # A measured value is a number; one that was not measured is null.
-    string(JSON unit ERROR_VARIABLE no_unit GET "${text}" results ${i} unit)
-    if(NOT no_unit)
-      string(JSON type TYPE "${text}" results ${i} value)
-      if(state MATCHES "^(pass|fail)$" AND NOT type STREQUAL "NUMBER")
-        message(FATAL_ERROR "${key} is ${state} without a number")
-      elseif(NOT state MATCHES "^(pass|fail)$" AND NOT type STREQUAL "NULL")
-        message(FATAL_ERROR "${key} is ${state} but holds a value")
-      endif()
+    if(NOT state STREQUAL "pass")
+      math(EXPR failed "${failed} + 1")
+    endif()
+    # A measured value is a number; one that was not measured, and a check's, null.
+    string(JSON source_type TYPE "${text}" results ${i} limit_source)
+    string(JSON type TYPE "${text}" results ${i} value)
+    if(source_type STREQUAL "STRING" AND state MATCHES "^(pass|fail)$" AND NOT type STREQUAL "NUMBER")
+      message(FATAL_ERROR "${key} is ${state} without a number")
+    elseif((NOT source_type STREQUAL "STRING" OR NOT state MATCHES "^(pass|fail)$") AND NOT type STREQUAL "NULL")
+      message(FATAL_ERROR "${key} is ${state} but holds a value")
     endif()
   endforeach()
+endif()
+
+if(DEFINED EXPECTED_FAILED AND NOT failed EQUAL EXPECTED_FAILED)
+  message(FATAL_ERROR "${failed} results failed, expected ${EXPECTED_FAILED}")
 endif()
 
 # A run that reached the tester holds the whole plan, in order.
@@ -114,8 +149,7 @@ if(DEFINED PACE)
   file(READ ${paced_file} paced_text)
   foreach(key IN LISTS seen)
     list(FIND seen ${key} i)
-    string(JSON paced_state GET "${paced_text}" results ${i} result)
-    string(REPLACE " " "_" paced_state "${paced_state}")
+    state_of("${paced_text}" ${i} paced_state)
     if(NOT paced_state STREQUAL state_${key})
       message(FATAL_ERROR "${key}: ${paced_state} paced (${PACE}), ${state_${key}} unpaced")
     endif()

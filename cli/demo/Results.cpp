@@ -1,10 +1,11 @@
-// Formatting the demo's results. Numbers are printed as in the C locale
-// whatever the host set (the program never calls setlocale).
+// Formatting the demo's results and its record. Numbers are printed as in
+// the C locale whatever the host set (the program never calls setlocale).
 
 #include "Results.h"
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace talvane_cli {
 namespace {
@@ -20,23 +21,32 @@ const char* StateText(Result::State state)
     return "";
 }
 
-const char* StateKey(Result::State state)
+// Why a result that failed has no value, as the table says it; null for one
+// that has its value (or its check) to show.
+nlohmann::json WhyNone(Result::State state)
 {
     switch (state) {
-    case Result::State::Pass: return "pass";
-    case Result::State::Fail: return "fail";
     case Result::State::NoResult: return "no result";
     case Result::State::NotRun: return "not run";
+    default: return nullptr;
     }
-    return "";
 }
 
-std::string Number(double value)
+// A value with that many decimals; one too large for them in the
+// exponent's form.
+std::string Number(double value, int digits = kValueDigits)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%.*f", digits, value);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
+        std::snprintf(text, sizeof text, "%.*e", digits, value);
     return text;
 }
+
+// Text that may be missing: null when it is.
+nlohmann::json Text(const std::string& text) { return text.empty() ? nullptr : nlohmann::json(text); }
+
+nlohmann::json Seconds(std::chrono::duration<double> seconds) { return Rounded(seconds.count(), kTimeDigits); }
 
 std::string LimitText(const Result& r)
 {
@@ -91,23 +101,62 @@ std::string FormatSummary(const RunSummary& summary, unsigned long long busMs)
     return line;
 }
 
+nlohmann::json Rounded(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    // The printed text, read back: the nearest double to it, which the
+    // writer prints as that text.
+    return nlohmann::json::parse(Number(value, digits));
+}
+
 nlohmann::json ResultsJson(const std::vector<Result>& results)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const Result& r : results) {
-        nlohmann::json entry = {{"step", r.step}, {"measurement", r.key}, {"name", r.name},
-                                {"result", StateKey(r.state)}, {"bus_time_ms", r.busMs}};
-        if (r.hasValue) {
-            entry["unit"] = r.unit;
-            const bool measured = r.state == Result::State::Pass || r.state == Result::State::Fail;
-            entry["value"] = measured ? nlohmann::json(r.value) : nlohmann::json(nullptr);
-            entry["low"] = std::isinf(r.low) ? nlohmann::json(nullptr) : nlohmann::json(r.low);
-            entry["high"] = std::isinf(r.high) ? nlohmann::json(nullptr) : nlohmann::json(r.high);
-            entry["limit_source"] = r.source;
-        }
-        list.push_back(entry);
+        const bool measured = r.hasValue && (r.state == Result::State::Pass || r.state == Result::State::Fail);
+        const auto limit = [&r](double bound) { return r.hasValue ? Rounded(bound, kValueDigits) : nullptr; };
+        list.push_back({{"name", r.key},
+                        {"result", r.state == Result::State::Pass ? "pass" : "fail"},
+                        {"value", measured ? Rounded(r.value, kValueDigits) : nullptr},
+                        {"unit", Text(r.unit)},
+                        {"limits", {{"low", limit(r.low)}, {"high", limit(r.high)}}},
+                        {"limit_source", Text(r.source)},
+                        {"time_s", Seconds(std::chrono::milliseconds(r.busMs))},
+                        {"error", WhyNone(r.state)}});
     }
     return list;
+}
+
+std::string UtcTimestamp(std::chrono::system_clock::time_point when)
+{
+    const std::time_t whole = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &whole);
+#else
+    gmtime_r(&whole, &utc);
+#endif
+    char text[96];  // room for any int of each field
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& results)
+{
+    const bool passed = run.done && Summarise(results).failed == 0;
+    return {{"schema", kRecordSchema},
+            {"timestamp", run.timestamp},
+            {"library", Text(run.library)},
+            {"station", run.station},
+            {"handset_serial", nullptr},  // the plan does not ask the handset for it
+            {"tester", Text(run.tester)},
+            {"clock", run.clock},
+            {"result", passed ? "pass" : "fail"},
+            {"tester_s", run.onBusClock ? Seconds(std::chrono::milliseconds(run.busMs)) : nullptr},
+            {"wall_s", Seconds(std::chrono::steady_clock::now() - run.began)},
+            {"results", ResultsJson(results)}};
 }
 
 }  // namespace talvane_cli

@@ -1,10 +1,13 @@
 #pragma once
 // The results of a demo run: one entry per check or measurement of the plan,
 // with its limit and verdict, printed as a table with a summary line or
-// written as JSON for a station's database.
+// written as the run's results record for a station's database, in the
+// layout the production-test example writes too (README: "The results
+// record").
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,39 @@ RunSummary Summarise(const std::vector<Result>& results);
 // The results table and the summary line.
 std::string FormatTable(const std::vector<Result>& results);
 std::string FormatSummary(const RunSummary& summary, unsigned long long busMs);
+
+// The layout of the results record; a change of its keys or their meaning
+// takes the next number.
+constexpr int kRecordSchema = 1;
+// Values and limits are printed, and recorded, with this many decimals; the
+// times of the record are whole milliseconds.
+constexpr int kValueDigits = 2;
+constexpr int kTimeDigits = 3;
+
+// The value as it is printed with that many decimals, as a JSON number that
+// the writer prints the same way (33.18, never 33.18000030517578); null for
+// a value that is not finite.
+nlohmann::json Rounded(double value, int digits);
+
+// The record's entries: name, result, value, unit, limits, limit source,
+// time and error, each missing one null.
 nlohmann::json ResultsJson(const std::vector<Result>& results);
+
+// What the record says of the run beside its entries.
+struct RunFacts {
+    std::string timestamp;   // when the run began, UTC ISO 8601 (UtcTimestamp)
+    std::string library;     // the library's version
+    std::string station;
+    std::string tester;      // its identity
+    std::string clock;       // the clock of the times
+    bool done = false;       // the tester answered the connection
+    bool onBusClock = false; // the simulated station's: tester_s is the run's bus time
+    unsigned long long busMs = 0;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+};
+
+// The time as the record writes it: "2026-12-23T19:20:01+00:00".
+std::string UtcTimestamp(std::chrono::system_clock::time_point when);
+nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& results);
 
 }  // namespace talvane_cli

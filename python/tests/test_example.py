@@ -4,6 +4,7 @@ of the build on PYTHONPATH)."""
 
 import json
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -26,7 +27,7 @@ def test_a_call_on_the_simulated_station_passes_and_is_recorded(tmp_path):
     assert done.returncode == 0, done.stdout + done.stderr
     assert "PASS: 14 of 14 passed" in done.stdout
     run_record = json.loads(record.read_text())
-    assert run_record["passed"] and run_record["tester"].startswith("TALVANE")
+    assert run_record["result"] == "pass" and run_record["tester"].startswith("TALVANE")
     by_name = {result["name"]: result for result in run_record["results"]}
     assert by_name["frequency error"]["limits"]["high"] == pytest.approx(90.24)
     assert "45.005" in by_name["RBER class II"]["limit_source"]
@@ -100,6 +101,33 @@ def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp
     assert by_name["phase error RMS"]["value"] is None and by_name["phase error RMS"]["result"] == "fail"
     assert by_name["phase error RMS"]["limits"] == {"low": None, "high": 5.0}
     assert by_name["connect"]["unit"] is None and by_name["connect"]["result"] == "pass"
+
+
+def test_the_demo_and_the_example_write_one_record(tmp_path):
+    """The results record is one layout (README: "The results record"):
+    talvane demo --json and the example write the same keys at the top and
+    in every entry, at schema 1, with the same meaning, their values as they
+    print them."""
+    program = Path(os.environ["TALVANE_BUILD_DIR"]) / "bin" / "talvane"
+    demo_file, example_file = tmp_path / "demo.json", tmp_path / "example.json"
+    demo = subprocess.run([str(program), "demo", "--fast", "--json", str(demo_file)], capture_output=True, text=True,
+                          timeout=120)
+    assert demo.returncode == 0, demo.stdout + demo.stderr
+    example = run(EXAMPLE, "--json", str(example_file))
+    assert example.returncode == 0, example.stdout + example.stderr
+    texts = [demo_file.read_text(), example_file.read_text()]
+    records = [json.loads(text) for text in texts]
+    assert set(records[0]) == set(records[1])
+    entry_keys = [{frozenset(entry) for entry in record["results"]} for record in records]
+    assert len(entry_keys[0]) == 1 and entry_keys[0] == entry_keys[1]
+    assert [{frozenset(entry["limits"]) for entry in record["results"]} for record in records] == \
+        [{frozenset({"low", "high"})}] * 2
+    for key, value in (("schema", 1), ("result", "pass"), ("station", "simulated (scenario normal, seed 1)"),
+                       ("clock", "bus clock of the simulated station"), ("handset_serial", None)):
+        assert [record[key] for record in records] == [value, value], key
+    assert records[0]["library"] == records[1]["library"] and records[0]["tester"] == records[1]["tester"]
+    for text in texts:
+        assert not re.search(r'"(value|low|high)": -?[0-9]+\.[0-9]{3}', text)
 
 
 def test_a_record_that_cannot_be_written_is_a_run_not_done(tmp_path):

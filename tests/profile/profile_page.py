@@ -101,7 +101,22 @@ def sleeps_of(transcript):
     return found
 
 
-def check_demo_page(page, transcript, results, bus_ms, scenario):
+def steps_of(output):
+    """The plan's steps as the demo's results table prints them: its first
+    column, which names each step at its first row."""
+    lines = output.splitlines()
+    header = next(i for i, line in enumerate(lines) if line.startswith("Step "))
+    width = lines[header].index("Measurement")
+    steps = []
+    for line in lines[header + 1:]:
+        if not line.strip():
+            break
+        if line[:width].strip():
+            steps.append(line[:width].strip())
+    return steps
+
+
+def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
     where = "scenario " + scenario + ": "
     for word in FETCHING:
         check(word not in page, where + "the page holds " + word)
@@ -110,10 +125,8 @@ def check_demo_page(page, transcript, results, bus_ms, scenario):
     check(sums, where + "no table of sums")
     lanes = [row for row in sums[1:] if row[0][0] not in ("all", "") and "data-us" in row[-1][1]
              and not row[0][0].startswith("the plan's time")]
-    steps = []
-    for result in results:
-        if result["step"] not in steps:
-            steps.append(result["step"])
+    steps = plan_steps
+    check(steps, where + "the results table names no step")
     check([lane[0][0] for lane in lanes] == steps, where + "the lanes are not the plan's steps: " +
           str([lane[0][0] for lane in lanes]))
     total = 0
@@ -215,10 +228,11 @@ def main():
                 report = json.load(text)
             with open(os.path.join(work, "run.html")) as text:
                 page = text.read()
-            steps = check_demo_page(page, transcript, report["results"], report["bus_time_ms"], scenario)
+            bus_ms = round(report["tester_s"] * 1000)
+            steps = check_demo_page(page, transcript, steps_of(done.stdout), bus_ms, scenario)
             if scenario == "normal":
                 check_trace_page(program, work, transcript)
-                normal_steps, normal_ms = steps, report["bus_time_ms"]
+                normal_steps, normal_ms = steps, bus_ms
                 os.rename(os.path.join(work, "run.html"), os.path.join(work, "normal.html"))
 
         page = os.path.join(work, "normal.html")

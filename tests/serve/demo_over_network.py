@@ -2,8 +2,8 @@
 its Prologix-style adapter protocol, and as a VXI-11 instrument, with the
 handset's test interface, and `talvane demo --station ... --handset ...` runs
 the whole plan there through the LAN driver, in real time. Its results must be those of `talvane demo
---fast` on the simulated station with the same seed: the same steps,
-measurements, values and verdicts; the times aside.
+--fast` on the simulated station with the same seed: the same measurements,
+values and verdicts; the times aside.
 
     /usr/bin/python3 demo_over_network.py <talvane>
 """
@@ -22,10 +22,11 @@ DEMO_SECONDS = 240
 
 
 def without_times(report):
+    """The record without its times and what names the station and its clock."""
     for result in report["results"]:
-        result.pop("bus_time_ms")
-    for key in ("bus_time_ms", "virtual_time", "station", "scenario", "seed"):
-        report.pop(key, None)
+        result.pop("time_s")
+    for key in ("timestamp", "tester_s", "wall_s", "station", "clock"):
+        report.pop(key)
     return report
 
 
@@ -59,7 +60,8 @@ class DemoOverTheNetwork(unittest.TestCase):
             with open(remote_file) as remote, open(local_file) as local:
                 remote_report = json.load(remote)
                 local_report = json.load(local)
-            self.assertEqual(remote_report["station"], "127.0.0.1:%d" % server.port)
+            self.assertEqual((remote_report["station"], remote_report["clock"], remote_report["tester_s"]),
+                             ("127.0.0.1:%d" % server.port, "wall", None))
             self.assertEqual(without_times(remote_report), without_times(local_report))
 
 
