@@ -48,6 +48,8 @@ std::string TranscriptText()
     return text;
 }
 
+std::string TesterLine(const std::string& identity) { return "tester: " + talvane_driver::Printable(identity); }
+
 // The station the plan runs on: the simulated one, or one on the network
 // reached through the LAN driver, with the hooks that go with it.
 bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks& hooks, std::string& error)
@@ -162,17 +164,27 @@ int RunDemo(const DemoOptions& options)
         hooks.step = [&watch](const std::string& name) { watch.Step(name); };
         hooks.pass = [&watch, pass = hooks.pass](unsigned long milliseconds) { watch.Hold(milliseconds, pass); };
     }
+    // On a terminal the tester's identity and each step's rows appear as the
+    // plan goes; elsewhere they are printed whole once it is over.
+    const bool terminal = IsTerminal(stdout);
     PlanOutcome outcome;
     {
-        Progress progress(IsTerminal(stdout));
+        Progress progress(terminal);
+        hooks.identified = [&progress](const std::string& identity) {
+            if (!identity.empty())
+                progress.Line(TesterLine(identity));
+        };
         outcome = RunPlan(hooks, progress);
     }
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
 
-    if (!outcome.identity.empty())
-        std::printf("tester: %s\n", talvane_driver::Printable(outcome.identity).c_str());
-    std::printf("\n%s\n", FormatTable(outcome.results).c_str());
+    if (!terminal) {
+        if (!outcome.identity.empty())
+            std::printf("%s\n", TesterLine(outcome.identity).c_str());
+        std::printf("\n%s", FormatTable(outcome.results).c_str());
+    }
+    std::printf("\n");
     if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");
     else

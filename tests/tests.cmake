@@ -307,6 +307,10 @@ if(TARGET talvane AND NOT WIN32)
   add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
   set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  # talvane demo on a terminal: the rows as the steps end.
+  add_test(NAME demo_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoTerminal.cmake)
+  set_tests_properties(demo_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

@@ -216,7 +216,10 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress)
 {
     PlanOutcome outcome;
     Recorder rec(hooks, progress, outcome.results);
-    if (!ConnectAndIdentify(rec, outcome.identity))
+    const bool connected = ConnectAndIdentify(rec, outcome.identity);
+    if (hooks.identified)
+        hooks.identified(outcome.identity);
+    if (!connected)
         return outcome;
     outcome.done = true;
 

@@ -23,6 +23,8 @@ struct PlanHooks {
     std::function<void(unsigned long)> pass;
     // Told the name of each step as it starts (a profile of the run); may be empty.
     std::function<void(const std::string&)> step = nullptr;
+    // Told the tester's "*IDN?" reply once the plan has asked for it; may be empty.
+    std::function<void(const std::string&)> identified = nullptr;
 };
 
 struct PlanOutcome {

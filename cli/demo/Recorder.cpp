@@ -3,6 +3,7 @@
 #include "Recorder.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace talvane_cli {
 
@@ -11,11 +12,18 @@ Recorder::Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Resul
 {
 }
 
-Recorder::~Recorder() { m_progress.End(); }
+Recorder::~Recorder() { EndStep(); }
+
+void Recorder::EndStep()
+{
+    m_progress.End();
+    m_progress.Rows(std::vector<Result>(m_results.begin() + static_cast<std::ptrdiff_t>(m_stepFirst), m_results.end()));
+    m_stepFirst = m_results.size();
+}
 
 void Recorder::Step(const std::string& name)
 {
-    m_progress.End();
+    EndStep();
     m_step = name;
     m_last = m_hooks.now();
     if (m_hooks.step)

@@ -41,6 +41,8 @@ public:
                    double hertz);
 
 private:
+    // Ends the step: its rows go to the terminal.
+    void EndStep();
     void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
                const std::string& source, bool ok, double value);
     Result Start(const std::string& key, const std::string& name);
@@ -49,6 +51,7 @@ private:
     Progress& m_progress;
     std::vector<Result>& m_results;
     std::string m_step;
+    std::size_t m_stepFirst = 0;  // the step's first result
     unsigned long long m_last = 0;
     bool m_live = true;
 };
