@@ -144,14 +144,20 @@ int RunDemo(const DemoOptions& options)
     if (options.paceMs != 0)
         TalvaneSetStatusPacing(options.paceMs);
     const bool remote = !options.station.empty();
-    if (remote)
+    if (remote) {
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
-    else if (!options.replayFile.empty())
+        // Only its own test interface sets the level a handset transmits at in
+        // non-signalling mode.
+        if (options.handset.empty())
+            std::printf("talvane demo: without --handset the handset's power control levels are not set: the "
+                        "calibration measures it at whatever level it was left at\n");
+    } else if (!options.replayFile.empty()) {
         std::printf("talvane demo: production test played back from the recording %s%s\n",
                     options.replayFile.c_str(), options.fast ? ", virtual time" : "");
-    else
+    } else {
         std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
+    }
     std::fflush(stdout);
     // With --profile the plan runs watched: its steps, the library's sleeps
     // and its holds go to the watch on the way.
@@ -285,7 +291,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         ->needs(station)
         ->capture_default_str();
     demo->add_option("--handset", options->handset,
-                     "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
+                     "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port) that sets its "
+                     "power control levels for the calibration; without it they are not set (said before the plan)")
         ->check(HostAndPort())
         ->needs(station);
     // The demo's tester is the simulated one at address 4, in virtual time with

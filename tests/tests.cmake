@@ -250,6 +250,10 @@ if(TARGET talvane)
   talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
   talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
+  # On a station without the handset's test interface, the calibration's levels are not set, and it says so.
+  talvane_cli_test(demo_station_without_handset_says_levels_are_not_set 2
+    "^talvane demo: [^\n]*\ntalvane demo: without --handset the handset's power control levels are not set: "
+    demo --station 127.0.0.1:1)
   talvane_cli_error_test(demo_station_needs_a_port 105 "--station: 127\\.0\\.0\\.1: wants HOST:PORT" demo --station 127.0.0.1)
   # talvane serve: its usage errors and its exit statuses in its help.
   talvane_cli_test(serve_help_exit_codes 0
