@@ -10,6 +10,7 @@
 #include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
+#include "StopSignal.h"
 #include "Words.h"
 
 #include <talvane/Hooks.h>
@@ -180,6 +181,10 @@ int RunDemo(const DemoOptions& options)
             if (!identity.empty())
                 progress.Line(TesterLine(identity));
         };
+        // Ctrl-C or SIGTERM stops the plan after its bus call in progress;
+        // what was measured is still printed and written.
+        CatchStopSignals();
+        hooks.stopAsked = &StopAsked;
         outcome = RunPlan(hooks, progress);
     }
     const unsigned long long busMs = hooks.now();
@@ -191,7 +196,10 @@ int RunDemo(const DemoOptions& options)
         std::printf("\n%s", FormatTable(outcome.results).c_str());
     }
     std::printf("\n");
-    if (!outcome.done)
+    if (outcome.stopped)
+        std::printf("STOPPED (Ctrl-C or SIGTERM): %d of %zu checks and measurements made passed; the rest of the "
+                    "plan was not run\n", summary.passed, outcome.results.size());
+    else if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");
     else
         std::printf("%s", FormatSummary(summary, busMs).c_str());
@@ -206,7 +214,10 @@ int RunDemo(const DemoOptions& options)
             {"done", outcome.done},
             {"passed", summary.passed},
             {"failed", summary.failed},
-            {"verdict", !outcome.done ? "not done" : summary.failed == 0 ? "pass" : "fail"},
+            {"verdict", outcome.stopped  ? "stopped"
+                        : !outcome.done  ? "not done"
+                        : summary.failed == 0 ? "pass"
+                                              : "fail"},
             {"bus_time_ms", busMs},
             {"results", ResultsJson(outcome.results)},
         };
@@ -237,7 +248,7 @@ int RunDemo(const DemoOptions& options)
                   written;
     }
 
-    if (!outcome.done || !written)
+    if (!outcome.done || outcome.stopped || !written)
         return kDemoNotDone;
     return summary.failed == 0 ? kDemoPassed : kDemoFailed;
 }
