@@ -10,6 +10,7 @@
 #include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
+#include "StationProbe.h"
 #include "StopSignal.h"
 #include "Words.h"
 
@@ -160,6 +161,12 @@ int RunDemo(const DemoOptions& options)
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
     }
     std::fflush(stdout);
+    // A station that speaks another protocol is named now, not after every
+    // check of the plan has waited out its time-out.
+    if (remote && !StationAnswers(options.station, options.stationProtocol, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kDemoNotDone;
+    }
     // With --profile the plan runs watched: its steps, the library's sleeps
     // and its holds go to the watch on the way.
     talvane_profile::PlanWatch watch(talvane_profile::PlanClock{
@@ -297,7 +304,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         ->check(HostAndPort());
     station->excludes(fast)->excludes(trace)->excludes(replay);
     demo->add_option("--station-protocol", options->stationProtocol,
-                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11)")
+                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11); "
+                     "a station that gives no answer in it within 3 s (++ver, the RPC null call) ends the run, not done")
         ->check(CLI::IsMember({"prologix", "vxi11"}))
         ->needs(station)
         ->capture_default_str();

@@ -473,7 +473,7 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   endif()
   # pyvisa_vxi11 and host_over_network run in a network namespace of their
   # own (private_network.py: root, as in CI), for the port mapper on port 111.
-  foreach(script pyvisa_client bad_clients demo_over_network pyvisa_vxi11)
+  foreach(script pyvisa_client bad_clients demo_over_network demo_wrong_protocol pyvisa_vxi11)
     add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
@@ -574,7 +574,7 @@ endif()
 # and start the instrumented program; the Python package's own tests load the
 # library into the interpreter, which is not instrumented, and stay out.
 # The target threads_tests builds what they run, and nothing else.
-foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network
+foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
     serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
