@@ -10,6 +10,8 @@
 namespace talvane_cli {
 namespace {
 
+namespace vxi11 = talvane_net::vxi11;
+
 constexpr std::size_t kMostAnswer = 256;  // an adapter's version line is far shorter
 
 // A Prologix-style adapter answers ++ver with a line of its own.
@@ -38,8 +40,7 @@ bool CoreAnswers(const std::string& host, unsigned short port, const talvane_dri
     talvane_net::LinkResult result = client.Connect(host, port, time.LeftMs());
     std::string results;
     if (result.Ok())
-        result = client.Call(talvane_net::vxi11::kCoreProgram, talvane_net::vxi11::kVersion, talvane_net::vxi11::kNull, std::string(),
-                             time.LeftMs(), results);
+        result = client.Call(vxi11::kCoreProgram, vxi11::kVersion, vxi11::kNull, std::string(), time.LeftMs(), results);
     client.Close();
     why = result.text;
     return result.Ok();
