@@ -10,6 +10,8 @@
 #include "RemoteHandset.h"
 #include "Results.h"
 #include "Simulation.h"
+#include "StationProbe.h"
+#include "StopSignal.h"
 #include "Words.h"
 
 #include <talvane/Hooks.h>
@@ -48,6 +50,8 @@ std::string TranscriptText()
         text += line + "\n";
     return text;
 }
+
+std::string TesterLine(const std::string& identity) { return "tester: " + talvane_driver::Printable(identity); }
 
 // The station the plan runs on: the simulated one, or one on the network
 // reached through the LAN driver, with the hooks that go with it.
@@ -145,15 +149,27 @@ int RunDemo(const DemoOptions& options)
     if (options.paceMs != 0)
         TalvaneSetStatusPacing(options.paceMs);
     const bool remote = !options.station.empty();
-    if (remote)
+    if (remote) {
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
-    else if (!options.replayFile.empty())
+        // Only its own test interface sets the level a handset transmits at in
+        // non-signalling mode.
+        if (options.handset.empty())
+            std::printf("talvane demo: without --handset the handset's power control levels are not set: the "
+                        "calibration measures it at whatever level it was left at\n");
+    } else if (!options.replayFile.empty()) {
         std::printf("talvane demo: production test played back from the recording %s%s\n",
                     options.replayFile.c_str(), options.fast ? ", virtual time" : "");
-    else
+    } else {
         std::printf("talvane demo: production test of a simulated handset (scenario %s, seed %u%s)\n",
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
+    }
     std::fflush(stdout);
+    // A station that speaks another protocol is named now, not after every
+    // check of the plan has waited out its time-out.
+    if (remote && !StationAnswers(options.station, options.stationProtocol, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kDemoNotDone;
+    }
     // With --profile the plan runs watched: its steps, the library's sleeps
     // and its holds go to the watch on the way.
     talvane_profile::PlanWatch watch(talvane_profile::PlanClock{
@@ -165,18 +181,35 @@ int RunDemo(const DemoOptions& options)
         hooks.step = [&watch](const std::string& name) { watch.Step(name); };
         hooks.pass = [&watch, pass = hooks.pass](unsigned long milliseconds) { watch.Hold(milliseconds, pass); };
     }
+    // On a terminal the tester's identity and each step's rows appear as the
+    // plan goes; elsewhere they are printed whole once it is over.
+    const bool terminal = IsTerminal(stdout);
     PlanOutcome outcome;
     {
-        Progress progress(IsTerminal(stdout));
+        Progress progress(terminal);
+        hooks.identified = [&progress](const std::string& identity) {
+            if (!identity.empty())
+                progress.Line(TesterLine(identity));
+        };
+        // Ctrl-C or SIGTERM stops the plan after its bus call in progress;
+        // what was measured is still printed and written.
+        CatchStopSignals();
+        hooks.stopAsked = &StopAsked;
         outcome = RunPlan(hooks, progress);
     }
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
 
-    if (!outcome.identity.empty())
-        std::printf("tester: %s\n", talvane_driver::Printable(outcome.identity).c_str());
-    std::printf("\n%s\n", FormatTable(outcome.results).c_str());
-    if (!outcome.done)
+    if (!terminal) {
+        if (!outcome.identity.empty())
+            std::printf("%s\n", TesterLine(outcome.identity).c_str());
+        std::printf("\n%s", FormatTable(outcome.results).c_str());
+    }
+    std::printf("\n");
+    if (outcome.stopped)
+        std::printf("STOPPED (Ctrl-C or SIGTERM): %d of %zu checks and measurements made passed; the rest of the "
+                    "plan was not run\n", summary.passed, outcome.results.size());
+    else if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");
     else
         std::printf("%s", FormatSummary(summary, busMs).c_str());
@@ -192,6 +225,7 @@ int RunDemo(const DemoOptions& options)
         record.tester = outcome.identity;
         record.clock = remote ? "wall" : "bus clock of the simulated station";
         record.done = outcome.done;
+        record.stopped = outcome.stopped;
         record.onBusClock = !remote;
         record.busMs = busMs;
         written = WriteFile(options.jsonFile, JsonText(RecordJson(record, outcome.results), 2) + "\n") && written;
@@ -215,7 +249,7 @@ int RunDemo(const DemoOptions& options)
                   written;
     }
 
-    if (!outcome.done || !written)
+    if (!outcome.done || outcome.stopped || !written)
         return kDemoNotDone;
     return summary.failed == 0 ? kDemoPassed : kDemoFailed;
 }
@@ -264,12 +298,14 @@ void AddDemoCommand(CLI::App& app, Program& program)
         ->check(HostAndPort());
     station->excludes(fast)->excludes(trace)->excludes(replay);
     demo->add_option("--station-protocol", options->stationProtocol,
-                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11)")
+                     "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11); "
+                     "a station that gives no answer in it within 3 s (++ver, the RPC null call) ends the run, not done")
         ->check(CLI::IsMember({"prologix", "vxi11"}))
         ->needs(station)
         ->capture_default_str();
     demo->add_option("--handset", options->handset,
-                     "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port)")
+                     "HOST:PORT: with --station, the handset's test interface (talvane serve --handset-port) that sets its "
+                     "power control levels for the calibration; without it they are not set (said before the plan)")
         ->check(HostAndPort())
         ->needs(station);
     // The demo's tester is the simulated one at address 4, in virtual time with

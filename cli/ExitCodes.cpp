@@ -21,8 +21,8 @@ const ExitRow kExitRows[] = {
     {ExitOf::Demo, kDemoPassed, "every check and measurement passed"},
     {ExitOf::Demo, kDemoFailed, "a check or measurement failed"},
     {ExitOf::Demo, kDemoNotDone,
-     "the run could not be done (no simulated station, the tester did not answer the connection, a file could not be "
-     "written)"},
+     "the run could not be done (no simulated station, the tester did not answer the connection, a --station did "
+     "not answer in its protocol, a file could not be written), or it was stopped (Ctrl-C or SIGTERM: what was measured is printed and written, marked stopped)"},
     {ExitOf::TraceShow, kTraceShown, "the trace was printed"},
     {ExitOf::TraceShow, kTraceUnreadable,
      "the file cannot be read, is no regular file, holds a line that is no trace line or holds no call"},

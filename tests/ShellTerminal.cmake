@@ -5,34 +5,13 @@
 #
 #   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> -P ShellTerminal.cmake
 
-find_program(TMUX tmux REQUIRED)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(history ${WORK_DIR}/history)
 set(exit_file ${WORK_DIR}/exit)
 set(socket ${WORK_DIR}/tmux.socket)
-
-function(tmux)
-  execute_process(COMMAND ${TMUX} -S ${socket} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tmux ${ARGN}: ${err}")
-  endif()
-  set(tmux_output "${out}" PARENT_SCOPE)
-endfunction()
-
-# The screen is redrawn by the shell in its own time: wait, bounded, until it
-# shows what is expected (the end of the screen, its blanks dropped).
-function(wait_for_screen regex)
-  foreach(attempt RANGE 100)
-    tmux(capture-pane -p -t shell)
-    string(STRIP "${tmux_output}" tmux_output)  # the blank rows below, and the blank after a prompt
-    if(tmux_output MATCHES "${regex}")
-      return()
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
-  endforeach()
-  message(FATAL_ERROR "the screen never showed ${regex}:\n${tmux_output}")
-endfunction()
+set(session shell)
+include(${CMAKE_CURRENT_LIST_DIR}/TerminalScreen.cmake)
 
 function(history_lines out)
   file(STRINGS ${history} lines)
@@ -68,16 +47,7 @@ if(NOT lines STREQUAL "_HiStOrY_V2_;*IDN?;*OPT?;:CONF:CSYS\\040GSM;errors")
 endif()
 
 tmux(send-keys -t shell "exit" Enter)
-foreach(attempt RANGE 100)
-  if(EXISTS ${exit_file})
-    break()
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
-endforeach()
-if(NOT EXISTS ${exit_file})
-  tmux(capture-pane -p -t shell)
-  message(FATAL_ERROR "the shell did not end at exit:\n${tmux_output}")
-endif()
+wait_for_file(${exit_file} "the shell did not end at exit")
 file(READ ${exit_file} status)
 tmux(kill-server)
 string(STRIP "${status}" status)

@@ -250,6 +250,10 @@ if(TARGET talvane)
   talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
   talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
+  # On a station without the handset's test interface, the calibration's levels are not set, and it says so.
+  talvane_cli_test(demo_station_without_handset_says_levels_are_not_set 2
+    "^talvane demo: [^\n]*\ntalvane demo: without --handset the handset's power control levels are not set: "
+    demo --station 127.0.0.1:1)
   talvane_cli_error_test(demo_station_needs_a_port 105 "--station: 127\\.0\\.0\\.1: wants HOST:PORT" demo --station 127.0.0.1)
   # talvane serve: its usage errors and its exit statuses in its help.
   talvane_cli_test(serve_help_exit_codes 0
@@ -307,6 +311,10 @@ if(TARGET talvane AND NOT WIN32)
   add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
   set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  # talvane demo on a terminal: the rows as the steps end.
+  add_test(NAME demo_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoTerminal.cmake)
+  set_tests_properties(demo_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo_installed COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
@@ -465,7 +473,7 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   endif()
   # pyvisa_vxi11 and host_over_network run in a network namespace of their
   # own (private_network.py: root, as in CI), for the port mapper on port 111.
-  foreach(script pyvisa_client bad_clients demo_over_network pyvisa_vxi11)
+  foreach(script pyvisa_client bad_clients demo_over_network demo_wrong_protocol pyvisa_vxi11)
     add_test(NAME serve_${script} COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/${script}.py
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
@@ -566,7 +574,7 @@ endif()
 # and start the instrumented program; the Python package's own tests load the
 # library into the interpreter, which is not instrumented, and stay out.
 # The target threads_tests builds what they run, and nothing else.
-foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network
+foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
     serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)

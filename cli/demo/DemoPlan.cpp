@@ -52,11 +52,12 @@ constexpr double kDriverRxLevelOffset = 5.0;
 bool ConnectAndIdentify(Recorder& rec, std::string& identity)
 {
     rec.Step("Connect and identify");
-    if (!rec.Check("connect", "connect (GpibConnect)", GpibConnect()))
+    if (!rec.Check("connect", "connect (GpibConnect)", rec.Live() && GpibConnect()))
         return false;
-    rec.Check("error_queue_empty", "error queue drained", GpibReset());
+    rec.Check("error_queue_empty", "error queue drained", rec.Live() && GpibReset());
     char reply[kIdentitySize] = {};
-    const bool identified = GpibWrite("*IDN?") && GpibRead(reply, kIdentitySize) && reply[0] != '\0';
+    const bool identified =
+        rec.Live() && GpibWrite("*IDN?") && GpibRead(reply, kIdentitySize) && reply[0] != '\0';
     identity.assign(reply, std::strcspn(reply, "\r\n"));
     GpibDisConnect();
     return rec.Check("identify", "identity (*IDN?)", identified);
@@ -66,7 +67,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
 {
     CTalvaneTool tool;
     rec.Step("Calibration set-up (CTalvaneTool)");
-    rec.SetLive(rec.Check("tool_open", "open", tool.SysOpenGpib()));
+    rec.SetLive(rec.Check("tool_open", "open", rec.Live() && tool.SysOpenGpib()));
     rec.Check("edge_option", "EDGE option installed", rec.Live() && tool.SYS_CHECK_Firmware(true));
     tool.SYS_Set_m_uiGpibFailCode(false);  // each check stands alone: a code left over fails the next set-up
     // The tool defines the table but leaves selecting it to its host.
@@ -216,8 +217,13 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress)
 {
     PlanOutcome outcome;
     Recorder rec(hooks, progress, outcome.results);
-    if (!ConnectAndIdentify(rec, outcome.identity))
+    const bool connected = ConnectAndIdentify(rec, outcome.identity);
+    if (hooks.identified)
+        hooks.identified(outcome.identity);
+    if (!connected) {
+        outcome.stopped = rec.Stopped();
         return outcome;
+    }
     outcome.done = true;
 
     Calibrate(rec, hooks);
@@ -226,15 +232,16 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress)
     {
         GSMWT4400 gsm(manager);
         rec.Step("GSM call set-up (GSMWT4400)");
-        const bool open = rec.Check("driver_open", "open", gsm.Func_Connect(0) == 1);
+        const bool open = rec.Check("driver_open", "open", rec.Live() && gsm.Func_Connect(0) == 1);
         rec.SetLive(open);
         GsmCall(rec, hooks, gsm);
         rec.SetLive(open);
         PacketConnection(rec, gsm);
-        if (open)
+        if (open && !rec.Stopped())
             gsm.Func_Disconnect();
     }
     TalvaneDestroyGpibManager(manager);
+    outcome.stopped = rec.Stopped();
     return outcome;
 }
 

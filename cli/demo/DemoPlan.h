@@ -23,10 +23,17 @@ struct PlanHooks {
     std::function<void(unsigned long)> pass;
     // Told the name of each step as it starts (a profile of the run); may be empty.
     std::function<void(const std::string&)> step = nullptr;
+    // Told the tester's "*IDN?" reply once the plan has asked for it; may be empty.
+    std::function<void(const std::string&)> identified = nullptr;
+    // Whether the run was asked to stop (Ctrl-C); may be empty. Asked before
+    // each step and each library call: the call in progress ends as it
+    // would, its result is kept, and nothing of the plan follows it.
+    std::function<bool()> stopAsked = nullptr;
 };
 
 struct PlanOutcome {
     bool done = false;      // false: the tester could not be reached
+    bool stopped = false;   // asked to stop: the results hold what was measured before
     std::string identity;   // the tester's "*IDN?" reply
     std::vector<Result> results;
 };

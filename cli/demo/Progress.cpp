@@ -66,6 +66,32 @@ void Progress::End()
     Wipe();
 }
 
+void Progress::Line(const std::string& text)
+{
+    if (!m_show)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Wipe();
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void Progress::Rows(const std::vector<Result>& rows)
+{
+    if (!m_show || rows.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Wipe();
+    // The table of these rows alone, its heading printed once.
+    const std::string table = FormatTable(rows);
+    const std::size_t heading = table.find('\n') + 1;
+    if (!m_headed)
+        std::printf("\n%s", table.substr(0, heading).c_str());
+    m_headed = true;
+    std::printf("%s", table.c_str() + heading);
+    std::fflush(stdout);
+}
+
 void Progress::Wipe()
 {
     if (!m_shown)

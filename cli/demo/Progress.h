@@ -1,8 +1,12 @@
 #pragma once
-// What a terminal shows while a step of the demo waits on the tester: the
-// step's name and how long it has run, on one line that is rewritten a few
-// times a second and wiped when the step ends. Nothing at all when standard
-// output is not a terminal (a log, a pipe, a test).
+// What a terminal shows while the demo runs: while a step waits on the
+// tester, the step's name and how long it has run, on one line that is
+// rewritten a few times a second and wiped when the step ends; and each
+// step's rows of the results table as soon as the step ends, under the
+// table's heading. Nothing at all when standard output is not a terminal (a
+// log, a pipe, a test): there the table is printed whole at the end.
+
+#include "Results.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace talvane_cli {
 
@@ -26,6 +31,10 @@ public:
 
     void Begin(const std::string& step);
     void End();
+    // A line of its own above the table (the tester's identity).
+    void Line(const std::string& text);
+    // The rows of a step that has ended; the table's heading before the first.
+    void Rows(const std::vector<Result>& rows);
 
 private:
     void Tick();
@@ -38,6 +47,7 @@ private:
     std::chrono::steady_clock::time_point m_started;
     bool m_running = false;
     bool m_shown = false;
+    bool m_headed = false;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -3,6 +3,7 @@
 #include "Recorder.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace talvane_cli {
 
@@ -11,11 +12,29 @@ Recorder::Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Resul
 {
 }
 
-Recorder::~Recorder() { m_progress.End(); }
+Recorder::~Recorder() { EndStep(); }
+
+void Recorder::EndStep()
+{
+    m_progress.End();
+    m_progress.Rows(std::vector<Result>(m_results.begin() + static_cast<std::ptrdiff_t>(m_stepFirst), m_results.end()));
+    m_stepFirst = m_results.size();
+}
+
+bool Recorder::Stopping()
+{
+    if (!m_stopped && m_hooks.stopAsked)
+        m_stopped = m_hooks.stopAsked();
+    return m_stopped;
+}
+
+bool Recorder::Live() { return !Stopping() && m_live; }
 
 void Recorder::Step(const std::string& name)
 {
-    m_progress.End();
+    EndStep();
+    if (Stopping())
+        return;
     m_step = name;
     m_last = m_hooks.now();
     if (m_hooks.step)
@@ -25,6 +44,8 @@ void Recorder::Step(const std::string& name)
 
 bool Recorder::Check(const char* key, const char* name, bool ok)
 {
+    if (m_stopped)
+        return false;
     Result r = Start(key, name);
     r.state = !m_live ? Result::State::NotRun : ok ? Result::State::Pass : Result::State::Fail;
     m_results.push_back(r);
@@ -39,6 +60,8 @@ void Recorder::Value(const std::string& key, const std::string& name, const Limi
 void Recorder::Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
                      const std::string& source, bool ok, double value)
 {
+    if (m_stopped)
+        return;
     Result r = Start(key, name);
     r.hasValue = true;
     r.unit = unit;

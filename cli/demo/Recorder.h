@@ -3,7 +3,9 @@
 // they belong to, the limit and its source, the verdict, and the bus time each
 // took. While a section of the plan is not live (the tester could not be
 // opened, or its call or packet transfer did not come up) every result is
-// recorded as not run; the plan then makes no library call for it.
+// recorded as not run; the plan then makes no library call for it. Once the
+// run is asked to stop, no section is live any more and nothing more is
+// recorded: the results end with the last call made.
 
 #include "DemoPlan.h"
 #include "Limits.h"
@@ -25,8 +27,11 @@ public:
     // Starts the next step of the plan, on the terminal too.
     void Step(const std::string& name);
 
-    bool Live() const { return m_live; }
+    // Whether the plan makes its next library call: the section is live and
+    // the run was not asked to stop.
+    bool Live();
     void SetLive(bool live) { m_live = live; }
+    bool Stopped() const { return m_stopped; }
 
     // A check without a value: the library call reported success. True when
     // it passed.
@@ -41,6 +46,10 @@ public:
                    double hertz);
 
 private:
+    // Ends the step: its rows go to the terminal.
+    void EndStep();
+    // Looks whether the run was asked to stop; once it was, it stays so.
+    bool Stopping();
     void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
                const std::string& source, bool ok, double value);
     Result Start(const std::string& key, const std::string& name);
@@ -49,8 +58,10 @@ private:
     Progress& m_progress;
     std::vector<Result>& m_results;
     std::string m_step;
+    std::size_t m_stepFirst = 0;  // the step's first result
     unsigned long long m_last = 0;
     bool m_live = true;
+    bool m_stopped = false;  // asked to stop, as last looked at
 };
 
 }  // namespace talvane_cli

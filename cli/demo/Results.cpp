@@ -153,7 +153,7 @@ nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& result
             {"handset_serial", nullptr},  // the plan does not ask the handset for it
             {"tester", Text(run.tester)},
             {"clock", run.clock},
-            {"result", passed ? "pass" : "fail"},
+            {"result", run.stopped ? "stopped" : passed ? "pass" : "fail"},
             {"tester_s", run.onBusClock ? Seconds(std::chrono::milliseconds(run.busMs)) : nullptr},
             {"wall_s", Seconds(std::chrono::steady_clock::now() - run.began)},
             {"results", ResultsJson(results)}};

@@ -64,6 +64,7 @@ struct RunFacts {
     std::string tester;      // its identity
     std::string clock;       // the clock of the times
     bool done = false;       // the tester answered the connection
+    bool stopped = false;    // Ctrl-C or SIGTERM ended the plan before its end
     bool onBusClock = false; // the simulated station's: tester_s is the run's bus time
     unsigned long long busMs = 0;
     std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();

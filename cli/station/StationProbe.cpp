@@ -1,0 +1,67 @@
+// The first answer of a station on the network, bounded.
+
+#include "StationProbe.h"
+
+#include <Deadline.h>
+#include <RpcClient.h>
+#include <Socket.h>
+#include <Vxi11.h>
+
+namespace talvane_cli {
+namespace {
+
+namespace vxi11 = talvane_net::vxi11;
+
+constexpr std::size_t kMostAnswer = 256;  // an adapter's version line is far shorter
+
+// A Prologix-style adapter answers ++ver with a line of its own.
+bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time,
+                    std::string& why)
+{
+    talvane_driver::Socket socket;
+    talvane_driver::SocketResult result = talvane_driver::Connect(host, port, time.LeftMs(), socket);
+    if (result.Ok())
+        result = talvane_driver::SendAll(socket, std::string("++ver\n"), time.LeftMs());
+    std::string answer;
+    while (result.Ok() && answer.find('\n') == std::string::npos && answer.size() < kMostAnswer) {
+        char buffer[kMostAnswer];
+        std::size_t received = 0;
+        result = talvane_driver::Receive(socket, buffer, sizeof buffer, time.LeftMs(), received);
+        answer.append(buffer, received);
+    }
+    why = result.text;
+    return result.Ok();
+}
+
+// A VXI-11 core port answers the RPC null call.
+bool CoreAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time, std::string& why)
+{
+    talvane_net::RpcClient client;
+    talvane_net::LinkResult result = client.Connect(host, port, time.LeftMs());
+    std::string results;
+    if (result.Ok())
+        result = client.Call(vxi11::kCoreProgram, vxi11::kVersion, vxi11::kNull, std::string(), time.LeftMs(), results);
+    client.Close();
+    why = result.text;
+    return result.Ok();
+}
+
+}  // namespace
+
+bool StationAnswers(const std::string& hostPort, const std::string& protocol, std::string& error)
+{
+    const talvane_driver::Deadline time(kStationProbeMs);
+    const bool vxi11 = protocol == "vxi11";
+    std::string host;
+    unsigned short port = 0;
+    std::string why;
+    if (talvane_driver::SplitHostPort(hostPort, host, port, why) &&
+        (vxi11 ? CoreAnswers(host, port, time, why) : AdapterAnswers(host, port, time, why)))
+        return true;
+    error = "no answer from " + hostPort + " within " +
+            std::to_string(kStationProbeMs / 1000) + " s (" + why + "): is it " +
+            (vxi11 ? "a VXI-11 gateway's core port" : "a prologix adapter") + " (--station-protocol)?";
+    return false;
+}
+
+}  // namespace talvane_cli
