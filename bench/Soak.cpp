@@ -208,28 +208,35 @@ bool CompareQueryTimes()
     const std::string requests[2] = {"*IDN?\n", "*IDN?\n++read eoi\n"};
     if (!Connected(raw, sockets[0]) || !Connected(adapter, sockets[1]))
         return false;
-    constexpr int kTurns = 20;
+    constexpr int kTurns = 21;
     constexpr int kPerTurn = 2000;
     using Clock = std::chrono::steady_clock;
     Clock::duration times[2] = {};
-    // Turns of each, in alternating order, so that a busy spell of a shared
-    // machine falls on both.
+    std::vector<double> ratios;
+    // Turns of each, in alternating order, and the median of the turns'
+    // ratios: a busy spell of a shared machine falls on one turn, not on the
+    // figure.
     for (int turn = 0; turn < kTurns; ++turn) {
+        Clock::duration turnTimes[2] = {};
         for (int side = 0; side < 2; ++side) {
             const int which = (turn + side) % 2;
             const auto start = Clock::now();
             for (int i = 0; i < kPerTurn; ++i)
                 if (!SocketQuery(sockets[which], requests[which]))
                     return false;
-            times[which] += Clock::now() - start;
+            turnTimes[which] = Clock::now() - start;
+            times[which] += turnTimes[which];
         }
+        ratios.push_back(std::chrono::duration<double>(turnTimes[1]).count() /
+                         std::chrono::duration<double>(turnTimes[0]).count());
     }
+    std::nth_element(ratios.begin(), ratios.begin() + kTurns / 2, ratios.end());
     const double queries = kTurns * kPerTurn;
     const double rawUs = std::chrono::duration<double, std::micro>(times[0]).count() / queries;
     const double adapterUs = std::chrono::duration<double, std::micro>(times[1]).count() / queries;
-    const double ratio = adapterUs / rawUs;
-    std::printf("query over loopback: raw %.1f us, adapter %.1f us: %.2f times (at most %.1f)\n", rawUs, adapterUs, ratio,
-                kMostAdapterRatio);
+    const double ratio = ratios[kTurns / 2];
+    std::printf("query over loopback: raw %.1f us, adapter %.1f us: %.2f times, the median of %d turns (at most %.1f)\n",
+                rawUs, adapterUs, ratio, kTurns, kMostAdapterRatio);
     return ratio <= kMostAdapterRatio;
 }
 
