@@ -21,6 +21,7 @@
 #include <ProfilePage.h>
 
 #include <CallLine.h>
+#include <WallClock.h>
 
 #include <cstdio>
 #include <fstream>
@@ -137,7 +138,7 @@ int RunDemo(const DemoOptions& options)
     if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
         return kDemoNotDone;
     RunFacts record;  // the results record's: when the run began
-    record.timestamp = UtcTimestamp(std::chrono::system_clock::now());
+    record.timestamp = talvane_driver::UtcTimestampText(std::chrono::system_clock::now());
     RemoteHandset handset;
     PlanHooks hooks;
     std::string error;

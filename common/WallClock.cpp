@@ -1,4 +1,5 @@
-// Local time: localtime_s on Windows, localtime_r elsewhere.
+// Local time and UTC: localtime_s and gmtime_s on Windows, localtime_r and
+// gmtime_r elsewhere.
 
 #include "WallClock.h"
 
@@ -26,6 +27,21 @@ std::string WallClockText(std::chrono::system_clock::time_point when)
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(milliseconds));
+    return text;
+}
+
+std::string UtcTimestampText(std::chrono::system_clock::time_point when)
+{
+    const std::time_t whole = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &whole);
+#else
+    gmtime_r(&whole, &utc);
+#endif
+    char text[96];  // room for any int of each field
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 

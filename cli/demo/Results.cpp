@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 namespace talvane_cli {
 namespace {
@@ -126,21 +125,6 @@ nlohmann::json ResultsJson(const std::vector<Result>& results)
                         {"error", WhyNone(r.state)}});
     }
     return list;
-}
-
-std::string UtcTimestamp(std::chrono::system_clock::time_point when)
-{
-    const std::time_t whole = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-#if defined(_WIN32)
-    gmtime_s(&utc, &whole);
-#else
-    gmtime_r(&whole, &utc);
-#endif
-    char text[96];  // room for any int of each field
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
 }
 
 nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& results)

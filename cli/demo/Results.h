@@ -58,7 +58,7 @@ nlohmann::json ResultsJson(const std::vector<Result>& results);
 
 // What the record says of the run beside its entries.
 struct RunFacts {
-    std::string timestamp;   // when the run began, UTC ISO 8601 (UtcTimestamp)
+    std::string timestamp;   // when the run began, UTC ISO 8601 (talvane_driver::UtcTimestampText)
     std::string library;     // the library's version
     std::string station;
     std::string tester;      // its identity
@@ -71,7 +71,6 @@ struct RunFacts {
 };
 
 // The time as the record writes it: "2026-12-23T19:20:01+00:00".
-std::string UtcTimestamp(std::chrono::system_clock::time_point when);
 nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& results);
 
 }  // namespace talvane_cli
