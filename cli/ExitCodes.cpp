@@ -22,7 +22,8 @@ const ExitRow kExitRows[] = {
     {ExitOf::Demo, kDemoFailed, "a check or measurement failed"},
     {ExitOf::Demo, kDemoNotDone,
      "the run could not be done (no simulated station, the tester did not answer the connection, a --station did "
-     "not answer in its protocol, a file could not be written), or it was stopped (Ctrl-C or SIGTERM: what was measured is printed and written, marked stopped)"},
+     "not answer in its protocol, a file could not be written), or it was stopped (Ctrl-C or SIGTERM: what was "
+     "measured is printed and written, marked stopped)"},
     {ExitOf::TraceShow, kTraceShown, "the trace was printed"},
     {ExitOf::TraceShow, kTraceUnreadable,
      "the file cannot be read, is no regular file, holds a line that is no trace line or holds no call"},
@@ -49,9 +50,12 @@ std::string ExitTable(ExitOf of)
     for (const ExitRow& row : kExitRows) {
         if (row.of != of)
             continue;
-        char line[200];
-        std::snprintf(line, sizeof line, "  %-11d %s\n", row.code, row.meaning);
-        text += line;
+        // The code in its column; the meaning whole, however long.
+        char code[24];
+        std::snprintf(code, sizeof code, "  %-11d ", row.code);
+        text += code;
+        text += row.meaning;
+        text += '\n';
     }
     return text + kUsageRow;
 }

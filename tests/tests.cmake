@@ -232,7 +232,7 @@ if(TARGET talvane)
     demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
-    "Exit status:\n  0 +every check and measurement passed\n  1 +a check or measurement failed\n  2 +the run could not be done"
+    "Exit status:\n  0 +every check and measurement passed\n  1 +a check or measurement failed\n  2 +the run could not be done[^\n]*marked stopped\\)\n  100 and up +the command line"
     demo --help)
   # The demo's simulated station takes the program's --scenario, before the subcommand too.
   talvane_cli_test(demo_scenario_before_command 2 "^$" --scenario no-such demo --fast)
