@@ -4,6 +4,8 @@
 
 #include "GsmTest.h"
 
+#include <talvane/Hooks.h>
+
 #include <cstring>
 #include <map>
 
@@ -305,6 +307,41 @@ TEST_F(GsmTest, EdgeTransferWithAFailedStatusQueryReturnsZero)
     simbus::FailNext("ibwrt", simbus::EABO);
     EXPECT_EQ(driver->Func_EDGE_CkTran(), 0);
     EXPECT_EQ(Writes(), Sends({":CALL:EGPR:MODE TX"}));
+}
+
+// Paced, the wait after the mode line asks the status every 20 ms but ends
+// early only on a running transfer: an attached handset is accepted once the
+// two seconds are out, as unpaced, and not before its transfer has started.
+TEST_F(GsmTest, PacedEdgeTransferWaitsForTheRunningTransferNotTheAttach)
+{
+    struct PacingOn {
+        PacingOn() { TalvaneSetStatusPacing(20); }
+        ~PacingOn() { TalvaneSetStatusPacing(0); }
+    } pacing;
+    tester->AnswerInTurn(kTransferStatus, {"1\n", "1\n", "5\n"});
+    EXPECT_EQ(driver->Func_EDGE_CkTran(), 1);
+    EXPECT_EQ(Transcript(), Expected()
+                                .Send(":CALL:EGPR:MODE TX")
+                                .Wait(20)
+                                .Ask(kTransferStatus, "1\n")
+                                .Wait(20)
+                                .Ask(kTransferStatus, "1\n")
+                                .Wait(20)
+                                .Ask(kTransferStatus, "5\n")
+                                .Lines());
+
+    tester->Answer(kTransferStatus, "1\n");
+    Forget();
+    EXPECT_EQ(driver->Func_EDGE_CkTran(), 1);
+    // Each second of the wait: 49 slices with a query, and the last slice.
+    const auto oneSecond = [](Expected& e) {
+        e.Repeat(49, [](Expected& slice) { slice.Wait(20).Ask(kTransferStatus, "1\n"); }).Wait(20);
+    };
+    Expected whole;
+    whole.Send(":CALL:EGPR:MODE TX");
+    oneSecond(whole);
+    oneSecond(whole);
+    EXPECT_EQ(Transcript(), whole.Ask(kTransferStatus, "1\n").Lines());
 }
 
 // ---- stop, release, detach ----------------------------------------------------------

@@ -24,7 +24,10 @@ TALVANE_API void TalvaneSetSleepHook(TalvaneSleepHook hook, void* context);
    is off, as it is at load. With an interval, each such wait becomes sleeps of
    that interval, each followed by a status query, adding up to the same wait:
    it ends at the first status that ends it unpaced, with the same result, and
-   blocks no longer; the tester sees more status queries. A wait no longer
+   blocks no longer; the tester sees more status queries. The wait after a
+   transfer's mode line ends early only on the status the line brings about
+   (the transfer running or stopped), since an attached handset is accepted
+   before its transfer runs. A wait no longer
    than the interval stays one sleep. Settles (fixed waits not followed by a
    status poll, such as the 150 ms before a power reading) never change.
    0: off. TALVANE_STATUS_PACING_DEFAULT: 20 ms. Process-wide, like the sleep

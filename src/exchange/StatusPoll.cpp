@@ -32,10 +32,11 @@ void Pause(const StatusPoll& poll, unsigned long milliseconds)
 
 // One wait of the poll. Paced, it is slices of the pacing interval that add
 // up to the wait, a status query after each but the last; the first reply
-// accepted, or the first query that fails, ends the wait early and stands
-// for the query that would follow it. True, with that reading, when it did.
-bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, bool paced, char* reply,
-          int readCount, StatusReading& early)
+// that ends takes, or the first query that fails, ends the wait early and
+// stands for the query that would follow it. True, with that reading, when it
+// did.
+bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, bool paced, bool (*ends)(int status),
+          char* reply, int readCount, StatusReading& early)
 {
     const unsigned long slice = paced ? StatusPacingMs() : 0;
     if (slice == 0 || slice >= milliseconds) {
@@ -46,7 +47,7 @@ bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, 
     for (; left > slice; left -= slice) {
         Pause(poll, slice);
         early = ReadStatus(link, poll, reply, readCount);
-        if (!early.answered || poll.accepts(early.status))
+        if (!early.answered || ends(early.status))
             return true;
     }
     Pause(poll, left);
@@ -57,8 +58,9 @@ bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, 
 StatusReading FirstReading(const Link& link, const StatusPoll& poll, char* reply, int readCount)
 {
     StatusReading early{false, -1};
+    bool (*const ends)(int status) = poll.leadInEnds ? poll.leadInEnds : poll.accepts;
     for (int wait = 0; wait < poll.leadIns; ++wait)
-        if (Wait(link, poll, poll.leadInMs, true, reply, readCount, early))
+        if (Wait(link, poll, poll.leadInMs, true, ends, reply, readCount, early))
             return early;
     return ReadStatus(link, poll, reply, readCount);
 }
@@ -81,7 +83,8 @@ PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, in
         if (pass == poll.passes && !poll.trailingQuery)
             return PollOutcome::Exhausted;
         StatusReading early{false, -1};
-        if (poll.pauseMs > 0 && Wait(link, poll, poll.pauseMs, pass < poll.passes, reply, readCount, early))
+        if (poll.pauseMs > 0 &&
+            Wait(link, poll, poll.pauseMs, pass < poll.passes, poll.accepts, reply, readCount, early))
             reading = early;
         else
             reading = ReadStatus(link, poll, reply, readCount);

@@ -25,6 +25,7 @@ struct StatusPoll {
     bool alertable = false;     // SleepEx(pauseMs, true) rather than Sleep(pauseMs)
     int leadIns = 0;            // waits of leadInMs before the first query
     unsigned long leadInMs = 0;
+    bool (*leadInEnds)(int status) = nullptr;  // null: accepts
     bool trailingQuery = false;
     bool failedQueryEnds = false;
 
@@ -51,6 +52,16 @@ struct StatusPoll {
         StatusPoll poll = *this;
         poll.leadIns = count;
         poll.leadInMs = milliseconds;
+        return poll;
+    }
+    // A paced lead-in ends early only on a status that ends takes, where
+    // accepts also takes a status that holds before the tester has acted on
+    // what it was just sent (an attached handset before its transfer runs).
+    // Every status ends takes, accepts must take too.
+    constexpr StatusPoll LeadInEndingOn(bool (*ends)(int status)) const
+    {
+        StatusPoll poll = *this;
+        poll.leadInEnds = ends;
         return poll;
     }
     // The last pass still pauses and queries; that reply is not examined.

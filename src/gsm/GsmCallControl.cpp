@@ -31,6 +31,7 @@ const char kEgprsConditionRunning[] = " STAT:OPER:SIGN:EGPR:COND?";
 
 bool CallConnected(int status) { return (status & 4) != 0; }
 bool TransferOrAttached(int status) { return (status & 5) != 0; }
+bool TransferRunning(int status) { return (status & 4) != 0; }
 bool Attached(int status) { return (status & 1) != 0; }
 bool ExactlyAttached(int status) { return status == 1; }
 bool ExactlyRunning(int status) { return status == 5; }
@@ -45,14 +46,17 @@ constexpr StatusPoll kCallConnectedPoll =  // Func_GSM_Connect
 constexpr StatusPoll kAttachedPoll =  // Func_CkAtt
     StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Passes(39).PausingAlertable(1000).LeadIn(1, 1000)
         .QueryingAfterLastPass().EndingOnFailedQuery();
-constexpr StatusPoll TransferPhasePoll(bool (*accepts)(int status))  // each phase of Func_CkTran
+// The wait after a mode line: the status it accepts can already hold before
+// the tester acts on the line (an attached handset before its transfer runs),
+// so a paced wait ends early only on the status the line brings about.
+constexpr StatusPoll TransferPhasePoll(bool (*accepts)(int status), bool (*brought)(int status))  // Func_CkTran
 {
     return StatusPoll::Until(kEgprsConditionTransfer, accepts).Passes(113).PausingAlertable(100)
-        .QueryingAfterLastPass();
+        .LeadIn(2, 100).LeadInEndingOn(brought).QueryingAfterLastPass();
 }
 constexpr StatusPoll kTransferStartedPoll =  // Func_EDGE_CkTran
     StatusPoll::Until(kEgprsConditionTransfer, TransferOrAttached).Passes(13).PausingAlertable(1000)
-        .QueryingAfterLastPass().EndingOnFailedQuery();
+        .LeadIn(2, 1000).LeadInEndingOn(TransferRunning).QueryingAfterLastPass().EndingOnFailedQuery();
 constexpr StatusPoll kTransferStoppedPoll =  // Func_PdataStop
     StatusPoll::Until(kEgprsCondition, ExactlyAttached).Passes(100).Pausing(100).EndingOnFailedQuery();
 // Func_EDGE_Detach: the transfer stopped, then detached; it drains the error
@@ -82,10 +86,10 @@ struct TransferPhase {
 };
 
 const TransferPhase kTransferPhases[] = {
-    {":CALL:EGPR:MODE TX", TransferPhasePoll(TransferOrAttached), false},
-    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached), true},
-    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached), true},
-    {":CALL:EGPR:MODE TX", TransferPhasePoll(ExactlyRunning), true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll(TransferOrAttached, TransferRunning), false},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached, ExactlyAttached), true},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached, ExactlyAttached), true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll(ExactlyRunning, ExactlyRunning), true},
 };
 
 }  // namespace
@@ -141,10 +145,6 @@ int GSMWT4400::Func_CkTran()
             std::memset(m_szCmd, 0, sizeof m_szCmd);
         if (!Write(*this, phase.line))
             return 0;
-        // Settles, not status waits: the status each phase accepts can already
-        // hold before the tester acts on the mode line.
-        Wait(100);
-        Wait(100);
         if (PollStatus(*this, phase.poll, [this, &reply](int, int) { DrainErrorQueue(reply); }) !=
             PollOutcome::Accepted)
             return 0;
@@ -156,10 +156,6 @@ int GSMWT4400::Func_EDGE_CkTran()
 {
     if (!Write(*this, ":CALL:EGPR:MODE TX"))
         return 0;
-    // Settles, not status waits: an attached handset is accepted before its
-    // transfer runs.
-    Wait(1000);
-    Wait(1000);
     return ResultOf(PollStatus(*this, kTransferStartedPoll));
 }
 
