@@ -17,6 +17,7 @@
 
 #include "SoakFigures.h"
 
+#include <Resolver.h>
 #include <Socket.h>
 
 #include <talvane/Flat.h>

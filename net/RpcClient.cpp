@@ -18,12 +18,13 @@ const char* const kRefusals[] = {"", "the program is not served", "the program v
 
 }  // namespace
 
-LinkResult RpcClient::Connect(const std::string& host, unsigned short port, long timeoutMs)
+LinkResult RpcClient::Connect(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+                              long timeoutMs)
 {
     Close();
     m_where = host + ":" + std::to_string(port);
     talvane_driver::Socket socket;
-    const SocketResult result = talvane_driver::Connect(host, port, timeoutMs, socket);
+    const SocketResult result = talvane_driver::Connect(names, host, port, timeoutMs, socket);
     if (result.status == SocketStatus::TimedOut)
         return LinkResult::Of(LinkStatus::TimedOut, result.text);
     if (!result.Ok())

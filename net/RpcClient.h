@@ -9,6 +9,7 @@
 
 #include "OncRpc.h"
 
+#include <Resolver.h>
 #include <Socket.h>
 
 #include <cstdint>
@@ -37,7 +38,9 @@ public:
     bool IsOpen() const { return m_socket.IsOpen(); }
     const std::string& Where() const { return m_where; }
 
-    LinkResult Connect(const std::string& host, unsigned short port, long timeoutMs);
+    // The host looked up through names, both within the time-out.
+    LinkResult Connect(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+                       long timeoutMs);
     // The results of the call's reply; Lost for a reply that says the
     // program, version or procedure is not served, or the arguments not taken.
     LinkResult Call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure,

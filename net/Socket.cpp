@@ -415,16 +415,6 @@ SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string
     return result;
 }
 
-SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket)
-{
-    const Deadline deadline(timeoutMs);
-    std::vector<Endpoint> endpoints;
-    const SocketResult result = LookUp(host, port, endpoints);
-    if (!result.Ok())
-        return result;
-    return ConnectTo(endpoints, host, port, deadline.LeftMs(), socket);
-}
-
 SocketResult Listen(const std::string& host, unsigned short port, Socket& listener)
 {
     Addresses addresses;

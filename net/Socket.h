@@ -86,8 +86,6 @@ SocketResult LookUp(const std::string& host, unsigned short port, std::vector<En
 SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string& host, unsigned short port,
                        long timeoutMs, Socket& socket);
 
-// LookUp and ConnectTo, the look-up not bounded by the time-out.
-SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket);
 
 // Listens on the address (a name or a numeric address; "127.0.0.1" for this
 // machine only) and port; port 0 lets the system pick one, which LocalPort

@@ -56,15 +56,15 @@ LinkResult Vxi11Link::Exchange(std::uint32_t procedure, const std::string& argum
     return result;
 }
 
-LinkResult Vxi11Link::Open(const std::string& host, unsigned short port, const std::string& device, long timeoutMs,
-                           unsigned short portMapperPort)
+LinkResult Vxi11Link::Open(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+                           const std::string& device, long timeoutMs, unsigned short portMapperPort)
 {
     Drop();
     const talvane_driver::Deadline time(timeoutMs);
     if (port == 0) {
         RpcClient portMapper;
         std::string results;
-        LinkResult result = portMapper.Connect(host, portMapperPort, time.LeftMs());
+        LinkResult result = portMapper.Connect(names, host, portMapperPort, time.LeftMs());
         if (result.Ok())
             result = portMapper.Call(kPortMapperProgram, kPortMapperVersion, kGetPort,
                                      Encoded(Mapping{kCoreProgram, kVersion, kTcp, 0}), time.LeftMs(), results);
@@ -78,7 +78,7 @@ LinkResult Vxi11Link::Open(const std::string& host, unsigned short port, const s
                                                         " names no VXI-11 core channel");
         port = static_cast<unsigned short>(answer.port);
     }
-    LinkResult result = m_rpc.Connect(host, port, time.LeftMs());
+    LinkResult result = m_rpc.Connect(names, host, port, time.LeftMs());
     if (!result.Ok())
         return result;
     CreateLinkParms parms;

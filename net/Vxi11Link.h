@@ -4,8 +4,8 @@
 // gateway's port mapper or at a port given, the link that create_link gave
 // for a device name, and the calls the NI-488.2 face makes on it.
 //
-// Every call is bounded by the time-out it is given, the connect and the port
-// mapper's answer included; a read passes its time-out to the gateway as the
+// Every call is bounded by the time-out it is given, the look-up of the
+// gateway's name, the connect and the port mapper's answer included; a read passes its time-out to the gateway as the
 // RPC's io_timeout as well. What a call ends with:
 //   Ok           the gateway did it
 //   TimedOut     no whole answer within the time-out; an answer that comes
@@ -38,9 +38,10 @@ public:
     bool IsOpen() const { return m_rpc.IsOpen(); }
 
     // Connects to host at port, or (port 0) at the port the host's port
-    // mapper on portMapperPort gives, and creates the link to the device.
-    LinkResult Open(const std::string& host, unsigned short port, const std::string& device, long timeoutMs,
-                    unsigned short portMapperPort = 111);
+    // mapper on portMapperPort gives, and creates the link to the device; the
+    // host is looked up through names.
+    LinkResult Open(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+                    const std::string& device, long timeoutMs, unsigned short portMapperPort = 111);
     // One message, END with its last byte; written counts what the gateway took.
     LinkResult Write(const std::string& message, long timeoutMs, std::size_t& written);
     // Up to count bytes of the device's reply; end when the last of them

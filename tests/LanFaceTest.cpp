@@ -687,7 +687,7 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
 // asked). Its state is shared with the look-up threads, which may outlive it.
 class HeldLookup {
 public:
-    talvane_lan::HostLookup Function() const
+    talvane_driver::HostLookup Function() const
     {
         const std::shared_ptr<State> state = m_state;
         return [state](const std::string& host, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
@@ -726,7 +726,7 @@ using Names = std::vector<std::string>;
 TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnderWay)
 {
     HeldLookup lookup;
-    talvane_lan::Resolver resolver(lookup.Function());
+    talvane_driver::Resolver resolver(lookup.Function());
     std::vector<talvane_driver::Endpoint> endpoints;
     for (int call = 0; call < 3; ++call) {
         SCOPED_TRACE(call);
@@ -751,7 +751,7 @@ TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnd
 TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
 {
     HeldLookup lookup;
-    talvane_lan::Resolver resolver(lookup.Function());
+    talvane_driver::Resolver resolver(lookup.Function());
     std::vector<talvane_driver::Endpoint> endpoints;
     EXPECT_FALSE(resolver.Resolve("old.lab", 1234, 10, endpoints).Ok());
     const talvane_driver::SocketResult waited = resolver.Resolve("new.lab", 1234, 10, endpoints);

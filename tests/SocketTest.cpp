@@ -4,6 +4,7 @@
 // sending to it), and the host:port settings split into their parts. The
 // time-outs are real but short; no test asserts how long a wait took.
 
+#include <Resolver.h>
 #include <Socket.h>
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "FakeGateway.h"
 
 #include <OncRpc.h>
+#include <Resolver.h>
 #include <Socket.h>
 #include <Vxi11.h>
 #include <Vxi11Link.h>
@@ -557,8 +558,9 @@ struct RunningServer {
 // A good client's exchange through the port mapper: the reply with END.
 void ExpectAnswers(RunningServer& running)
 {
+    talvane_driver::Resolver names;
     Vxi11Link link;
-    ASSERT_TRUE(link.Open("127.0.0.1", 0, "inst0", kLongMs, running.server.PortMapperPort()).Ok());
+    ASSERT_TRUE(link.Open(names, "127.0.0.1", 0, "inst0", kLongMs, running.server.PortMapperPort()).Ok());
     std::size_t written = 0;
     ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
     EXPECT_EQ(written, 5u);
@@ -589,8 +591,9 @@ TEST(Vxi11Server, AGoodClientIsAnsweredThroughThePortMapperAndAtTheCorePort)
     RunningServer running;
     ASSERT_TRUE(running.listening);
     ExpectAnswers(running);
+    talvane_driver::Resolver names;
     Vxi11Link direct;
-    ASSERT_TRUE(direct.Open("127.0.0.1", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
+    ASSERT_TRUE(direct.Open(names, "127.0.0.1", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
     int statusByte = -1;
     ASSERT_TRUE(direct.ReadStatusByte(kLongMs, statusByte).Ok());
     EXPECT_EQ(statusByte, 0);
@@ -626,8 +629,9 @@ TEST(Vxi11Server, PassesOverARecordThatIsNoCallAndAnswersTheNextCall)
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
+    talvane_driver::Resolver names;
     RpcClient client;
-    ASSERT_TRUE(client.Connect("127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+    ASSERT_TRUE(client.Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
     // Straight on the socket of a second client: garbage, then a null call.
     talvane_driver::Socket raw;
     ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, raw).Ok());
@@ -651,13 +655,45 @@ TEST(Vxi11Server, PassesOverARecordThatIsNoCallAndAnswersTheNextCall)
     EXPECT_TRUE(client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results).Ok());
 }
 
+// A gateway's name that the name server does not answer: each Open fails at
+// its time-out, with one look-up under way for them all, and the link is
+// made once the answer comes.
+TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    struct Held {
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        std::atomic<int> asked{0};
+    };
+    const auto held = std::make_shared<Held>();
+    talvane_driver::Resolver names(
+        [held](const std::string&, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
+            ++held->asked;
+            held->answered.wait();
+            return talvane_driver::LookUp("127.0.0.1", port, found);
+        });
+    Vxi11Link link;
+    for (int open = 0; open < 3; ++open) {
+        const LinkResult result = link.Open(names, "gateway.lab", running.server.CorePort(), "gpib0,4", 10);
+        EXPECT_EQ(result.status, LinkStatus::Lost);
+        EXPECT_NE(result.text.find("cannot resolve gateway.lab"), std::string::npos) << result.text;
+    }
+    EXPECT_EQ(held->asked, 1);
+    held->answer.set_value();
+    EXPECT_TRUE(link.Open(names, "gateway.lab", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
+    EXPECT_EQ(held->asked, 1);
+}
+
 TEST(Vxi11Server, SixtyFourLinksAtMostAndThoseOfAClientThatVanishesAreFreed)
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
     {
+        talvane_driver::Resolver names;
         RpcClient greedy;
-        ASSERT_TRUE(greedy.Connect("127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+        ASSERT_TRUE(greedy.Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
         for (std::size_t i = 0; i <= Vxi11Service::kMostLinks; ++i) {
             std::string results;
             ASSERT_TRUE(greedy.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}),
@@ -668,7 +704,7 @@ TEST(Vxi11Server, SixtyFourLinksAtMostAndThoseOfAClientThatVanishesAreFreed)
             EXPECT_EQ(resp.error, i < Vxi11Service::kMostLinks ? kNoError : kOutOfResources);
         }
         Vxi11Link refused;
-        const LinkResult result = refused.Open("127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
+        const LinkResult result = refused.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
         EXPECT_EQ(result.status, LinkStatus::DeviceError);
         EXPECT_EQ(result.error, kOutOfResources);
     }
@@ -702,8 +738,9 @@ TEST(Vxi11LinkTest, EachFailureEndsWithinItsTimeOutAndTheNextCallWorksOnceTheGat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gateway.SetMode(GatewayMode::Normal);
+        talvane_driver::Resolver names;
         Vxi11Link link;
-        ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
+        ASSERT_TRUE(link.Open(names, "127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
         std::size_t written = 0;
         ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
         gateway.SetMode(c.mode, c.error);
@@ -715,7 +752,7 @@ TEST(Vxi11LinkTest, EachFailureEndsWithinItsTimeOutAndTheNextCallWorksOnceTheGat
         EXPECT_EQ(link.IsOpen(), c.stillOpen);
         gateway.SetMode(GatewayMode::Normal);
         if (!link.IsOpen()) {
-            ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
+            ASSERT_TRUE(link.Open(names, "127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
         }
         ASSERT_TRUE(link.Write("*IDN?", kLongMs, written).Ok());
         ASSERT_TRUE(link.Read(100, kLongMs, bytes, end).Ok());
@@ -749,8 +786,9 @@ TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        talvane_driver::Resolver names;
         Vxi11Link link;
-        const LinkResult result = link.Open("127.0.0.1", c.port, c.device, kLongMs, c.portMapper);
+        const LinkResult result = link.Open(names, "127.0.0.1", c.port, c.device, kLongMs, c.portMapper);
         EXPECT_EQ(result.status, c.status) << result.text;
         EXPECT_EQ(result.error, c.error);
         EXPECT_FALSE(link.IsOpen());
@@ -760,8 +798,9 @@ TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDe
 TEST(Vxi11LinkTest, AWriteGoesInPartsOfTheGatewaysSizeEndWithTheLast)
 {
     FakeGateway gateway;
+    talvane_driver::Resolver names;
     Vxi11Link link;
-    ASSERT_TRUE(link.Open("127.0.0.1", gateway.Port(), "inst0", kLongMs).Ok());
+    ASSERT_TRUE(link.Open(names, "127.0.0.1", gateway.Port(), "inst0", kLongMs).Ok());
     const std::string message(Vxi11Service::kMaxRecvSize * 2 + 10, 'x');
     std::size_t written = 0;
     ASSERT_TRUE(link.Write(message, kLongMs, written).Ok());

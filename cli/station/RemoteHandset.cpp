@@ -2,6 +2,8 @@
 
 #include "RemoteHandset.h"
 
+#include <Resolver.h>
+
 #include <chrono>
 #include <iostream>
 #include <thread>

@@ -3,6 +3,7 @@
 #include "StationProbe.h"
 
 #include <Deadline.h>
+#include <Resolver.h>
 #include <RpcClient.h>
 #include <Socket.h>
 #include <Vxi11.h>
@@ -36,8 +37,9 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
 // A VXI-11 core port answers the RPC null call.
 bool CoreAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time, std::string& why)
 {
+    talvane_driver::Resolver names;
     talvane_net::RpcClient client;
-    talvane_net::LinkResult result = client.Connect(host, port, time.LeftMs());
+    talvane_net::LinkResult result = client.Connect(names, host, port, time.LeftMs());
     std::string results;
     if (result.Ok())
         result = client.Call(vxi11::kCoreProgram, vxi11::kVersion, vxi11::kNull, std::string(), time.LeftMs(), results);

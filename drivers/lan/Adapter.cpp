@@ -38,20 +38,14 @@ std::string EscapedMessage(const std::string& message)
 
 bool Adapter::Alive() const { return Connected() && !talvane_driver::PeerHasClosed(m_socket); }
 
-SocketResult Adapter::Open(const Settings& settings, long timeoutMs)
+SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs)
 {
     Drop();
     const talvane_driver::Deadline time(timeoutMs);
-    std::vector<talvane_driver::Endpoint> endpoints;
-    SocketResult result = m_resolver.Resolve(settings.host, settings.port, time.LeftMs(), endpoints);
+    talvane_driver::Socket socket;
+    SocketResult result = talvane_driver::Connect(names, settings.host, settings.port, time.LeftMs(), socket);
     if (!result.Ok())
         return result;
-    talvane_driver::Socket socket;
-    result = talvane_driver::ConnectTo(endpoints, settings.host, settings.port, time.LeftMs(), socket);
-    if (!result.Ok()) {
-        m_resolver.Forget();
-        return result;
-    }
     if (settings.protocol == Protocol::Prologix) {
         result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
         if (!result.Ok())

@@ -31,9 +31,9 @@
 
 #include "LanSettings.h"
 #include "ReplyReader.h"
-#include "Resolver.h"
 
 #include <Deadline.h>
+#include <Resolver.h>
 #include <Socket.h>
 
 #include <cstddef>
@@ -59,9 +59,9 @@ public:
     const Settings& Used() const { return m_settings; }
 
     // Connects with these settings and sets the adapter up, within the
-    // time-out, the look-up of its name included; on failure nothing is left
-    // open.
-    talvane_driver::SocketResult Open(const Settings& settings, long timeoutMs);
+    // time-out, the look-up of its name through names included; on failure
+    // nothing is left open.
+    talvane_driver::SocketResult Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs);
     // Closes the connection and forgets what the adapter was told.
     void Drop();
 
@@ -84,7 +84,6 @@ private:
     // keeps sending fails with TimedOut at the deadline.
     talvane_driver::SocketResult DropUnread(const talvane_driver::Deadline& time);
 
-    Resolver m_resolver;
     talvane_driver::Socket m_socket;
     Settings m_settings;
     bool m_addressed = false;   // the adapter has been given m_device

@@ -67,33 +67,33 @@ std::string DeviceName(const Settings& settings, const Device& device)
     return name;
 }
 
-talvane_net::Vxi11Link* GatewayLink::Linked(const Device& device, const Settings& settings, long timeoutMs,
-                                            LinkResult& result)
+talvane_net::Vxi11Link* GatewayLink::Linked(const Device& device, const Settings& settings,
+                                            talvane_driver::Resolver& names, long timeoutMs, LinkResult& result)
 {
     if (!m_link)
         m_link.reset(new talvane_net::Vxi11Link);
     if (!m_link->IsOpen())
-        result = m_link->Open(settings.host, settings.port, DeviceName(settings, device), timeoutMs);
+        result = m_link->Open(names, settings.host, settings.port, DeviceName(settings, device), timeoutMs);
     return result.Ok() ? m_link.get() : nullptr;
 }
 
-LinkResult GatewayLink::Write(const Device& device, const Settings& settings, const std::string& message,
-                              long timeoutMs, std::size_t& written)
+LinkResult GatewayLink::Write(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+                              const std::string& message, long timeoutMs, std::size_t& written)
 {
     written = 0;
     const talvane_driver::Deadline end(timeoutMs);
     LinkResult result;
-    talvane_net::Vxi11Link* link = Linked(device, settings, end.LeftMs(), result);
+    talvane_net::Vxi11Link* link = Linked(device, settings, names, end.LeftMs(), result);
     return link ? Forgotten(*link, link->Write(message, end.LeftMs(), written)) : result;
 }
 
-LinkResult GatewayLink::Read(const Device& device, const Settings& settings, char* buffer, std::size_t count,
-                             long timeoutMs, Delivery& delivery)
+LinkResult GatewayLink::Read(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+                             char* buffer, std::size_t count, long timeoutMs, Delivery& delivery)
 {
     delivery = Delivery();
     const talvane_driver::Deadline end(timeoutMs);
     LinkResult result;
-    talvane_net::Vxi11Link* link = Linked(device, settings, end.LeftMs(), result);
+    talvane_net::Vxi11Link* link = Linked(device, settings, names, end.LeftMs(), result);
     if (!link)
         return result;
     std::string bytes;

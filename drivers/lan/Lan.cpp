@@ -65,6 +65,7 @@ struct Face {
     talvane_driver::FaceLock mutex;
     talvane_driver::DescriptorTable<Descriptor> descriptors;
     talvane_lan::Adapter adapter;
+    talvane_driver::Resolver names;  // the adapter's or gateway's name: one look-up at a time for the face
     talvane_driver::FaceWarning toldSettings;  // the wrong setting last said, while it stands
     talvane_driver::FaceWarning toldLink;      // a failed connection, since the last one that worked
 };
@@ -130,6 +131,7 @@ public:
 
     bool Vxi11() const { return m_settings.protocol == talvane_lan::Protocol::Vxi11; }
     const talvane_lan::Settings& Settings() const { return m_settings; }
+    talvane_driver::Resolver& Names() { return m_face.names; }
 
     // The outcome of a transfer on a VXI-11 link: iberr as IberrOf says.
     int Linked(const talvane_net::LinkResult& result, int extraStatus = 0)
@@ -161,7 +163,7 @@ public:
         }
         if (adapter.Connected())
             return true;
-        const SocketResult opened = adapter.Open(m_settings, timeoutMs);
+        const SocketResult opened = adapter.Open(m_settings, m_face.names, timeoutMs);
         if (!opened.Ok()) {
             Lost(opened);
             return false;
@@ -265,8 +267,8 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, 
         return call.Call().Status();
     if (call.Vxi11()) {
         std::size_t written = 0;
-        const talvane_net::LinkResult linked =
-            descriptor->gateway.Write(descriptor->device, call.Settings(), bytes, call.TimeLeft(), written);
+        const talvane_net::LinkResult linked = descriptor->gateway.Write(descriptor->device, call.Settings(),
+                                                                         call.Names(), bytes, call.TimeLeft(), written);
         call.Call().Count(static_cast<long>(written));
         return call.Linked(linked, talvane_driver::kEnd);
     }
@@ -288,7 +290,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
     talvane_lan::Delivery delivery;
     if (call.Vxi11()) {
         const talvane_net::LinkResult linked =
-            descriptor->gateway.Read(descriptor->device, call.Settings(), static_cast<char*>(buffer),
+            descriptor->gateway.Read(descriptor->device, call.Settings(), call.Names(), static_cast<char*>(buffer),
                                      static_cast<std::size_t>(count), call.TimeLeft(), delivery);
         call.Call().Count(static_cast<long>(delivery.count));
         call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));

@@ -1,6 +1,8 @@
-// The LAN face's look-ups, one thread each, waited for until a deadline.
+// Look-ups of a peer's name, one thread each, waited for until a deadline.
 
 #include "Resolver.h"
+
+#include <Deadline.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -8,13 +10,9 @@
 #include <exception>
 #include <thread>
 
-namespace talvane_lan {
+namespace talvane_driver {
 
-using talvane_driver::Endpoint;
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
-
-// Shared by the face and the look-up's thread, which may outlive the call
+// Shared by the owner and the look-up's thread, which may outlive the call
 // that started it (and the Resolver, in a host's static destructors).
 struct Resolver::Job {
     Job(std::string name, unsigned short number) : host(std::move(name)), port(number) {}
@@ -87,4 +85,23 @@ void Resolver::Forget()
     m_job.reset();
 }
 
-}  // namespace talvane_lan
+SocketResult Connect(Resolver& names, const std::string& host, unsigned short port, long timeoutMs, Socket& socket)
+{
+    const Deadline time(timeoutMs);
+    std::vector<Endpoint> endpoints;
+    const SocketResult found = names.Resolve(host, port, time.LeftMs(), endpoints);
+    if (!found.Ok())
+        return found;
+    const SocketResult result = ConnectTo(endpoints, host, port, time.LeftMs(), socket);
+    if (!result.Ok())
+        names.Forget();
+    return result;
+}
+
+SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket)
+{
+    Resolver names;
+    return Connect(names, host, port, timeoutMs, socket);
+}
+
+}  // namespace talvane_driver
