@@ -171,6 +171,8 @@ int RunDemo(const DemoOptions& options)
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
+    // The plan's hold of the call gives way to a stop; the watch below sees it whole.
+    hooks.pass = GivingWayToStop(hooks.pass, &StopAsked);
     // With --profile the plan runs watched: its steps, the library's sleeps
     // and its holds go to the watch on the way.
     talvane_profile::PlanWatch watch(talvane_profile::PlanClock{

@@ -40,4 +40,9 @@ struct PlanOutcome {
 
 PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress);
 
+// pass in slices of at most sliceMs (0: whole), stopAsked looked at before each, so that
+// a hold of the call gives way to Ctrl-C or SIGTERM within a slice.
+std::function<void(unsigned long)> GivingWayToStop(std::function<void(unsigned long)> pass,
+                                                   std::function<bool()> stopAsked, unsigned long sliceMs = 100);
+
 }  // namespace talvane_cli
