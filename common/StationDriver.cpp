@@ -2,6 +2,8 @@
 
 #include "StationDriver.h"
 
+#include "DynamicLibrary.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -14,11 +16,9 @@ std::string StationDriverPath()
     char folder[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
-        return std::string(folder, length) + "\\GPIB-32.DLL";
-    return "GPIB-32.DLL";
-#else
-    return "libgpib.so.0";
+        return std::string(folder, length) + "\\" + DefaultDriverName();
 #endif
+    return DefaultDriverName();
 }
 
 }  // namespace talvane_driver
