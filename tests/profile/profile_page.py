@@ -1,7 +1,7 @@
 """The test-time profile pages, as a browser shows them.
 
 talvane demo --fast --profile runs the plan in virtual time on every
-scenario; each page's sums must be the plan's time on the bus clock to the
+scenario, and on two under status pacing; each page's sums must be the plan's time on the bus clock to the
 microsecond, lane by lane and in all, and every wait of the library in the
 bus transcript must stand in the page's list of waits once, in order, with
 its length, under a member of the library, as a settle or as a status wait
@@ -31,6 +31,11 @@ import tempfile
 
 SCENARIOS = ["normal", "slow", "no-call", "no-attach", "call-drop", "stuck-error-queue", "fetch-timeout",
              "no-edge"]
+# The runs whose pages are checked: every scenario, and under status pacing
+# (its waits in slices, each a status wait) a handset that answers and one
+# that never attaches.
+RUNS = [(scenario, []) for scenario in SCENARIOS] + [(scenario, ["--pace", "status"])
+                                                      for scenario in ("normal", "no-attach")]
 # What a page must not hold: anything that names a place to fetch from.
 FETCHING = ["http:", "https:", "//", "src=", "href=", "url(", "@import", "<script", "<link", "<iframe"]
 
@@ -218,9 +223,10 @@ def browse(chromium, page, work, *what):
 def main():
     program, chromium = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
-        for scenario in SCENARIOS:
+        for scenario, pace in RUNS:
             done = run([program, "demo", "--fast", "--scenario", scenario, "--profile", "run.html", "--trace",
-                        "run.transcript", "--json", "run.json", "--record", "run.trace"], work)
+                        "run.transcript", "--json", "run.json", "--record", "run.trace"] + pace, work)
+            scenario = " ".join([scenario] + pace)
             check(done.returncode in (0, 1), scenario + ": the demo ended with %d: %s" % (done.returncode, done.stderr))
             with open(os.path.join(work, "run.transcript")) as text:
                 transcript = text.read().splitlines()
@@ -253,8 +259,8 @@ def main():
         check(names == normal_steps, "the browser shows the steps %s" % names)
         shown = [row for row in sums if row[0][0] == "all"][0]
         check(int(shown[-1][1]["data-us"]) == normal_ms * 1000, "the browser shows another sum")
-    print("profile pages: %d scenarios, the browser's DOM holds %d steps and %d ms, no request left the page" %
-          (len(SCENARIOS), len(normal_steps), normal_ms))
+    print("profile pages: %d runs, the browser's DOM holds %d steps and %d ms, no request left the page" %
+          (len(RUNS), len(normal_steps), normal_ms))
 
 
 if __name__ == "__main__":
