@@ -42,9 +42,13 @@ SocketResult Resolver::Resolve(const std::string& host, unsigned short port, lon
             if (!job.ended.wait_until(lock, end, [&job] { return job.done; }))
                 return failed(job.host == host ? "no answer within the time-out"
                                                : "no answer within the time-out (" + job.host + " is looked up still)");
-            if (job.host == host && job.port == port) {
+            if (job.host == host) {
                 if (job.result.Ok()) {
-                    endpoints = job.endpoints;
+                    // The name's addresses serve every port: a gateway's
+                    // port mapper and its core channel are looked up once.
+                    endpoints.clear();
+                    for (const Endpoint& endpoint : job.endpoints)
+                        endpoints.push_back(AtPort(endpoint, port));
                     return job.result;
                 }
                 // A failure is not kept: the next call asks again.

@@ -5,10 +5,10 @@
 // so each look-up runs on a thread of its own and the call waits for it only
 // until its deadline; a call that finds a look-up under way waits for that one
 // rather than starting another, so that there is at most one for its owner
-// however many calls give up on it. The addresses found
-// are kept for the connects to the same host and port after it, until one of
-// those connects fails. The look-up itself is a function a test hands in
-// instead of the system's resolver.
+// however many calls give up on it. The addresses found are kept for the
+// connects to the same host after it, at whatever port, until one of those
+// connects fails. The look-up itself is a function a test hands in instead of
+// the system's resolver.
 
 #include "Socket.h"
 
@@ -26,7 +26,7 @@ class Resolver {
 public:
     explicit Resolver(HostLookup lookup = &LookUp);
 
-    // The addresses of the host and port, within the time-out; Failed, naming
+    // The addresses of the host at the port, within the time-out; Failed, naming
     // the host, when the look-up failed or did not end in time.
     SocketResult Resolve(const std::string& host, unsigned short port, long timeoutMs,
                          std::vector<Endpoint>& endpoints);

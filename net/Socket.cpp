@@ -13,7 +13,6 @@
 #else
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -28,6 +27,7 @@
 #include <Deadline.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace talvane_driver {
 namespace {
@@ -399,6 +399,23 @@ SocketResult LookUp(const std::string& host, unsigned short port, std::vector<En
                                      std::vector<unsigned char>(bytes, bytes + address->ai_addrlen)});
     }
     return result;
+}
+
+Endpoint AtPort(const Endpoint& endpoint, unsigned short port)
+{
+    Endpoint moved = endpoint;
+    if (moved.family == AF_INET && moved.address.size() >= sizeof(sockaddr_in)) {
+        sockaddr_in address{};
+        std::memcpy(&address, moved.address.data(), sizeof address);
+        address.sin_port = htons(port);
+        std::memcpy(moved.address.data(), &address, sizeof address);
+    } else if (moved.family == AF_INET6 && moved.address.size() >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 address{};
+        std::memcpy(&address, moved.address.data(), sizeof address);
+        address.sin6_port = htons(port);
+        std::memcpy(moved.address.data(), &address, sizeof address);
+    }
+    return moved;
 }
 
 SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string& host, unsigned short port,

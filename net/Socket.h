@@ -80,6 +80,8 @@ struct Endpoint {
 // resolver, which may take as long as it takes: a caller that has a time-out
 // runs it where it need not wait for it (the LAN face's Resolver).
 SocketResult LookUp(const std::string& host, unsigned short port, std::vector<Endpoint>& endpoints);
+// The same address at another TCP port.
+Endpoint AtPort(const Endpoint& endpoint, unsigned short port);
 
 // Connects to the first of the addresses that answers, within the time-out;
 // host and port name them in a message.

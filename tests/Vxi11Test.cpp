@@ -656,8 +656,9 @@ TEST(Vxi11Server, PassesOverARecordThatIsNoCallAndAnswersTheNextCall)
 }
 
 // A gateway's name that the name server does not answer: each Open fails at
-// its time-out, with one look-up under way for them all, and the link is
-// made once the answer comes.
+// its time-out, with one look-up under way for them all, and the links are
+// made once the answer comes, at the core port and through the port mapper,
+// without asking again.
 TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
 {
     RunningServer running;
@@ -683,6 +684,9 @@ TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
     EXPECT_EQ(held->asked, 1);
     held->answer.set_value();
     EXPECT_TRUE(link.Open(names, "gateway.lab", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
+    // The name's addresses serve the port mapper's port as well.
+    Vxi11Link mapped;
+    EXPECT_TRUE(mapped.Open(names, "gateway.lab", 0, "inst0", kLongMs, running.server.PortMapperPort()).Ok());
     EXPECT_EQ(held->asked, 1);
 }
 
