@@ -132,7 +132,7 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
 
 void AddServeCommand(CLI::App& app, Program& program)
 {
-    CLI::App* serve = app.add_subcommand("serve", "offer the simulated tester on a TCP port (SCPI raw socket or GPIB-Ethernet adapter)");
+    CLI::App* serve = app.add_subcommand("serve", "offer the simulated tester on a TCP port (SCPI raw socket, GPIB-Ethernet adapter or VXI-11 instrument)");
     serve->footer(
         "The simulated tester (the program's --scenario and --seed, --address its GPIB address, in real time\n"
         "unless --fast) on TCP, on 127.0.0.1 unless --listen names another address. At start one line on standard\n"

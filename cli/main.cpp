@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     AddReplayCommand(app, program);
     AddServeCommand(app, program);
     app.require_subcommand(1);
-    app.footer(ExitTable(ExitOf::Commands) + "talvane demo --help and talvane serve --help give their own.");
+    app.footer(ExitTable(ExitOf::Commands) + "demo, trace show, replay and serve give their own exit status in their --help.");
     ListProgramOptions(app);
 
     try {
