@@ -27,6 +27,11 @@ import tempfile
 MAY_USE = {
     "common": [],
     "net": ["common"],
+    # Serial lines (USB-serial GPIB controllers), beside the sockets.
+    "serial": ["common"],
+    # The results store: the record's schema over SQLite and PostgreSQL, the
+    # forward queue and the line's figures; nothing of the library or the faces.
+    "results": ["common", "include"],
     "include": [],
     # The library: its public headers and the base layer, nothing above.
     "src": ["include", "common"],
@@ -39,13 +44,13 @@ MAY_USE = {
     "drivers/simstation": ["common", "drivers/simbus", "sim/tester", "include", "drivers/simstation/include"],
     "drivers/trace": ["common"],
     "drivers/replay": ["common"],
-    "drivers/lan": ["common", "net"],
+    "drivers/lan": ["common", "net", "serial"],
     # A face's public header: what the program may include of it.
     "drivers/simstation/include": [],
     # The program: the public headers, the base layer, sockets and the faces'
     # public headers. The demo checks the library with its own numbers, so it
     # never reaches into src/.
-    "cli": ["include", "common", "net", "drivers/simstation/include"],
+    "cli": ["include", "common", "net", "serial", "results", "drivers/simstation/include"],
     "examples": ["include"],
     "python": ["include"],
     "tests": None,
