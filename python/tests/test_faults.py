@@ -68,11 +68,14 @@ def test_status_pacing_ends_the_call_set_up_sooner_with_the_same_outcome():
 
 
 def test_status_pacing_keeps_a_handset_that_never_answers_at_its_bound():
+    unpaced = run_json(PACED_CALL.format(scenario="no-call", pacing=0))
     paced = run_json(PACED_CALL.format(scenario="no-call", pacing="talvane.STATUS_PACING_MS"))
     assert paced["raised"] == "GSMWT4400::Func_GSM_Connect"
-    # The same 5.5 s of waiting, in 20 ms steps each with its status query;
-    # the tester's time to answer the queries comes on top.
-    assert paced["slept_ms"] == 5500
+    # The same 5.5 s wait on the bus clock, the tester's time to answer every
+    # query included: in 20 ms steps each with its status query, whose time
+    # comes out of the sleeps (the station face gives the library its clock).
+    assert paced["bus_ms"] == unpaced["bus_ms"]
+    assert paced["slept_ms"] < 5500
     assert paced["status_queries"] > 11
 
 
