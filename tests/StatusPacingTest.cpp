@@ -218,6 +218,40 @@ TEST_F(StatusPacing, DefaultIntervalIsTwentyMilliseconds)
     EXPECT_EQ(sleeps, expected);
 }
 
+unsigned long long StoppedClock(void* /*context*/) { return 1000000; }
+
+// A host whose clock does not move while the library sleeps (a sleep hook of
+// its own, and no clock hook to match): a paced wait still never sleeps
+// longer than its unpaced length, and a handset that never answers gets the
+// same sleeps as unpaced, in slices.
+TEST_F(StatusPacing, ClockThatStandsStillKeepsEachWaitToItsLength)
+{
+    sim::Scenario scenario;
+    ASSERT_TRUE(sim::ScenarioByName("no-call", scenario));
+    const std::vector<StepRun> plain = RunPlan(scenario, 0);
+    for (unsigned long interval : kIntervals) {
+        SCOPED_TRACE(IntervalName(interval));
+        simbus::Reset();
+        TalvaneSetStatusPacing(interval);
+        TalvaneSetClockHook(&StoppedClock, nullptr);
+        auto device = sim::AttachTester(scenario);
+        CGpibManager* manager = TalvaneCreateGpibManager();
+        {
+            GSMWT4400 gsm(manager);
+            for (std::size_t i = 0; i < 2; ++i)
+                Plan()[i].run(gsm);
+            Forget();
+            EXPECT_EQ(Plan()[2].run(gsm), "0");
+        }
+        TalvaneDestroyGpibManager(manager);
+        unsigned long slept = 0;
+        std::size_t queries = 0;
+        Tally(Transcript(), slept, queries);
+        EXPECT_EQ(slept, plain[2].slept);
+        EXPECT_GT(queries, plain[2].queries);
+    }
+}
+
 // Paced, a normal plan takes less bus time: the waits end once the handset is there.
 TEST_F(StatusPacing, NormalHandsetEndsTheWaitsEarly)
 {

@@ -5,6 +5,8 @@ talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
 talvane_add_test(NAME exchange_test STATIC SOURCES ExchangeTest.cpp)
+# The status poll's paced waits on a clock of the test's own.
+talvane_add_test(NAME status_poll_test STATIC SOURCES StatusPollTest.cpp)
 
 # The driver binding: each scenario in a process of its own.
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
