@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide seams of TalvaneDLL: where its sleeps go and how its one message
+// Process-wide seams of TalvaneDLL: where its sleeps go, the pacing of its
+// status waits and the clock they keep their budgets on, how its one message
 // box is shown, and the way a host obtains a manager for a GSMWT4400. Every
 // sleep of the library (200 ms around an open, status-poll waits, the waits
 // before measurements) is reported to the sleep hook once, with its length;

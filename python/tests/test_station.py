@@ -70,6 +70,6 @@ def test_a_serial_poll_gives_the_status_byte_and_none_only_where_no_device_is(st
     assert station.serial_poll(station.address) == 0x10
     assert station.device_clear() is True  # the held reply dropped
     assert station.serial_poll() == 0
-    empty = 9 if station.address != 9 else 10
-    assert station.serial_poll(empty) is None
-    assert station.device_clear(empty) is False
+    for empty in (0, 9 if station.address != 9 else 10):  # 0 is an address too, not "the tester's"
+        assert station.serial_poll(empty) is None
+        assert station.device_clear(empty) is False
