@@ -68,6 +68,9 @@ void CountedSleep(unsigned long milliseconds, int alertable, void* /*context*/)
     simbus::RecordSleep(milliseconds, alertable != 0);
 }
 
+// The bus clock, on which the library's paced waits keep their budgets.
+unsigned long long BusClock(void* /*context*/) { return simbus::Now() * 1000ULL; }
+
 double CpuSeconds()
 {
     rusage usage{};
@@ -343,6 +346,7 @@ int RunDemoPlanChild(const char* variant)
         return 1;
     setenv("TALVANE_GPIB_LIBRARY", TALVANE_SIMBUS_PATH, 1);
     TalvaneSetSleepHook(&CountedSleep, nullptr);
+    TalvaneSetClockHook(&BusClock, nullptr);
     kPlanVariants[which].setUp();
     // The plan in virtual time gives the tester's time: every wait of the
     // library and the plan, and what the tester takes over its messages and

@@ -280,7 +280,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
                      "write where the plan's time went to this file: one HTML page, a timeline per step and its sums");
     demo->add_option("--pace", options->pace,
                      "status: the library's status waits become polls of the tester's status every 20 ms (status:MS "
-                     "every MS ms) within the same ceilings: the same verdicts, sooner; settles stay")
+                     "every MS ms) within the same ceilings, their queries' time included: the same verdicts, "
+                     "sooner and never later on the tester's clock; settles stay")
         ->check(CLI::Validator(
             [](std::string& value) {
                 unsigned long interval = 0;

@@ -6,6 +6,7 @@
 #include <talvane/talvane_c.h>
 
 #include "BusTest.h"
+#include "Boundary.h"
 
 #include <climits>
 #include <cstring>
@@ -199,6 +200,8 @@ TEST_F(CApi, GetValWritesOnlyATableThatHoldsEveryField)
     const Row rows[] = {
         {"1,2,3", 3, 3}, {"1,2,3", 4, 3}, {"1,2,3", 2, 0}, {"1,2,3", 0, 0}, {"1,2,3", -1, 0},
         {"", 1, 1},      {",", 1, 0},     {",", 2, 2},     {nullptr, 4, 0},
+        // A table of no rows takes not even the one row of a text without a comma.
+        {"1", 0, 0},     {"", 0, 0},      {"1", -1, 0},    {"1", INT_MIN, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.text ? row.text : "(null)") + " into " + std::to_string(row.rowCount));
@@ -257,6 +260,16 @@ TEST_F(CApi, TextMembersCopyWithinTheSizeGiven)
     char empty[TALVANE_GSM_CMD_SIZE] = "untouched";
     EXPECT_TRUE(talvane_gsm_get_m_cmd(gsm, empty, sizeof empty));
     EXPECT_STREQ(empty, "");
+    // A C++ host that shares the driver may fill its command line to the
+    // last byte, with no NUL: a copy takes the whole of it and never more.
+    {
+        GSMWT4400& object = *talvane::capi::Object(gsm);
+        std::memset(object.m_szCmd, 'A', sizeof object.m_szCmd);
+        std::vector<char> text(TALVANE_GSM_CMD_SIZE + 2, '#');
+        EXPECT_TRUE(talvane_gsm_get_m_cmd(gsm, text.data(), static_cast<int>(text.size())));
+        EXPECT_EQ(std::string(text.data()), std::string(TALVANE_GSM_CMD_SIZE, 'A'));
+        std::memset(object.m_szCmd, 0, sizeof object.m_szCmd);
+    }
     talvane_tool_destroy(tool);
 }
 

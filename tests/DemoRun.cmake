@@ -8,8 +8,11 @@
 #         [-DEXPECT=key=state;...] [-DBOUNDS=key=most_ms;...] [-DPACE=<--pace value>] [-DEMULATOR=<wine>]
 #         -P DemoRun.cmake
 #
-# With PACE the plan runs once more under that status pacing, which must give
-# every measurement the same verdict.
+# With PACE (a --pace value, or a list of them) the plan runs once more under
+# each status pacing, which must give every measurement the same verdict and
+# take no more bus time (the record's tester_s) than the unpaced run; the
+# record of each is left as SCENARIO-paced-VALUE.json, the colon written as
+# an underscore.
 #
 # States are pass, fail, no result and not run (a blank is written as an
 # underscore here): the record's result, or for a failed one without a value
@@ -139,19 +142,31 @@ foreach(entry IN LISTS BOUNDS)
 endforeach()
 
 if(DEFINED PACE)
-  set(paced_file ${WORK_DIR}/${SCENARIO}-paced.json)
-  file(REMOVE ${paced_file})
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} demo --fast --scenario ${SCENARIO} --pace ${PACE} --json ${paced_file}
-    RESULT_VARIABLE paced_status OUTPUT_VARIABLE paced_output ERROR_VARIABLE paced_errors TIMEOUT 120)
-  if(NOT paced_status STREQUAL status)
-    message(FATAL_ERROR "paced (${PACE}) the demo exited with ${paced_status}, unpaced ${status}:\n${paced_output}${paced_errors}")
-  endif()
-  file(READ ${paced_file} paced_text)
-  foreach(key IN LISTS seen)
-    list(FIND seen ${key} i)
-    state_of("${paced_text}" ${i} paced_state)
-    if(NOT paced_state STREQUAL state_${key})
-      message(FATAL_ERROR "${key}: ${paced_state} paced (${PACE}), ${state_${key}} unpaced")
+  string(JSON unpaced_seconds GET "${text}" tester_s)
+  milliseconds_of(${unpaced_seconds} unpaced_ms)
+  foreach(pace IN LISTS PACE)
+    string(REPLACE ":" "_" pace_name "${pace}")
+    set(paced_file ${WORK_DIR}/${SCENARIO}-paced-${pace_name}.json)
+    file(REMOVE ${paced_file})
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} demo --fast --scenario ${SCENARIO} --pace ${pace} --json ${paced_file}
+      RESULT_VARIABLE paced_status OUTPUT_VARIABLE paced_output ERROR_VARIABLE paced_errors TIMEOUT 120)
+    if(NOT paced_status STREQUAL status)
+      message(FATAL_ERROR "paced (${pace}) the demo exited with ${paced_status}, unpaced ${status}:\n${paced_output}${paced_errors}")
+    endif()
+    file(READ ${paced_file} paced_text)
+    foreach(key IN LISTS seen)
+      list(FIND seen ${key} i)
+      state_of("${paced_text}" ${i} paced_state)
+      if(NOT paced_state STREQUAL state_${key})
+        message(FATAL_ERROR "${key}: ${paced_state} paced (${pace}), ${state_${key}} unpaced")
+      endif()
+    endforeach()
+    # A paced wait is a budget on the station's clock: it never costs bus time.
+    string(JSON paced_seconds GET "${paced_text}" tester_s)
+    milliseconds_of(${paced_seconds} paced_ms)
+    message("${SCENARIO}: ${paced_ms} ms of bus time paced (${pace}), ${unpaced_ms} ms unpaced")
+    if(paced_ms GREATER unpaced_ms)
+      message(FATAL_ERROR "paced (${pace}) the run took ${paced_ms} ms of bus time, unpaced ${unpaced_ms} ms")
     endif()
   endforeach()
 endif()

@@ -5,6 +5,8 @@ talvane_add_test(NAME strings_test STATIC SOURCES StringsTest.cpp)
 talvane_add_test(NAME flat_test SOURCES FlatTest.cpp)
 talvane_add_test(NAME parse_test STATIC SOURCES ParseTest.cpp)
 talvane_add_test(NAME exchange_test STATIC SOURCES ExchangeTest.cpp)
+# The status poll's paced waits on a clock of the test's own.
+talvane_add_test(NAME status_poll_test STATIC SOURCES StatusPollTest.cpp)
 
 # The driver binding: each scenario in a process of its own.
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
@@ -226,6 +228,12 @@ if(TARGET talvane)
   talvane_demo_test(no-edge 1 -DEXPECTED_FAILED=15
     "-DEXPECT=edge_option=fail;generator_setup=pass;tx_power_pcl_5=pass;call_connected=pass;attached=fail;evm_rms=not_run")
   talvane_demo_test(no-board 2 "-DEXPECT=connect=fail" "-DEXPECTED_OUTPUT=NOT DONE")
+  # Every scenario the station lists, paced at 1, 20 and 200 ms: the same
+  # verdicts in no more bus time than unpaced.
+  add_test(NAME demo_pacing_every_scenario COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-pacing -DDEMO_RUN=${CMAKE_CURRENT_SOURCE_DIR}/DemoRun.cmake
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoPacing.cmake)
+  set_tests_properties(demo_pacing_every_scenario PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   # A results file that cannot be written is found before the run: nothing is printed of a plan.
   talvane_cli_error_test(demo_checks_the_json_path_first 2

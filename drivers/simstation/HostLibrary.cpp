@@ -6,10 +6,14 @@
 
 namespace simstation {
 
-SleepHookSetter FindSleepHookSetter()
-{
-    void* symbol = talvane_driver::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", "TalvaneSetSleepHook");
-    return reinterpret_cast<SleepHookSetter>(symbol);
-}
+namespace {
+
+void* FindInLibrary(const char* name) { return talvane_driver::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", name); }
+
+}  // namespace
+
+SleepHookSetter FindSleepHookSetter() { return reinterpret_cast<SleepHookSetter>(FindInLibrary("TalvaneSetSleepHook")); }
+
+ClockHookSetter FindClockHookSetter() { return reinterpret_cast<ClockHookSetter>(FindInLibrary("TalvaneSetClockHook")); }
 
 }  // namespace simstation

@@ -43,6 +43,8 @@ void BusSleep(unsigned long milliseconds, int alertable, void* /*context*/)
     simbus::RecordSleep(milliseconds, alertable != 0);
 }
 
+unsigned long long BusClock(void* /*context*/) { return simbus::Now() * 1000ULL; }
+
 bool Start(Station& station)
 {
     Settings settings;
@@ -59,10 +61,14 @@ bool Start(Station& station)
     simbus::KeepTranscriptBytes(kTranscriptBytes);
     simbus::UseRealTime(!settings.virtualTime);
     // In virtual time the library's sleeps move the bus clock instead of
-    // passing; this replaces a sleep hook that the host set itself.
-    if (settings.virtualTime)
+    // passing, and its paced status waits read that clock; this replaces a
+    // sleep hook and a clock hook that the host set itself.
+    if (settings.virtualTime) {
         if (const SleepHookSetter setter = FindSleepHookSetter())
             setter(&BusSleep, nullptr);
+        if (const ClockHookSetter setter = FindClockHookSetter())
+            setter(&BusClock, nullptr);
+    }
     station.tester = sim::AttachTester(settings.scenario, settings.address);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide seams of TalvaneDLL: where its sleeps go and how its one message
+// Process-wide seams of TalvaneDLL: where its sleeps go, the pacing of its
+// status waits and the clock they keep their budgets on, how its one message
 // box is shown, and the way a host obtains a manager for a GSMWT4400. Every
 // sleep of the library (200 ms around an open, status-poll waits, the waits
 // before measurements) is reported to the sleep hook once, with its length;
@@ -21,19 +22,30 @@ TALVANE_API void TalvaneSetSleepHook(TalvaneSleepHook hook, void* context);
 /* Status pacing. Every status wait of the library (the wait before a status
    poll and the pause between its passes: 500 ms in call set-up, 1000 ms in
    the attach and transfer checks, 100 ms elsewhere) is one sleep while pacing
-   is off, as it is at load. With an interval, each such wait becomes sleeps of
-   that interval, each followed by a status query, adding up to the same wait:
-   it ends at the first status that ends it unpaced, with the same result, and
-   blocks no longer; the tester sees more status queries. The wait after a
-   transfer's mode line ends early only on the status the line brings about
-   (the transfer running or stopped), since an attached handset is accepted
-   before its transfer runs. A wait no longer
-   than the interval stays one sleep. Settles (fixed waits not followed by a
-   status poll, such as the 150 ms before a power reading) never change.
-   0: off. TALVANE_STATUS_PACING_DEFAULT: 20 ms. Process-wide, like the sleep
-   hook; the sleeps still go through it. */
+   is off, as it is at load. With an interval, each such wait becomes a budget
+   on the clock (the clock hook below): sleeps of that interval, each followed
+   by a status query, for as long as another slice and its query fit within
+   the wait's length, then one sleep to its end. The queries' bus time is
+   spent from the budget, so the wait, and the query that follows it, end no
+   later on the clock than unpaced; it ends at the first status that ends it
+   unpaced, with the same result; the tester sees more status queries. The
+   wait after a transfer's mode line ends early only on the status the line
+   brings about (the transfer running or stopped), since an attached handset
+   is accepted before its transfer runs. A wait no longer than the interval
+   stays one sleep. Settles (fixed waits not followed by a status poll, such
+   as the 150 ms before a power reading) never change. 0: off.
+   TALVANE_STATUS_PACING_DEFAULT: 20 ms. Process-wide, like the sleep hook;
+   the sleeps still go through it. */
 #define TALVANE_STATUS_PACING_DEFAULT ((unsigned long)-1)
 TALVANE_API void TalvaneSetStatusPacing(unsigned long interval_ms);
+
+/* The clock a paced status wait keeps its budget on, where a host's sleep
+   hook makes time pass other than on the host's clock (the simulated station
+   face installs it in virtual time, beside its sleep hook). Read only while
+   status pacing is on; it changes no byte on the bus and no sleep's length. */
+typedef unsigned long long (*TalvaneClockHook)(void* context); /* microseconds on the station's clock */
+/* null: the host's steady clock */
+TALVANE_API void TalvaneSetClockHook(TalvaneClockHook hook, void* context);
 
 typedef int (*TalvaneMessageBoxHook)(const char* text, void* context); /* returns 1 (OK) */
 /* null: the text and a line feed on standard error, result 1 */

@@ -26,6 +26,7 @@ import ctypes
 PIECE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SLEEP_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 MESSAGE_BOX_HOOK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
+CLOCK_HOOK = ctypes.CFUNCTYPE(ctypes.c_ulonglong, ctypes.c_void_p)
 LINE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SCENARIO_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)
 
@@ -74,6 +75,7 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'TalvaneSetSleepHook': ('void', ('TalvaneSleepHook', 'void*')),
     'TalvaneSetMessageBoxHook': ('void', ('TalvaneMessageBoxHook', 'void*')),
     'TalvaneSetStatusPacing': ('void', ('unsigned long',)),
+    'TalvaneSetClockHook': ('void', ('TalvaneClockHook', 'void*')),
     'TalvaneCreateGpibManager': ('CGpibManager*', ()),
     'TalvaneDestroyGpibManager': ('void', ('CGpibManager*',)),
     'talvane_tool_create': ('talvane_tool*', ()),
@@ -673,6 +675,7 @@ CTYPES: dict[str, object] = {
     "talvane_piece_callback": PIECE_CALLBACK,
     "TalvaneSleepHook": SLEEP_HOOK,
     "TalvaneMessageBoxHook": MESSAGE_BOX_HOOK,
+    "TalvaneClockHook": CLOCK_HOOK,
     "TalvaneSimLineSink": LINE_SINK,
     "TalvaneSimScenarioSink": SCENARIO_SINK,
     **{handle: ctypes.c_void_p for handle in _HANDLES},

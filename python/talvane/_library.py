@@ -12,6 +12,7 @@ The library is looked for, in this order:
 from __future__ import annotations
 
 import ctypes
+import operator
 import os
 import sys
 import threading
@@ -53,12 +54,17 @@ _TEXTS = ("const char*",)
 
 
 def checked_argument(name: str, ctype: str, value: Any) -> Any:
-    """value as the C parameter of type ctype takes it: an integer outside
-    its type's range, or a text holding a NUL (which would end it early),
-    raises ValueError."""
+    """value as the C parameter of type ctype takes it: for an integer type
+    a whole number (an int, or what has __index__), never True or False nor
+    a float or a text, else TypeError; an integer outside its type's range,
+    or a text holding a NUL (which would end it early), raises ValueError."""
     bounds = _INT_RANGES.get(ctype)
-    if bounds is not None and isinstance(value, int) and not bounds[0] <= value <= bounds[1]:
-        raise ValueError(f"{name}: {value} is outside the range of a C {ctype} ({bounds[0]} to {bounds[1]})")
+    if bounds is not None:
+        if isinstance(value, bool) or not hasattr(type(value), "__index__"):
+            raise TypeError(f"{name}: {value!r} is not a whole number for a C {ctype}")
+        value = operator.index(value)
+        if not bounds[0] <= value <= bounds[1]:
+            raise ValueError(f"{name}: {value} is outside the range of a C {ctype} ({bounds[0]} to {bounds[1]})")
     if ctype in _TEXTS and isinstance(value, bytes) and b"\0" in value:
         raise ValueError(f"{name}: a text holding a NUL byte would be cut there")
     return value
@@ -74,8 +80,8 @@ class Function:
         self._parameters = parameters
 
     def __call__(self, *args: Any) -> Any:
-        for ctype, value in zip(self._parameters, args):
-            checked_argument(self.name, ctype, value)
+        args = tuple(checked_argument(self.name, ctype, value) for ctype, value in zip(self._parameters, args)) + \
+            args[len(self._parameters):]
         with LOCK:
             return self._function(*args)
 

@@ -195,13 +195,16 @@ STATUS_PACING_MS = 20  # the library's short interval (TALVANE_STATUS_PACING_DEF
 def set_status_pacing(interval_ms: int | None = STATUS_PACING_MS) -> None:
     """Paces the library's status waits (TalvaneSetStatusPacing): each wait
     before or between the passes of a status poll becomes short waits of
-    interval_ms, each followed by a status query, so that it ends soon after
-    the handset's state has changed; the result and the longest wait stay as
-    they are, the tester sees more status queries. 0 or None: off, as at
-    load (one sleep per wait). Process-wide, like the sleep hook."""
-    if interval_ms is not None and interval_ms < 0:
-        raise ValueError("set_status_pacing: interval_ms is a number of milliseconds, 0 or more")
-    _flat("TalvaneSetStatusPacing", interval_ms or 0)
+    interval_ms, each followed by a status query, within a budget of the
+    wait's length on the station's clock, so that it ends soon after the
+    handset's state has changed and never later than unpaced, its queries'
+    time included; the result stays as it is, the tester sees more status
+    queries. 0 or None: off, as at load (one sleep per wait). A whole number
+    of milliseconds: True, a float or a text raises TypeError, a negative
+    number ValueError. Process-wide, like the sleep hook."""
+    if interval_ms is None:
+        interval_ms = 0
+    _flat("TalvaneSetStatusPacing", interval_ms)
 
 
 class Manager(Handle):

@@ -68,16 +68,48 @@ def test_status_pacing_ends_the_call_set_up_sooner_with_the_same_outcome():
 
 
 def test_status_pacing_keeps_a_handset_that_never_answers_at_its_bound():
+    unpaced = run_json(PACED_CALL.format(scenario="no-call", pacing=0))
     paced = run_json(PACED_CALL.format(scenario="no-call", pacing="talvane.STATUS_PACING_MS"))
     assert paced["raised"] == "GSMWT4400::Func_GSM_Connect"
-    # The same 5.5 s of waiting, in 20 ms steps each with its status query;
-    # the tester's time to answer the queries comes on top.
-    assert paced["slept_ms"] == 5500
+    # The same 5.5 s wait on the bus clock, the tester's time to answer every
+    # query included: in 20 ms steps each with its status query, whose time
+    # comes out of the sleeps (the station face gives the library its clock).
+    assert paced["bus_ms"] == unpaced["bus_ms"]
+    assert paced["slept_ms"] < 5500
     assert paced["status_queries"] > 11
 
 
-def test_status_pacing_refuses_a_negative_interval():
+def test_status_pacing_refuses_what_is_not_a_whole_number_of_milliseconds():
     import pytest
     import talvane
-    with pytest.raises(ValueError):
-        talvane.set_status_pacing(-1)
+    refused = [(-1, ValueError), (2**64, ValueError), (float("nan"), TypeError), (float("inf"), TypeError),
+               (0.5, TypeError), (1e12, TypeError), (20.0, TypeError), ("20", TypeError), (True, TypeError),
+               (False, TypeError), (b"20", TypeError)]
+    for value, error in refused:
+        with pytest.raises(error):
+            talvane.set_status_pacing(value)
+    talvane.set_status_pacing(None)  # off, as 0 is
+
+
+def test_none_turns_pacing_off_and_a_refused_interval_leaves_it_so():
+    outcome = run_json("""
+        import json, talvane
+        talvane.set_status_pacing(20)
+        talvane.set_status_pacing(None)
+        refused = []
+        for value in (True, 1.0, float("nan"), "1"):
+            try:
+                talvane.set_status_pacing(value)
+            except (TypeError, ValueError) as error:
+                refused.append(type(error).__name__)
+        with talvane.simulated_station("no-call") as station, talvane.Gsm() as gsm:
+            gsm.connect()
+            gsm.set_instrument_sys(talvane.System.GSM_9001800, 62, -60.0)
+            try:
+                gsm.gsm_connect()
+            except talvane.TalvaneError:
+                pass
+            queries = station.transcript().count('ibwrt 1 ":STAT:OPER:SIGN:COND?"')
+        print(json.dumps({"refused": refused, "queries": queries}))
+    """)
+    assert outcome == {"refused": ["TypeError"] * 4, "queries": 11}  # unpaced: one query a wait

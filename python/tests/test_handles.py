@@ -60,22 +60,29 @@ def _set(obj, name, value):
     setattr(obj, name, value)
 
 
-@pytest.mark.parametrize("what, action", [
-    ("int one past its top", lambda t, g, s, x: _set(t, "tx_level_burst", 2**32 + 7)),
-    ("int one below its bottom", lambda t, g, s, x: _set(g, "meas_slot", -2**31 - 1)),
-    ("unsigned int below 0", lambda t, g, s, x: t.gsm_band_set(-1)),
-    ("unsigned int past its top", lambda t, g, s, x: t.set_rf_band(2**32)),
-    ("a negative time on the bus clock", lambda t, g, s, x: s.pass_time(-1)),
-    ("a level out of a long's range", lambda t, g, s, x: s.handset_level(2**64)),
-    ("a NUL in a tool's line", lambda t, g, s, x: t.sys_write("*IDN?\0:SYST:ERR?")),
-    ("a NUL in a flat line", lambda t, g, s, x: x.write("*RST\0")),
-    ("a NUL in a band name", lambda t, g, s, x: g.ptband("PCS\0")),
+@pytest.mark.parametrize("what, error, action", [
+    ("int one past its top", ValueError, lambda t, g, s, x: _set(t, "tx_level_burst", 2**32 + 7)),
+    ("int one below its bottom", ValueError, lambda t, g, s, x: _set(g, "meas_slot", -2**31 - 1)),
+    ("unsigned int below 0", ValueError, lambda t, g, s, x: t.gsm_band_set(-1)),
+    ("unsigned int past its top", ValueError, lambda t, g, s, x: t.set_rf_band(2**32)),
+    ("a negative time on the bus clock", ValueError, lambda t, g, s, x: s.pass_time(-1)),
+    ("a level out of a long's range", ValueError, lambda t, g, s, x: s.handset_level(2**64)),
+    ("a NUL in a tool's line", ValueError, lambda t, g, s, x: t.sys_write("*IDN?\0:SYST:ERR?")),
+    ("a NUL in a flat line", ValueError, lambda t, g, s, x: x.write("*RST\0")),
+    ("a NUL in a band name", ValueError, lambda t, g, s, x: g.ptband("PCS\0")),
+    # An integer parameter takes a whole number only: not a truth value, a float or a text.
+    ("True for an int", TypeError, lambda t, g, s, x: _set(t, "tx_level_burst", True)),
+    ("a float for an int", TypeError, lambda t, g, s, x: _set(g, "meas_slot", 3.0)),
+    ("a text for an unsigned int", TypeError, lambda t, g, s, x: t.set_rf_band("1")),
+    ("False for an unsigned int", TypeError, lambda t, g, s, x: t.gsm_band_set(False)),
+    ("a float for the bus clock", TypeError, lambda t, g, s, x: s.pass_time(0.5)),
+    ("NaN for a long", TypeError, lambda t, g, s, x: s.handset_level(float("nan"))),
 ])
-def test_a_value_that_does_not_fit_raises_and_reaches_nothing(tool, station, what, action):
+def test_a_value_that_does_not_fit_raises_and_reaches_nothing(tool, station, what, error, action):
     gsm = talvane.Gsm()
     tester = talvane.Tester()
     before = (tool.tx_level_burst, gsm.meas_slot, tool.rf_band, station.now_ms(), len(station.transcript()))
-    with pytest.raises(ValueError):
+    with pytest.raises(error):
         action(tool, gsm, station, tester)
     assert (tool.tx_level_burst, gsm.meas_slot, tool.rf_band, station.now_ms(), len(station.transcript())) == before
     gsm.close()

@@ -60,3 +60,16 @@ def test_settings_that_do_not_fit_raise_and_say_why(arguments, said):
 def test_scenarios_lists_the_faults():
     names = talvane.scenarios()
     assert {"normal", "no-call", "call-drop", "no-attach"} <= set(names)
+
+
+def test_a_serial_poll_gives_the_status_byte_and_none_only_where_no_device_is(station, tester):
+    tester.query("*IDN?")
+    assert station.serial_poll() == 0  # a status: nothing held, no error queued
+    tester.write("*IDN?")
+    assert station.serial_poll() == 0x10  # MAV while the reply is held
+    assert station.serial_poll(station.address) == 0x10
+    assert station.device_clear() is True  # the held reply dropped
+    assert station.serial_poll() == 0
+    for empty in (0, 9 if station.address != 9 else 10):  # 0 is an address too, not "the tester's"
+        assert station.serial_poll(empty) is None
+        assert station.device_clear(empty) is False

@@ -22,6 +22,26 @@ StatusReading ReadStatus(const Link& link, const StatusPoll& poll, char* reply, 
     return {true, StatusValue(reply)};
 }
 
+// Microseconds on the pacing clock since start.
+unsigned long long Since(unsigned long long start)
+{
+    const unsigned long long now = PacingClockUs();
+    return now > start ? now - start : 0;
+}
+
+// A status query of the poll; under pacing timed on the pacing clock, so that
+// the paced waits after it know what each query of theirs costs.
+StatusReading TimedReadStatus(const Link& link, const StatusPoll& poll, char* reply, int readCount)
+{
+    if (StatusPacingMs() == 0)
+        return ReadStatus(link, poll, reply, readCount);
+    const unsigned long long start = PacingClockUs();
+    const StatusReading reading = ReadStatus(link, poll, reply, readCount);
+    if (reading.answered)
+        NoteStatusTurnaround(Since(start));
+    return reading;
+}
+
 void Pause(const StatusPoll& poll, unsigned long milliseconds)
 {
     if (poll.alertable)
@@ -30,11 +50,15 @@ void Pause(const StatusPoll& poll, unsigned long milliseconds)
         Sleep(milliseconds);
 }
 
-// One wait of the poll. Paced, it is slices of the pacing interval that add
-// up to the wait, a status query after each but the last; the first reply
-// that ends takes, or the first query that fails, ends the wait early and
-// stands for the query that would follow it. True, with that reading, when it
-// did.
+// One wait of the poll, before the query that follows it. Paced, it is a
+// budget of the wait's length on the pacing clock: a slice of the pacing
+// interval and a status query after it, for as long as another slice and a
+// query of the last turnaround fit within what is left, then one sleep to the
+// budget's end (never past the wait's length in sleeps, whatever the clock
+// says), so that the query after the wait ends when it would unpaced. The
+// first reply that ends takes, or the first query that fails, ends the wait
+// early and stands for the query that would follow it. True, with that
+// reading, when it did.
 bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, bool paced, bool (*ends)(int status),
           char* reply, int readCount, StatusReading& early)
 {
@@ -43,15 +67,24 @@ bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, 
         Pause(poll, milliseconds);
         return false;
     }
-    unsigned long left = milliseconds;
-    for (; left > slice; left -= slice) {
+    const unsigned long long budget = milliseconds * 1000ULL;
+    const unsigned long long start = PacingClockUs();
+    unsigned long long slept = 0;
+    for (;;) {
+        const unsigned long long elapsed = Since(start);
+        const unsigned long long spent = elapsed > slept ? elapsed : slept;
+        const unsigned long long left = budget > spent ? budget - spent : 0;
+        if (left <= slice * 1000ULL + StatusTurnaroundUs()) {
+            if (left >= 1000)
+                Pause(poll, static_cast<unsigned long>(left / 1000));
+            return false;
+        }
         Pause(poll, slice);
-        early = ReadStatus(link, poll, reply, readCount);
+        slept += slice * 1000ULL;
+        early = TimedReadStatus(link, poll, reply, readCount);
         if (!early.answered || ends(early.status))
             return true;
     }
-    Pause(poll, left);
-    return false;
 }
 
 // The lead-in waits and the first query.
@@ -62,7 +95,7 @@ StatusReading FirstReading(const Link& link, const StatusPoll& poll, char* reply
     for (int wait = 0; wait < poll.leadIns; ++wait)
         if (Wait(link, poll, poll.leadInMs, true, ends, reply, readCount, early))
             return early;
-    return ReadStatus(link, poll, reply, readCount);
+    return TimedReadStatus(link, poll, reply, readCount);
 }
 
 }  // namespace
@@ -87,7 +120,7 @@ PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, in
             Wait(link, poll, poll.pauseMs, pass < poll.passes, poll.accepts, reply, readCount, early))
             reading = early;
         else
-            reading = ReadStatus(link, poll, reply, readCount);
+            reading = TimedReadStatus(link, poll, reply, readCount);
         if (!reading.answered && poll.failedQueryEnds)
             return PollOutcome::QueryFailed;
         if (pass == poll.passes)

@@ -6,9 +6,11 @@
 //   StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500)
 //       .QueryingAfterLastPass().EndingOnFailedQuery()
 // Its waits (the lead-in before the first query, the pause between passes)
-// are each one sleep, or, with the host's status pacing on, a status query
-// after every slice of the pacing interval within the same wait, so that a
-// status the tester already shows ends the wait early (see StatusPacing.h).
+// are each one sleep, or, with the host's status pacing on, a budget of the
+// same length on the pacing clock, spent in slices of the pacing interval each
+// with a status query, so that a status the tester already shows ends the
+// wait early and the wait, its queries' bus time included, ends no later than
+// unpaced (see StatusPacing.h).
 
 #include "Link.h"
 

@@ -7,6 +7,8 @@ void RecordSleep(unsigned long milliseconds, int alertable, void* /*context*/)
     simbus::RecordSleep(milliseconds, alertable != 0);
 }
 
+unsigned long long BusClock(void* /*context*/) { return simbus::Now() * 1000ULL; }
+
 int RecordMessageBox(const char* text, void* /*context*/)
 {
     simbus::Note("msgbox " + simbus::Quote(text));
@@ -17,6 +19,7 @@ void BusTest::SetUp()
 {
     simbus::Reset();
     TalvaneSetSleepHook(&RecordSleep, nullptr);
+    TalvaneSetClockHook(&BusClock, nullptr);
     TalvaneSetMessageBoxHook(&RecordMessageBox, nullptr);
     tester = simbus::AttachScripted(4);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of every bus test: a fresh simulated bus with a scripted tester
 // at address 4, the library's sleeps and message boxes recorded into the bus
-// transcript in virtual time, and a readable view of that transcript.
+// transcript in virtual time, the library's clock the bus clock, and a
+// readable view of that transcript.
 
 #include <talvane/Hooks.h>
 
@@ -18,6 +19,8 @@ namespace talvane_test {
 
 void RecordSleep(unsigned long milliseconds, int alertable, void* context);
 int RecordMessageBox(const char* text, void* context);
+// The bus clock in microseconds, as the library's clock hook.
+unsigned long long BusClock(void* context);
 
 class BusTest : public ::testing::Test {
 protected:
