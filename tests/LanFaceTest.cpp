@@ -219,6 +219,22 @@ TEST_F(LanFace, PrologixAddressesTheAdapterOnlyWhenTheDeviceChanges)
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 
+TEST_F(LanFace, PrologixAddressesEachSecondaryAddressOfADeviceOnItsOwn)
+{
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int lowest = Open(7, 96);
+    const int highest = Open(7, 126);
+    const int primary = Open(7);
+    Write(lowest, "A");
+    Write(highest, "B");
+    Write(primary, "C");
+    Write(lowest, "D");
+    EXPECT_FALSE(Failed());
+    const std::string wire = kSetUp + "++addr 7 96\nA\n++addr 7 126\nB\n++addr 7\nC\n++addr 7 96\nD\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
 struct PartCase {
     long count;
     std::string bytes;
