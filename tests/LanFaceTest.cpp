@@ -209,29 +209,19 @@ TEST_F(LanFace, PrologixAddressesTheAdapterOnlyWhenTheDeviceChanges)
     const int tester = Open(4);
     const int other = Open(7, 96);
     const int again = Open(4);
+    const int highest = Open(7, 126);  // the same primary: each secondary is its own device
+    const int primary = Open(7);
     Write(tester, "A");
     Write(tester, "B");
     Write(other, "C");
     Write(again, "D");
     Write(tester, "E");
+    Write(highest, "F");
+    Write(primary, "G");
+    Write(other, "H");
     EXPECT_FALSE(Failed());
-    const std::string wire = kSetUp + "++addr 4\nA\nB\n++addr 7 96\nC\n++addr 4\nD\nE\n";
-    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
-}
-
-TEST_F(LanFace, PrologixAddressesEachSecondaryAddressOfADeviceOnItsOwn)
-{
-    FakeAdapter adapter(true);
-    SetVariable("TALVANE_LAN_HOST", adapter.Address());
-    const int lowest = Open(7, 96);
-    const int highest = Open(7, 126);
-    const int primary = Open(7);
-    Write(lowest, "A");
-    Write(highest, "B");
-    Write(primary, "C");
-    Write(lowest, "D");
-    EXPECT_FALSE(Failed());
-    const std::string wire = kSetUp + "++addr 7 96\nA\n++addr 7 126\nB\n++addr 7\nC\n++addr 7 96\nD\n";
+    const std::string wire =
+        kSetUp + "++addr 4\nA\nB\n++addr 7 96\nC\n++addr 4\nD\nE\n++addr 7 126\nF\n++addr 7\nG\n++addr 7 96\nH\n";
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 
