@@ -121,6 +121,15 @@ protected:
         return ud;
     }
 
+    // The tester at 4 behind the adapter, in the protocol, with one reply queued.
+    int OpenWithReply(FakeAdapter& adapter, const char* protocol, const std::string& reply)
+    {
+        adapter.Queue(reply);
+        SetVariable("TALVANE_LAN_PROTOCOL", protocol);
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        return Open(4);
+    }
+
     int Write(int ud, const std::string& bytes) { return face.ibwrt(ud, bytes.data(), static_cast<long>(bytes.size())); }
 
     // What a read put in the buffer, by ibcntl.
@@ -455,15 +464,58 @@ struct ProtocolCase {
 
 const ProtocolCase kProtocols[] = {{"prologix", true}, {"raw", false}};
 
+TEST_F(LanFace, WriteAndReadOfNoBytesCompleteWithNothingOnTheWireAndAWriteEndsWithEnd)
+{
+    for (const ProtocolCase& c : kProtocols) {
+        SCOPED_TRACE(c.protocol);
+        FakeAdapter adapter(c.prologix);
+        const int ud = OpenWithReply(adapter, c.protocol, "TALVANE\n");
+        char buffer[4] = {'#', '#', '#', '#'};
+        EXPECT_EQ(face.ibwrt(ud, "X", 0) & (kErr | kCmpl | kEnd), kCmpl | kEnd) << "as on the simulated bus";
+        EXPECT_EQ(*face.ibcntl, 0);
+        EXPECT_EQ(face.ibrd(ud, buffer, 0) & (kErr | kCmpl | kEnd), kCmpl);
+        EXPECT_EQ(*face.ibcntl, 0);
+        EXPECT_EQ(std::string(buffer, 4), "####");
+        EXPECT_EQ(Write(ud, "*IDN?") & (kErr | kCmpl | kEnd), kCmpl | kEnd) << "EOI went with the last byte";
+        EXPECT_EQ(*face.ibcntl, 5);
+        EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+        EXPECT_TRUE(Ended());
+        // Neither call of no bytes asked the adapter for anything.
+        const std::string wire = c.prologix ? kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n" : "*IDN?\n";
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        face.ibonl(ud, 0);  // the next case connects with its own settings
+    }
+}
+
+TEST_F(LanFace, ConnectionKeepsTheSettingsItWasMadeWithUntilItCloses)
+{
+    FakeAdapter adapter(true);
+    adapter.Queue("TALVANE\n");
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = face.ibdev(0, 4, 0, k10s, 1, 0);
+    ASSERT_EQ(Write(ud, "*IDN?") & kErr, 0);
+    // Settings that would not fit, and another protocol, while it is open.
+    SetVariable("TALVANE_LAN_HOST", "");
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(Write(ud, "*RST") & kErr, 0);
+    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n*RST\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire) << "still the adapter's protocol";
+    EXPECT_EQ(face.ibonl(ud, 0) & kErr, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(face.ibdev(0, 4, 0, k10s, 1, 0), -1) << "the next connect reads the settings again";
+    EXPECT_EQ(Error(), EDVR);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(adapter.Connections(), 1u);
+}
+
 TEST_F(LanFace, ReadOfFewerBytesThanTheReplyFillsOnlyItsCountAndTheNextReadTakesTheRestWithEnd)
 {
     for (const ProtocolCase& c : kProtocols) {
         SCOPED_TRACE(c.protocol);
         FakeAdapter adapter(c.prologix);
-        adapter.Queue("ABC\n");
-        SetVariable("TALVANE_LAN_PROTOCOL", c.protocol);
-        SetVariable("TALVANE_LAN_HOST", adapter.Address());
-        const int ud = Open(4);
+        const int ud = OpenWithReply(adapter, c.protocol, "ABC\n");
         Write(ud, "Q?");
         char buffer[4] = {'-', '-', '-', '#'};
         face.ibrd(ud, buffer, 3);
