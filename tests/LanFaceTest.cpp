@@ -554,24 +554,62 @@ TEST_F(LanFace, PrologixDropsTheLinesOfAReplyBeyondTheOneReadSoThatEachReplyAnsw
     }
 }
 
+struct CutCase {
+    const char* name;
+    std::string part;             // what the adapter sends of the first reply
+    std::vector<long> counts;     // the reads of it; the last times out
+    std::vector<std::string> got;  // what each took
+};
+
 TEST_F(LanFace, PrologixPassesOverTheRestOfAReplyCutOffByTheTimeOutAndKeepsWhatCameOfIt)
 {
-    FakeAdapter adapter(true);
-    int requests = 0;
-    adapter.Respond([&requests](const std::string& line) {
-        AdapterAction action;
-        if (line == "++read eoi")
-            action.reply = ++requests == 1 ? "PART" : " REST\nTWO\n";
-        return action;
-    });
-    SetVariable("TALVANE_LAN_HOST", adapter.Address());
-    const int ud = Open(4, 0, k10ms);
-    Write(ud, "ONE?");
-    EXPECT_EQ(Read(ud, 100), "PART");
-    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
-    EXPECT_EQ(Error(), EABO);
-    EXPECT_EQ(*face.ibcntl, 4);
-    ExpectAnswer(ud, "TWO?", "TWO\n");
+    const CutCase cases[] = {
+        {"cut in its first read", "PART", {100}, {"PART"}},
+        {"cut after reads that took parts of it", "ABCD", {2, 2, 100}, {"AB", "CD", ""}},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAdapter adapter(true);
+        int requests = 0;
+        adapter.Respond([&requests, &c](const std::string& line) {
+            AdapterAction action;
+            if (line == "++read eoi")
+                action.reply = ++requests == 1 ? c.part : " REST\nTWO\n";
+            return action;
+        });
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        const int ud = Open(4, 0, k10ms);
+        Write(ud, "ONE?");
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Read(ud, c.counts[i]), c.got[i]);
+            EXPECT_EQ(*face.ibcntl, static_cast<long>(c.got[i].size()));
+            const bool last = i + 1 == c.counts.size();
+            EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), last ? kErr | kTimo : 0);
+            if (last) {
+                EXPECT_EQ(Error(), EABO);
+            }
+        }
+        // The rest of the first reply comes before the second: passed over.
+        ExpectAnswer(ud, "TWO?", "TWO\n");
+        face.ibonl(ud, 0);  // the next case connects to its own adapter
+    }
+}
+
+TEST_F(LanFace, RawReadAfterAReadTakesTheNextLineThatCameWithoutAskingAgain)
+{
+    FakeAdapter instrument(false);
+    instrument.Queue("ONE\nTWO\n");  // both lines in one send
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", instrument.Address());
+    const int ud = Open(4);
+    Write(ud, "BOTH?");
+    EXPECT_EQ(Read(ud, 100), "ONE\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Read(ud, 100), "TWO\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(instrument.Bytes(0, 6), "BOTH?\n");
 }
 
 TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes)
