@@ -635,21 +635,41 @@ TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes
 TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)
 {
     const unsigned short port = FreePort();
-    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(port));
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    SetVariable("TALVANE_LAN_HOST", where);
     const int ud = Open(4);
-    EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
-    EXPECT_EQ(Error(), ENOL);
-    EXPECT_EQ(Read(ud, 100), "");
-    EXPECT_EQ(Error(), ENOL);
+    // Each outage is told once on standard error, however many calls it fails.
+    const auto told = [&where](const std::string& said) {
+        std::size_t lines = 0;
+        for (std::size_t at = said.find("calls fail with ENOL"); at != std::string::npos;
+             at = said.find("calls fail with ENOL", at + 1))
+            ++lines;
+        EXPECT_THAT(said, HasSubstr("(TALVANE_LAN_HOST=" + where + ")"));
+        return lines;
+    };
+    for (int outage = 0; outage < 2; ++outage) {
+        SCOPED_TRACE(outage);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_EQ(Read(ud, 100), "");
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
+        EXPECT_EQ(told(testing::internal::GetCapturedStderr()), 1u);
 
-    FakeAdapter adapter(true, port);
-    ASSERT_TRUE(adapter.Listening());
-    adapter.Queue("TALVANE\n");
-    Write(ud, "*IDN?");
-    EXPECT_FALSE(Failed());
-    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
-    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
-    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        FakeAdapter adapter(true, port);
+        ASSERT_TRUE(adapter.Listening());
+        adapter.Queue("TALVANE\n");
+        testing::internal::CaptureStderr();
+        Write(ud, "*IDN?");
+        EXPECT_FALSE(Failed());
+        EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a connection that works says nothing";
+        const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        ASSERT_TRUE(adapter.CloseAll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for the end of the stream to reach the face
+    }
 }
 
 TEST_F(LanFace, ConnectionClosedInTheMiddleOfAReplyGivesEnolAndTheNextCallConnectsAgain)
