@@ -864,11 +864,19 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
     }
 }
 
-// A resolver that answers only once the test lets it, and counts what it
-// was asked; its answer is 127.0.0.1 whatever the name (no name server is
-// asked). Its state is shared with the look-up threads, which may outlive it.
+// A resolver that answers only once the test lets it (at once when made
+// answering), and counts what it was asked; its answer is 127.0.0.1 whatever
+// the name (no name server is asked), or a failure for the first names it is
+// told to fail. Its state is shared with the look-up threads, which may
+// outlive it.
 class HeldLookup {
 public:
+    explicit HeldLookup(bool answering = false, int failures = 0)
+    {
+        m_state->answering = answering;
+        m_state->failures = failures;
+    }
+
     talvane_driver::HostLookup Function() const
     {
         const std::shared_ptr<State> state = m_state;
@@ -877,6 +885,10 @@ public:
                 std::unique_lock<std::mutex> lock(state->mutex);
                 state->asked.push_back(host);
                 state->answer.wait(lock, [&state] { return state->answering; });
+                if (state->failures > 0) {
+                    --state->failures;
+                    return talvane_driver::SocketResult{talvane_driver::SocketStatus::Failed, "no such name"};
+                }
             }
             return talvane_driver::LookUp("127.0.0.1", port, found);
         };
@@ -898,6 +910,7 @@ private:
         std::mutex mutex;
         std::condition_variable answer;
         bool answering = false;
+        int failures = 0;
         std::vector<std::string> asked;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
@@ -943,6 +956,45 @@ TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
     lookup.Answer();
     EXPECT_TRUE(resolver.Resolve("new.lab", 1234, 5000, endpoints).Ok());
     EXPECT_EQ(lookup.Asked(), (Names{"old.lab", "new.lab"}));
+}
+
+TEST(LanResolver, FailedLookUpIsNotKeptAndForgettingOneUnderWayLeavesIt)
+{
+    HeldLookup failing(true, 1);
+    talvane_driver::Resolver names(failing.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    EXPECT_FALSE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_TRUE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok()) << "the next call asks again";
+    EXPECT_EQ(failing.Asked(), (Names{"adapter.lab", "adapter.lab"}));
+
+    HeldLookup held;
+    talvane_driver::Resolver waiting(held.Function());
+    EXPECT_FALSE(waiting.Resolve("adapter.lab", 1234, 10, endpoints).Ok());
+    waiting.Forget();  // a connect that failed meanwhile: the look-up under way stays the one
+    held.Answer();
+    EXPECT_TRUE(waiting.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(held.Asked(), Names{"adapter.lab"});
+}
+
+TEST(LanResolver, ConnectKeepsTheAddressesWhileTheyAnswerAndLooksAgainOnceTheyDoNot)
+{
+    HeldLookup lookup(true);
+    talvane_driver::Resolver names(lookup.Function());
+    talvane_driver::Socket listener;
+    ASSERT_TRUE(talvane_driver::Listen("127.0.0.1", 0, listener).Ok());
+    const unsigned short port = talvane_driver::LocalPort(listener);
+    for (int connect = 0; connect < 2; ++connect) {
+        talvane_driver::Socket socket;
+        EXPECT_TRUE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+    }
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    listener.Close();  // the adapter went away: its old address no longer answers
+    talvane_driver::Socket socket;
+    EXPECT_EQ(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).status,
+              talvane_driver::SocketStatus::Refused);
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    EXPECT_FALSE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"adapter.lab", "adapter.lab"})) << "looked up again after the refusal";
 }
 
 TEST_F(LanFace, TwoThreadsOnTwoDevicesEachGetTheirOwnReplies)
