@@ -255,13 +255,22 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
          "0\n500\n10\n", 0},
         {"rst brings the defaults back", {"++auto 1", "++addr 9", "++rst", "++auto", "++addr"}, "0\n4\n", 0},
         {"EOT character where EOI came", {"++eot_enable 1", "++eot_char 42", "*IDN?", "++read eoi"}, kIdentity + "*", 0},
+        {"EOT character only where EOI came", {"++eot_enable 1", "++eot_char 42", "*IDN?", "++read 44", "++read eoi"},
+         kIdentity + "*", 0},
         {"serial poll: nothing waiting", {"++spoll"}, "0\n", 0},
         {"serial poll: MAV with a reply waiting", {"*IDN?", "++spoll"}, "16\n", 0},
         {"serial poll: EAV with an error queued", {"NO:SUCH:COMMAND", "++spoll 4"}, "4\n", 0},
         {"serial poll of an empty address times out", {"++spoll 9"}, "", 500},
+        {"serial poll of the highest address", {"++read_tmo_ms 70", "++spoll 30"}, "", 70},
+        {"serial poll of an address out of range is ignored", {"++spoll x", "++spoll 31"}, "", 0},
         {"device clear drops the reply", {"*IDN?", "++clr", "++read eoi"}, "", 500},
         {"read to a byte, then the rest", {"*IDN?", "++read 44", "++read eoi"}, kIdentity, 0},
         {"read to a byte stops there", {"*IDN?", "++read 44"}, "TALVANE,", 0},
+        {"spaces around the argument", {"*IDN?", "++read \t eoi  "}, kIdentity, 0},
+        {"spaces around a setting's value", {"++eos  3 ", "++eos"}, "3\n", 0},
+        {"read to a byte that never comes stops at EOI", {"*IDN?", "++read 200"}, kIdentity, 0},
+        {"read to the highest byte", {"*IDN?", "++read 255"}, kIdentity, 0},
+        {"read to a byte out of range is ignored", {"*IDN?", "++read 256"}, "", 0},
         {"read to the time-out takes the whole reply", {"*IDN?", "++read"}, kIdentity, 500},
         {"an escaped '+' starts a message, not a command", {kEsc + "+" + kEsc + "+ver"}, "", 0},
         {"unknown and unused commands give nothing", {"++bogus", "++ifc", "++loc", "++mode 1", "++mode 0", "++read bad"}, "", 0},
@@ -279,6 +288,66 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
         }
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(answer.busyMs, c.busyMs);
+    }
+}
+
+TEST_F(ServeSession, AdapterSettingTakesBothEndsOfItsRangeAndRefusesOneBeyondEach)
+{
+    // Each setting set to each end of its range, then one beyond each end,
+    // read back after every step: what was refused leaves the last value.
+    const struct {
+        const char* command;
+        int low;
+        int high;
+    } cases[] = {
+        {"auto", 0, 1},      {"eoi", 0, 1},         {"eos", 0, 3},  {"eot_enable", 0, 1},
+        {"eot_char", 0, 255}, {"read_tmo_ms", 1, 3000}, {"addr", 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        AdapterSession session(*port, 4);
+        const std::string set = std::string("++") + c.command + " ";
+        const std::string asked = std::string("++") + c.command;
+        const auto value = [&]() { return session.Line(asked).bytes; };
+        session.Line(set + std::to_string(c.low));
+        EXPECT_EQ(value(), std::to_string(c.low) + "\n");
+        session.Line(set + std::to_string(c.low - 1));
+        EXPECT_EQ(value(), std::to_string(c.low) + "\n") << "below the range";
+        session.Line(set + std::to_string(c.high));
+        EXPECT_EQ(value(), std::to_string(c.high) + "\n");
+        session.Line(set + std::to_string(c.high + 1));
+        EXPECT_EQ(value(), std::to_string(c.high) + "\n") << "above the range";
+    }
+}
+
+TEST_F(ServeSession, AdapterAddrTakesASecondaryFrom96To126AndRefusesTheRest)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string address;  // ++addr's answer after them
+    } cases[] = {
+        {"the lowest secondary", {"++addr 7 96"}, "7 96\n"},
+        {"the highest secondary", {"++addr 7 126"}, "7 126\n"},
+        {"the highest primary with a secondary", {"++addr 30 110"}, "30 110\n"},
+        {"the lowest primary with a secondary", {"++addr 0 96"}, "0 96\n"},
+        {"a secondary below the range", {"++addr 7 96", "++addr 5 95"}, "7 96\n"},
+        {"a secondary above the range", {"++addr 7 126", "++addr 5 127"}, "7 126\n"},
+        {"a secondary of 0 is none of them", {"++addr 5 0"}, "4\n"},
+        {"a primary out of range with a good secondary", {"++addr 31 96"}, "4\n"},
+        {"three numbers", {"++addr 5 96 97"}, "4\n"},
+        {"a secondary that is no number", {"++addr 5 x"}, "4\n"},
+        {"a primary alone drops the secondary", {"++addr 7 100", "++addr 9"}, "9\n"},
+        {"spaces and tabs between", {"++addr \t7   100 "}, "7 100\n"},
+        {"a tab after the command", {"++addr\t9\t100"}, "9 100\n"},
+        {"the defaults have none", {"++addr 7 100", "++rst"}, "4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdapterSession session(*port, 4);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(session.Line(line).bytes, "") << line;
+        EXPECT_EQ(session.Line("++addr").bytes, c.address);
     }
 }
 

@@ -210,6 +210,8 @@ if(TARGET talvane)
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
   talvane_add_test(NAME demo_hold_test STATIC SOURCES DemoHoldTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
+  # The demo's station probe against a station that answers ++ver in parts.
+  talvane_add_test(NAME station_probe_test SOURCES StationProbeTest.cpp LINK talvane_station)
   # -DPACE: the plan once more under status pacing, to the same verdicts.
   talvane_demo_test(normal 0 -DPACE=status -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
@@ -380,6 +382,10 @@ talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_s
 # What the driver faces share: transcript and trace lines, the replay's matching.
 talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_common)
 
+# The one reading of a GPIB controller's ++ver answer, the station probe's and
+# the LAN face's.
+talvane_add_test(NAME adapter_version_test SOURCES AdapterVersionTest.cpp LINK talvane_common)
+
 # The trace and replay drivers under a host program: one session traced over the
 # simulated station, replayed, replayed with one changed line, and the trace
 # read back by `talvane trace show` and `talvane replay`.
@@ -502,8 +508,13 @@ add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/Fak
 target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_lan_parts talvane_common
   talvane_net talvane_vxi11 talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
-add_test(NAME lan_face_test COMMAND lan_face_test)
+add_test(NAME lan_face_test COMMAND lan_face_test --gtest_filter=-LanFaceBound.*)
 set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit
+  ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
+# Its calls held to a bound in real time (a read within its time-out and a
+# tenth), apart: not a "unit" test, so valgrind never runs them.
+add_test(NAME lan_face_bounds_test COMMAND lan_face_test --gtest_filter=LanFaceBound.*)
+set_tests_properties(lan_face_bounds_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
   ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
 
 # The C API's own behaviour, through the shared library.
@@ -584,14 +595,15 @@ endif()
 # library into the interpreter, which is not instrumented, and stay out.
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
-    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test)
+    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test lan_face_bounds_test
+    station_probe_test)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()
 endforeach()
 add_custom_target(threads_tests)
 foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test talvane sim_host
-    talvane_lan talvane_simstation talvane_trace)
+    talvane_lan talvane_simstation talvane_trace station_probe_test)
   if(TARGET ${program})
     add_dependencies(threads_tests ${program})
   endif()
