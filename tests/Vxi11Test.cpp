@@ -193,6 +193,7 @@ TEST(OncRpc, ACallAndTheRepliesToItDecodeAsEncoded)
         {AcceptedReply(5, AcceptStatus::ProgramMismatch, "", 1, 1), true, AcceptStatus::ProgramMismatch, 1, ""},
         {AcceptedReply(5, AcceptStatus::GarbageArguments), true, AcceptStatus::GarbageArguments, 0, ""},
         {RpcVersionDenied(5), false, AcceptStatus::Success, 2, ""},
+        {AuthDenied(5, AuthStatus::BadCredential), false, AcceptStatus::Success, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
@@ -204,11 +205,23 @@ TEST(OncRpc, ACallAndTheRepliesToItDecodeAsEncoded)
         EXPECT_EQ(reply.low, c.low);
         EXPECT_EQ(reply.results, c.results);
     }
+    for (AuthStatus why : {AuthStatus::BadCredential, AuthStatus::RejectedCredential, AuthStatus::BadVerifier,
+                           AuthStatus::RejectedVerifier}) {
+        SCOPED_TRACE(static_cast<int>(why));
+        const std::string denial = AuthDenied(9, why);
+        EXPECT_EQ(denial, Words({9, 1, 1, 1, static_cast<std::uint32_t>(why)}));
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(denial, reply));
+        EXPECT_FALSE(reply.accepted);
+        EXPECT_EQ(reply.auth, why);
+    }
+    RpcReply reply;
+    EXPECT_FALSE(DecodeReply(Words({9, 1, 1, 1}), reply)) << "an authentication error without its status";
+    EXPECT_FALSE(DecodeReply(Words({9, 1, 1, 2}), reply)) << "a denial of no kind";
 }
 
 TEST(OncRpc, RefusesRecordsThatAreNoCall)
 {
-    const std::string longCredential = Words({1, 0, 2, kCoreProgram, 1, 10, 1, 401}) + std::string(404, '\0');
     struct Case {
         const char* what;
         std::string record;
@@ -216,13 +229,65 @@ TEST(OncRpc, RefusesRecordsThatAreNoCall)
         {"empty", ""},
         {"a reply", AcceptedReply(1, AcceptStatus::Success)},
         {"cut in the header", Words({1, 0, 2, kCoreProgram})},
-        {"a credential over 400 bytes", longCredential},
+        {"cut before the credential", Words({1, 0, 2, kCoreProgram, 1, 10})},
+        {"a message type of 2", Words({1, 2, 2, kCoreProgram, 1, 10, 0, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RpcCall call;
         EXPECT_FALSE(DecodeCall(c.record, call));
     }
+}
+
+// A call's header up to its credential: xid 6, RPC 2, the core program, create_link.
+std::string CallHead() { return Words({6, 0, 2, kCoreProgram, kVersion, kCreateLink}); }
+std::string Auth(std::uint32_t flavour, std::size_t length)
+{
+    XdrWriter writer;
+    writer.U32(flavour);
+    writer.Opaque(std::string(length, 'u'));
+    return writer.Take();
+}
+
+struct AuthCase {
+    const char* what;
+    std::string record;
+    AuthStatus auth;
+};
+
+// AUTH_NONE (0) and AUTH_UNIX (1) up to 400 bytes are served; the arguments
+// follow the verifier.
+std::vector<AuthCase> AuthCases()
+{
+    const std::string arguments = Words({7});
+    return {
+        {"none and none", CallHead() + Auth(0, 0) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix credential", CallHead() + Auth(1, 20) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix credential of 400 bytes", CallHead() + Auth(1, 400) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix verifier of 400 bytes", CallHead() + Auth(1, 8) + Auth(1, 400) + arguments, AuthStatus::Ok},
+        {"a credential of 401 bytes", CallHead() + Auth(1, 401) + Auth(0, 0) + arguments, AuthStatus::BadCredential},
+        {"a credential cut short", CallHead() + Words({1, 40}) + "abcd", AuthStatus::BadCredential},
+        {"a credential of 4 GiB", CallHead() + Words({0, 0xFFFFFFFFu}), AuthStatus::BadCredential},
+        {"AUTH_SHORT", CallHead() + Auth(2, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"AUTH_DES", CallHead() + Auth(3, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"RPCSEC_GSS", CallHead() + Auth(6, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"a verifier of 401 bytes", CallHead() + Auth(0, 0) + Auth(0, 401) + arguments, AuthStatus::BadVerifier},
+        {"a DES verifier", CallHead() + Auth(1, 8) + Auth(3, 8) + arguments, AuthStatus::RejectedVerifier},
+    };
+}
+
+TEST(OncRpc, ACallWithAnotherFlavourOrAnOverlongCredentialDecodesToBeRefused)
+{
+    for (const AuthCase& c : AuthCases()) {
+        SCOPED_TRACE(c.what);
+        RpcCall call;
+        ASSERT_TRUE(DecodeCall(c.record, call));
+        EXPECT_EQ(call.xid, 6u);
+        EXPECT_EQ(call.auth, c.auth);
+        EXPECT_EQ(call.arguments, c.auth == AuthStatus::Ok ? Words({7}) : std::string());
+    }
+    RpcCall cutAfter;
+    EXPECT_FALSE(DecodeCall(CallHead() + Auth(0, 0), cutAfter)) << "no verifier at all: no call";
 }
 
 TEST(Vxi11Messages, EachDecodesAsEncodedAndRefusesTrailingOrMissingBytes)
@@ -391,6 +456,76 @@ TEST_F(Service, AReadWithTheTermCharEndsThereAndTheRestFollows)
     EXPECT_EQ(rest.reason, kReasonEnd);
 }
 
+TEST_F(Service, ANewMessageDropsTheReplyStillHeldFromTheLast)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    Write(lid, "FIRST?");
+    EXPECT_EQ(Read(lid, 3).data, "ANS") << "the rest of FIRST?'s reply is held";
+    Write(lid, "SECOND?");
+    const DeviceReadResp resp = Read(lid, 100);
+    EXPECT_EQ(resp.data, "ANSWER SECOND?\n");
+    EXPECT_EQ(resp.reason, kReasonEnd);
+    Write(lid, "FOURTH?");
+    EXPECT_EQ(Read(lid, 2).data, "AN");
+    Write(lid, "", kEndFlag);
+    EXPECT_EQ(Read(lid, 100).data, "SWER FOURTH?\n") << "an empty END sends no message and drops nothing";
+}
+
+// The term char counts only within the size the read asks for.
+TEST_F(Service, AReadFindsItsTermCharOnlyWithinTheSizeItAsksFor)
+{
+    struct Case {
+        std::uint32_t size;
+        std::string data;
+        std::int32_t reason;
+    } cases[] = {
+        {2, "1,", kReasonRequestCount},
+        {3, "1,2", kReasonRequestCount},
+        {4, "1,2;", kReasonRequestCount | kReasonTermChar},
+        {5, "1,2;", kReasonTermChar},
+        {100, "1,2;", kReasonTermChar},
+    };
+    const std::int32_t lid = Link("inst0").lid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        device.Queue("1,2;3\n");
+        Write(lid, "X?");
+        const DeviceReadResp first = Read(lid, c.size, 0, kTermCharSet, ';');
+        EXPECT_EQ(first.data, c.data);
+        EXPECT_EQ(first.reason, c.reason);
+        // The rest in reads that end at END only: a term char that is not there ends nothing.
+        std::string rest;
+        for (int read = 0; read < 3; ++read) {
+            const DeviceReadResp part = Read(lid, 100, 0, kTermCharSet, '9');
+            rest += part.data;
+            if (part.reason == kReasonEnd)
+                break;
+            EXPECT_EQ(part.reason, 0);
+        }
+        EXPECT_EQ(first.data + rest, "1,2;3\n");
+    }
+    device.Queue("1,2;3\n");
+    Write(lid, "X?");
+    EXPECT_EQ(Read(lid, 100, 0, 0, ';').data, "1,2;3\n") << "without the flag the term char is no end";
+}
+
+TEST_F(Service, CallsWithAnotherAuthenticationGetTheAuthenticationErrorInsteadOfService)
+{
+    for (const AuthCase& c : AuthCases()) {
+        SCOPED_TRACE(c.what);
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, c.record), reply)) << "an answer";
+        EXPECT_EQ(reply.xid, 6u);
+        EXPECT_EQ(reply.accepted, c.auth == AuthStatus::Ok);
+        EXPECT_EQ(reply.auth, c.auth);
+        // Served, the word 7 is no create_link's arguments.
+        if (c.auth == AuthStatus::Ok) {
+            EXPECT_EQ(reply.status, AcceptStatus::GarbageArguments);
+        }
+    }
+    EXPECT_EQ(service.Links(), 0u);
+}
+
 TEST_F(Service, TheStatusByteShowsAReplyAndDeviceClearDropsIt)
 {
     const std::int32_t lid = Link("inst0").lid;
@@ -431,12 +566,23 @@ TEST_F(Service, ALockKeepsOtherLinksOutUntilItIsReleased)
     EXPECT_EQ(Link("inst0", 4, true).error, kNoError) << "a vanished client's lock goes with its links";
 }
 
-TEST_F(Service, SixtyFourLinksAtMostAndAVanishedClientsLinksAreFreed)
+TEST_F(Service, SixtyFourLinksAtMostSixteenAConnectionAndAVanishedClientsLinksAreFreed)
 {
-    for (std::size_t i = 0; i < Vxi11Service::kMostLinks; ++i)
-        ASSERT_EQ(Link("inst0", 9).error, kNoError);
-    EXPECT_EQ(Link("inst0").error, kOutOfResources);
-    service.Disconnected(9);
+    const unsigned connections = Vxi11Service::kMostLinks / Vxi11Service::kMostLinksPerConnection;
+    for (unsigned connection = 10; connection < 10 + connections; ++connection) {
+        SCOPED_TRACE(connection);
+        for (std::size_t i = 0; i < Vxi11Service::kMostLinksPerConnection; ++i)
+            ASSERT_EQ(Link("inst0", connection).error, kNoError);
+        EXPECT_EQ(Link("inst0", connection).error, kOutOfResources) << "a connection's seventeenth";
+    }
+    EXPECT_EQ(service.Links(), Vxi11Service::kMostLinks);
+    EXPECT_EQ(Link("inst0", 99).error, kOutOfResources) << "the server's sixty-fifth";
+    service.Disconnected(10);
+    EXPECT_EQ(service.Links(), Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection);
+    EXPECT_EQ(Link("inst0", 99).error, kNoError);
+    for (unsigned connection = 11; connection <= 10 + connections; ++connection)
+        service.Disconnected(connection);
+    service.Disconnected(99);
     EXPECT_EQ(service.Links(), 0u);
     const std::int32_t lid = Link("inst0").lid;
     EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kNoError);
@@ -496,6 +642,103 @@ TEST_F(Service, CallsItCannotRunGetTheRpcErrorAndTheRestOperationNotSupported)
                   kOperationNotSupported);
     }
     EXPECT_EQ(Results<DeviceDocmdResp>(kDeviceDocmd, "").error, kOperationNotSupported);
+}
+
+// The last primary and secondary address are served; one past either, a
+// name of three digits or of another form is no address.
+TEST(ServiceAddresses, GpibAddressesUpTo30AreServedAnd31Refused)
+{
+    struct Case {
+        const char* device;
+        std::int32_t error;
+    } cases[] = {
+        {"gpib0,30", kNoError},      {"gpib0,30,30", kNoError},       {"gpib0,30,0", kNoError},
+        {"inst0", kNoError},         {"gpib0,0", kDeviceNotAccessible}, {"gpib0,29", kDeviceNotAccessible},
+        {"gpib0,31", kInvalidAddress}, {"gpib0,30,31", kInvalidAddress}, {"gpib0,030", kInvalidAddress},
+        {"gpib0,99", kInvalidAddress}, {"gpib0,-1", kInvalidAddress},   {"gpib0,3a", kInvalidAddress},
+        {"gpib0,30,1,2", kInvalidAddress}, {"gpib0 ,30", kInvalidAddress}, {"xgpib0,30", kInvalidAddress},
+    };
+    FakeDevice device(30);
+    Vxi11Service service(device, 30);
+    std::uint32_t xid = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        RpcCall call;
+        call.xid = ++xid;
+        call.program = kCoreProgram;
+        call.version = kVersion;
+        call.procedure = kCreateLink;
+        call.arguments = Encoded(CreateLinkParms{1, false, 0, c.device});
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, EncodeCall(call)), reply));
+        CreateLinkResp resp;
+        ASSERT_TRUE(Decoded(reply.results, resp));
+        EXPECT_EQ(resp.error, c.error);
+    }
+}
+
+// The calls waiting for a device's lock: the first in line gets it at its
+// release, the next at the next release; calls that only need the device
+// free all go on; a waiter leaves at its abort, its link's end and the stop.
+TEST_F(Service, TheWaitersForALockGetItInTurnAndEachOtherWaitEndsOnItsCause)
+{
+    const std::int32_t holder = Link("inst0", 1).lid;
+    const std::int32_t first = Link("inst0", 2).lid;
+    const std::int32_t second = Link("inst0", 3).lid;
+    const auto lock = [this](std::int32_t lid, std::uint32_t timeoutMs) {
+        return Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{lid, kWaitLock, timeoutMs})).error;
+    };
+    const auto unlock = [this](std::int32_t lid) {
+        return Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{lid})).error;
+    };
+    ASSERT_EQ(lock(holder, 0), kNoError);
+    auto firstLock = std::async(std::launch::async, [&] { return lock(first, 60000); });
+    while (service.Waiters() < 1)
+        std::this_thread::yield();
+    auto secondLock = std::async(std::launch::async, [&] { return lock(second, 60000); });
+    while (service.Waiters() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(unlock(holder), kNoError);
+    EXPECT_EQ(firstLock.get(), kNoError) << "the first in line";
+    EXPECT_EQ(secondLock.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "still locked";
+    EXPECT_EQ(unlock(first), kNoError);
+    EXPECT_EQ(secondLock.get(), kNoError);
+
+    // Writes that wait for the device: one release lets every one go.
+    std::vector<std::future<std::int32_t>> writes;
+    for (std::int32_t lid : {holder, first}) {
+        writes.push_back(std::async(std::launch::async, [this, lid] {
+            return Results<DeviceWriteResp>(kDeviceWrite,
+                                            Encoded(DeviceWriteParms{lid, 1000, 60000, kEndFlag | kWaitLock, "*CLS"}))
+                .error;
+        }));
+    }
+    while (service.Waiters() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(unlock(second), kNoError);
+    for (auto& write : writes)
+        EXPECT_EQ(write.get(), kNoError);
+
+    // A waiter's own ends: its abort, its link destroyed, the stop.
+    ASSERT_EQ(lock(holder, 0), kNoError);
+    auto aborted = std::async(std::launch::async, [&] { return lock(first, 60000); });
+    while (service.Waiters() < 1)
+        std::this_thread::yield();
+    EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{first}), 2, Vxi11Channel::Abort).error, kNoError);
+    EXPECT_EQ(aborted.get(), kAbort);
+    auto destroyed = std::async(std::launch::async, [&] { return lock(first, 60000); });
+    while (service.Waiters() < 1)
+        std::this_thread::yield();
+    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{first})).error, kNoError);
+    EXPECT_EQ(destroyed.get(), kInvalidLinkId);
+    auto timedOut = lock(second, 20);
+    EXPECT_EQ(timedOut, kDeviceLocked) << "its lock_timeout";
+    auto stopped = std::async(std::launch::async, [&] { return lock(second, 60000); });
+    while (service.Waiters() < 1)
+        std::this_thread::yield();
+    service.Stop();
+    EXPECT_EQ(stopped.get(), kDeviceLocked);
+    EXPECT_EQ(service.Waiters(), 0u);
 }
 
 TEST_F(Service, DeviceAbortEndsAReadThatWaitsForItsReply)
@@ -690,33 +933,52 @@ TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
     EXPECT_EQ(held->asked, 1);
 }
 
-TEST(Vxi11Server, SixtyFourLinksAtMostAndThoseOfAClientThatVanishesAreFreed)
+// create_link on the client's connection: its error.
+std::int32_t CreateLinkOn(RpcClient& client)
+{
+    std::string results;
+    CreateLinkResp resp;
+    if (!client.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}), kLongMs,
+                     results)
+             .Ok() ||
+        !Decoded(results, resp))
+        return -1;
+    return resp.error;
+}
+
+TEST(Vxi11Server, SixteenLinksAConnectionSixtyFourInAllAndThoseOfAClientThatVanishesAreFreed)
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
-    {
-        talvane_driver::Resolver names;
-        RpcClient greedy;
-        ASSERT_TRUE(greedy.Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
-        for (std::size_t i = 0; i <= Vxi11Service::kMostLinks; ++i) {
-            std::string results;
-            ASSERT_TRUE(greedy.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}),
-                                    kLongMs, results)
-                            .Ok());
-            CreateLinkResp resp;
-            ASSERT_TRUE(Decoded(results, resp));
-            EXPECT_EQ(resp.error, i < Vxi11Service::kMostLinks ? kNoError : kOutOfResources);
+    talvane_driver::Resolver names;
+    std::vector<RpcClient> greedy(Vxi11Service::kMostLinks / Vxi11Service::kMostLinksPerConnection);
+    for (std::size_t client = 0; client < greedy.size(); ++client) {
+        SCOPED_TRACE(client);
+        ASSERT_TRUE(greedy[client].Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+        for (std::size_t i = 0; i <= Vxi11Service::kMostLinksPerConnection; ++i)
+            EXPECT_EQ(CreateLinkOn(greedy[client]), i < Vxi11Service::kMostLinksPerConnection ? kNoError : kOutOfResources);
+        if (client == 0) {
+            Vxi11Link second;
+            EXPECT_TRUE(second.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs).Ok())
+                << "a second client still gets a link";
+            second.Close(kLongMs);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (running.service.Links() > Vxi11Service::kMostLinksPerConnection &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         }
-        Vxi11Link refused;
-        const LinkResult result = refused.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
-        EXPECT_EQ(result.status, LinkStatus::DeviceError);
-        EXPECT_EQ(result.error, kOutOfResources);
     }
-    // The greedy client has gone: its links go as soon as the server sees it.
+    Vxi11Link refused;
+    const LinkResult result = refused.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
+    EXPECT_EQ(result.status, LinkStatus::DeviceError);
+    EXPECT_EQ(result.error, kOutOfResources);
+    // A greedy client has gone: its links go as soon as the server sees it.
+    greedy[0].Close();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (running.service.Links() > 0 && std::chrono::steady_clock::now() < until)
+    while (running.service.Links() > Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
-    EXPECT_EQ(running.service.Links(), 0u);
+    EXPECT_EQ(running.service.Links(), Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection);
     ExpectAnswers(running);
 }
 
