@@ -11,6 +11,7 @@
 
 #include <OncRpc.h>
 #include <Resolver.h>
+#include <RpcClient.h>
 #include <Socket.h>
 #include <Vxi11.h>
 #include <Vxi11Link.h>
@@ -22,7 +23,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -775,9 +778,26 @@ TEST_F(Service, ThePortMapperGivesTheCoreAndAbortPortsOverTcpOnly)
 constexpr long kShortMs = 300;
 constexpr long kLongMs = 5000;
 
+// The server's clock of idleness and of its log's rate, moved by the test.
+struct TestClock {
+    std::chrono::steady_clock::time_point Now() const { return start + std::chrono::milliseconds(elapsedMs.load()); }
+    void Advance(long milliseconds) { elapsedMs += milliseconds; }
+
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<long> elapsedMs{0};
+};
+
 struct RunningServer {
-    explicit RunningServer(long recordMs = Vxi11Server::kRecordMs)
-        : service(device, 4), server(service, [](const std::string&) {}, recordMs)
+    explicit RunningServer(long recordMs = Vxi11Server::kRecordMs, TestClock* clock = nullptr)
+        : service(device, 4),
+          server(
+              service,
+              [this](const std::string& line) {
+                  std::lock_guard<std::mutex> lock(logLock);
+                  log.push_back(line);
+              },
+              recordMs,
+              clock ? Vxi11Server::Now([clock] { return clock->Now(); }) : Vxi11Server::Now(&std::chrono::steady_clock::now))
     {
         std::string failed;
         listening = server.Listen("127.0.0.1", 0, 0, failed).Ok();
@@ -791,6 +811,22 @@ struct RunningServer {
             thread.join();
     }
 
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(logLock);
+        return log;
+    }
+    // Ends Run and its connections; how long that took.
+    std::chrono::steady_clock::duration StopTime()
+    {
+        const auto began = std::chrono::steady_clock::now();
+        server.Stop();
+        thread.join();
+        return std::chrono::steady_clock::now() - began;
+    }
+
+    std::mutex logLock;
+    std::vector<std::string> log;
     FakeDevice device;
     Vxi11Service service;
     Vxi11Server server;
@@ -827,6 +863,45 @@ bool ClosedByServer(const talvane_driver::Socket& socket)
         if (!got.Ok())
             return false;
     }
+}
+
+// One call on a raw connection and the record that answers it; false when
+// none came within 5 s.
+bool CallOn(const talvane_driver::Socket& socket, const RpcCall& call, std::string& reply)
+{
+    if (!talvane_driver::SendAll(socket, Framed(EncodeCall(call)), kLongMs).Ok())
+        return false;
+    RecordReader reader;
+    std::deque<std::string> records;
+    char chunk[256];
+    while (records.empty()) {
+        std::size_t received = 0;
+        if (!talvane_driver::Receive(socket, chunk, sizeof chunk, kLongMs, received).Ok() ||
+            !reader.Feed(chunk, received, records))
+            return false;
+    }
+    reply = records.front();
+    return true;
+}
+
+RpcCall CoreCall(std::uint32_t xid, std::uint32_t procedure, const std::string& arguments = std::string())
+{
+    RpcCall call;
+    call.xid = xid;
+    call.program = kCoreProgram;
+    call.version = kVersion;
+    call.procedure = procedure;
+    call.arguments = arguments;
+    return call;
+}
+
+// A connection to the core channel that has made the null call, so that the
+// server has taken it.
+bool ConnectAndCall(RunningServer& running, talvane_driver::Socket& socket)
+{
+    std::string reply;
+    return talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, socket).Ok() &&
+           CallOn(socket, CoreCall(1, kNull), reply);
 }
 
 TEST(Vxi11Server, AGoodClientIsAnsweredThroughThePortMapperAndAtTheCorePort)
@@ -980,6 +1055,200 @@ TEST(Vxi11Server, SixteenLinksAConnectionSixtyFourInAllAndThoseOfAClientThatVani
         std::this_thread::yield();
     EXPECT_EQ(running.service.Links(), Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection);
     ExpectAnswers(running);
+}
+
+// When all 128 connections are open, a new one closes the one idle longest
+// (no call for 30 s on the server's clock), else it is closed itself.
+TEST(Vxi11Server, WhenFullTheConnectionIdleLongestGivesWayAndWithNoneIdle30sTheNewOneIsClosed)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    ASSERT_TRUE(ConnectAndCall(running, open[0]));
+    clock.Advance(10000);
+    for (std::size_t i = 1; i < open.size(); ++i)
+        ASSERT_TRUE(ConnectAndCall(running, open[i])) << i;
+
+    struct Step {
+        const char* what;
+        long advanceMs;
+        bool served;
+        std::size_t closed;  // which of the open ones gave way; open.size(): none
+    } steps[] = {
+        {"the first idle 35 s, the rest 25 s", 25000, true, 0},
+        {"none idle 30 s", 0, false, open.size()},
+        {"none idle 30 s a millisecond before", 4999, false, open.size()},
+        {"the rest idle 30 s: the first of them", 1, true, 1},
+    };
+    std::string reply;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.Advance(step.advanceMs);
+        talvane_driver::Socket next;
+        ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+        EXPECT_EQ(CallOn(next, CoreCall(2, kNull), reply), step.served);
+        if (step.served) {
+            EXPECT_TRUE(ClosedByServer(open[step.closed]));
+            open[step.closed] = std::move(next);
+        }
+    }
+    EXPECT_TRUE(CallOn(open[2], CoreCall(3, kNull), reply)) << "the others stay";
+    const std::vector<std::string> log = running.Log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "connection 1 closed: no call for 35 s, to make room for connection 129");
+    EXPECT_EQ(log[1], "connection 130 closed: 128 connections are open already, none idle for 30 s");
+}
+
+// A connection in a call is not idle, however long the call waits.
+TEST(Vxi11Server, AConnectionWaitingInACallDoesNotGiveWay)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    ASSERT_TRUE(ConnectAndCall(running, open[0]));
+    std::string reply;
+    ASSERT_TRUE(CallOn(open[0], CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
+    // A read that waits a minute for a reply that never comes.
+    ASSERT_TRUE(talvane_driver::SendAll(
+                    open[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
+                    kLongMs)
+                    .Ok());
+    ASSERT_TRUE(running.device.AwaitEmptyRead());
+    clock.Advance(1000);
+    for (std::size_t i = 1; i < open.size(); ++i)
+        ASSERT_TRUE(ConnectAndCall(running, open[i])) << i;
+    clock.Advance(40000);
+    talvane_driver::Socket next;
+    ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+    EXPECT_TRUE(CallOn(next, CoreCall(4, kNull), reply));
+    EXPECT_TRUE(ClosedByServer(open[1])) << "the idlest that is in no call";
+}
+
+TEST(Vxi11Server, SaysAtMostTenLinesASecondAndCountsThoseLeftOut)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    const auto badPeers = [&running](int count) {
+        for (int peer = 0; peer < count; ++peer) {
+            talvane_driver::Socket bad;
+            ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
+            ASSERT_TRUE(talvane_driver::SendAll(bad, Header(0xFFFFFFFFu), kLongMs).Ok());
+            ASSERT_TRUE(ClosedByServer(bad));
+        }
+    };
+    badPeers(25);
+    EXPECT_EQ(running.Log().size(), 10u);
+    clock.Advance(999);
+    badPeers(1);
+    EXPECT_EQ(running.Log().size(), 10u) << "still the same second";
+    clock.Advance(1);
+    badPeers(12);
+    std::vector<std::string> log = running.Log();
+    ASSERT_EQ(log.size(), 21u);
+    EXPECT_EQ(log[10], "16 lines left out (at most 10 a second)");
+    EXPECT_NE(log[11].find(": closed, a record longer than the server takes"), std::string::npos) << log[11];
+    running.StopTime();
+    log = running.Log();
+    ASSERT_EQ(log.size(), 22u);
+    EXPECT_EQ(log.back(), "2 lines left out (at most 10 a second)") << "counted as the server stops";
+}
+
+// --- the RPC client against a peer that answers late ----------------------------------------
+
+// A peer that takes one call and answers it with the records made from its xid.
+class OneCallPeer {
+public:
+    explicit OneCallPeer(std::function<std::string(std::uint32_t xid)> answer)
+    {
+        talvane_driver::Listen("127.0.0.1", 0, m_listener);
+        m_thread = std::thread([this, answer] {
+            talvane_driver::Socket peer;
+            if (!talvane_driver::Accept(m_listener, kLongMs, peer).Ok())
+                return;
+            RecordReader reader;
+            std::deque<std::string> records;
+            char chunk[256];
+            while (records.empty()) {
+                std::size_t received = 0;
+                if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
+                    !reader.Feed(chunk, received, records))
+                    return;
+            }
+            RpcCall call;
+            if (DecodeCall(records.front(), call))
+                talvane_driver::SendAll(peer, answer(call.xid), kLongMs);
+            ClosedByServer(peer);  // until the client has gone
+        });
+    }
+    ~OneCallPeer() { m_thread.join(); }
+    unsigned short Port() const { return talvane_driver::LocalPort(m_listener); }
+
+private:
+    talvane_driver::Socket m_listener;
+    std::thread m_thread;
+};
+
+TEST(RpcClientTest, AReplyWithAnotherXidIsNeverTakenAsTheAnswer)
+{
+    const std::string right = Words({42});
+    struct Case {
+        const char* what;
+        std::function<std::string(std::uint32_t)> before;  // what comes before the answer
+    } cases[] = {
+        {"a late success", [](std::uint32_t xid) { return Framed(AcceptedReply(xid - 1, AcceptStatus::Success, Words({1}))); }},
+        {"a later one's", [](std::uint32_t xid) { return Framed(AcceptedReply(xid + 1, AcceptStatus::Success, Words({2}))); }},
+        {"a late refusal", [](std::uint32_t xid) { return Framed(AcceptedReply(xid - 1, AcceptStatus::GarbageArguments)); }},
+        {"a late denial", [](std::uint32_t xid) { return Framed(RpcVersionDenied(xid - 1)) + Framed(AuthDenied(xid - 2, AuthStatus::BadCredential)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneCallPeer peer([&](std::uint32_t xid) {
+            return c.before(xid) + Framed(AcceptedReply(xid, AcceptStatus::Success, right));
+        });
+        talvane_driver::Resolver names;
+        RpcClient client;
+        ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+        std::string results;
+        const LinkResult result = client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results);
+        EXPECT_TRUE(result.Ok()) << result.text;
+        EXPECT_EQ(results, right);
+        client.Close();
+    }
+}
+
+TEST(RpcClientTest, TheAnswerThatRefusesTheCallIsSaidAndDropsTheConnection)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(std::uint32_t)> answer;
+        const char* text;
+    } cases[] = {
+        {"denied", [](std::uint32_t xid) { return AuthDenied(xid, AuthStatus::RejectedCredential); }, "the call was denied"},
+        {"no program", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProgramUnavailable); },
+         "the program is not served"},
+        {"no version", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProgramMismatch, "", 1, 1); },
+         "the program version is not served"},
+        {"no procedure", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProcedureUnavailable); },
+         "the procedure is not served"},
+        {"garbage", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::GarbageArguments); },
+         "the arguments were not taken"},
+        {"no reply", [](std::uint32_t xid) { return Words({xid, 1, 7}); }, "an answer that is no RPC reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneCallPeer peer([&](std::uint32_t xid) { return Framed(c.answer(xid)); });
+        talvane_driver::Resolver names;
+        RpcClient client;
+        ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+        std::string results;
+        const LinkResult result = client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results);
+        EXPECT_EQ(result.status, LinkStatus::Lost);
+        EXPECT_EQ(result.text.find(c.text), 0u) << result.text;
+        EXPECT_FALSE(client.IsOpen());
+    }
 }
 
 // --- the LAN face's link against a fake gateway ------------------------------------------
