@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -1154,6 +1155,85 @@ TEST(Vxi11Server, SaysAtMostTenLinesASecondAndCountsThoseLeftOut)
     log = running.Log();
     ASSERT_EQ(log.size(), 22u);
     EXPECT_EQ(log.back(), "2 lines left out (at most 10 a second)") << "counted as the server stops";
+}
+
+// Real-time bounds are asserted where TALVANE_REAL_TIME_BOUNDS is 1 (the
+// plain and sanitizer runs); under valgrind the same tests run for what they
+// do, not for how long it takes.
+bool RealTimeBounds()
+{
+    const char* value = std::getenv("TALVANE_REAL_TIME_BOUNDS");
+    return value && std::string(value) == "1";
+}
+
+// The stop ends every connection within 100 ms, whatever its client is doing.
+TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
+{
+    const auto linked = [](RunningServer& running, talvane_driver::Socket& socket) {
+        std::string reply;
+        return ConnectAndCall(running, socket) &&
+               CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RunningServer&, std::vector<talvane_driver::Socket>&)> setUp;
+    } cases[] = {
+        {"a client that takes no replies",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             // Queries of a megabyte, each read back whole: far more than the sockets hold.
+             const std::string query = std::string(1000 * 1000, 'q') + "?";
+             std::string calls;
+             for (std::uint32_t xid = 3; xid < 3 + 2 * 16; xid += 2) {
+                 calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, query}))));
+                 calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
+             }
+             talvane_driver::SendAll(sockets[0], calls, 2000);  // it stops taking them once the server is stuck
+             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+         }},
+        {"a read that waits a minute for its reply",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(talvane_driver::SendAll(
+                             sockets[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
+                             kLongMs)
+                             .Ok());
+             ASSERT_TRUE(running.device.AwaitEmptyRead());
+         }},
+        {"a lock waited for a minute",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(linked(running, sockets[1]));
+             std::string reply;
+             ASSERT_TRUE(CallOn(sockets[0], CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{1, 0, 0})), reply));
+             ASSERT_TRUE(talvane_driver::SendAll(
+                             sockets[1], Framed(EncodeCall(CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{2, kWaitLock, 60000})))),
+                             kLongMs)
+                             .Ok());
+             while (running.service.Waiters() < 1)
+                 std::this_thread::yield();
+         }},
+        {"a record begun and not ended",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(talvane_driver::SendAll(sockets[0], Header(0x80000000u | 100) + "0123456789", kLongMs).Ok());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningServer running;
+        ASSERT_TRUE(running.listening);
+        std::vector<talvane_driver::Socket> sockets(2);
+        c.setUp(running, sockets);
+        const auto took = running.StopTime();
+        if (RealTimeBounds()) {
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 100) << "ms to stop";
+        }
+        for (const talvane_driver::Socket& socket : sockets)
+            if (socket.IsOpen()) {
+                EXPECT_TRUE(ClosedByServer(socket));
+            }
+    }
 }
 
 // --- the RPC client against a peer that answers late ----------------------------------------
