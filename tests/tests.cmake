@@ -479,6 +479,13 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   endforeach()
+  # Beside the system's port mapper: Debian's rpcbind (which .ci/run installs)
+  # in the test's own network and mount namespace, PyVISA on its default
+  # resource name.
+  add_test(NAME serve_pyvisa_rpcbind COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/pyvisa_rpcbind.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(serve_pyvisa_rpcbind PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   # A station's C host, unchanged, through the LAN driver against the server.
   add_test(NAME serve_host_over_network COMMAND ${TALVANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_SOURCE_DIR}/serve/host_over_network.py $<TARGET_FILE:talvane> $<TARGET_FILE:sim_host>
