@@ -684,6 +684,17 @@ TEST(ServiceAddresses, GpibAddressesUpTo30AreServedAnd31Refused)
 // The calls waiting for a device's lock: the first in line gets it at its
 // release, the next at the next release; calls that only need the device
 // free all go on; a waiter leaves at its abort, its link's end and the stop.
+// How long the waiters below wait at most: a wake that does not come fails
+// them, at this time-out and no later.
+constexpr std::uint32_t kLockWaitMs = 5000;
+
+// The call's result, once it has ended within 2 s.
+std::int32_t Ended(std::future<std::int32_t>& call)
+{
+    EXPECT_EQ(call.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "no wake within 2 s";
+    return call.get();
+}
+
 TEST_F(Service, TheWaitersForALockGetItInTurnAndEachOtherWaitEndsOnItsCause)
 {
     const std::int32_t holder = Link("inst0", 1).lid;
@@ -695,54 +706,90 @@ TEST_F(Service, TheWaitersForALockGetItInTurnAndEachOtherWaitEndsOnItsCause)
     const auto unlock = [this](std::int32_t lid) {
         return Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{lid})).error;
     };
+    const auto waiting = [this](std::size_t count) {
+        while (service.Waiters() < count)
+            std::this_thread::yield();
+    };
     ASSERT_EQ(lock(holder, 0), kNoError);
-    auto firstLock = std::async(std::launch::async, [&] { return lock(first, 60000); });
-    while (service.Waiters() < 1)
-        std::this_thread::yield();
-    auto secondLock = std::async(std::launch::async, [&] { return lock(second, 60000); });
-    while (service.Waiters() < 2)
-        std::this_thread::yield();
+    auto firstLock = std::async(std::launch::async, [&] { return lock(first, kLockWaitMs); });
+    waiting(1);
+    auto secondLock = std::async(std::launch::async, [&] { return lock(second, kLockWaitMs); });
+    waiting(2);
     EXPECT_EQ(unlock(holder), kNoError);
-    EXPECT_EQ(firstLock.get(), kNoError) << "the first in line";
+    EXPECT_EQ(Ended(firstLock), kNoError) << "the first in line";
     EXPECT_EQ(secondLock.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "still locked";
     EXPECT_EQ(unlock(first), kNoError);
-    EXPECT_EQ(secondLock.get(), kNoError);
+    EXPECT_EQ(Ended(secondLock), kNoError);
 
     // Writes that wait for the device: one release lets every one go.
     std::vector<std::future<std::int32_t>> writes;
     for (std::int32_t lid : {holder, first}) {
         writes.push_back(std::async(std::launch::async, [this, lid] {
             return Results<DeviceWriteResp>(kDeviceWrite,
-                                            Encoded(DeviceWriteParms{lid, 1000, 60000, kEndFlag | kWaitLock, "*CLS"}))
+                                            Encoded(DeviceWriteParms{lid, 1000, kLockWaitMs, kEndFlag | kWaitLock, "*CLS"}))
                 .error;
         }));
     }
-    while (service.Waiters() < 2)
-        std::this_thread::yield();
+    waiting(2);
     EXPECT_EQ(unlock(second), kNoError);
     for (auto& write : writes)
-        EXPECT_EQ(write.get(), kNoError);
-
-    // A waiter's own ends: its abort, its link destroyed, the stop.
+        EXPECT_EQ(Ended(write), kNoError);
+    // A holder that leaves frees its device for the line, as an unlock does.
     ASSERT_EQ(lock(holder, 0), kNoError);
-    auto aborted = std::async(std::launch::async, [&] { return lock(first, 60000); });
-    while (service.Waiters() < 1)
-        std::this_thread::yield();
-    EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{first}), 2, Vxi11Channel::Abort).error, kNoError);
-    EXPECT_EQ(aborted.get(), kAbort);
-    auto destroyed = std::async(std::launch::async, [&] { return lock(first, 60000); });
-    while (service.Waiters() < 1)
-        std::this_thread::yield();
-    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{first})).error, kNoError);
-    EXPECT_EQ(destroyed.get(), kInvalidLinkId);
-    auto timedOut = lock(second, 20);
-    EXPECT_EQ(timedOut, kDeviceLocked) << "its lock_timeout";
-    auto stopped = std::async(std::launch::async, [&] { return lock(second, 60000); });
-    while (service.Waiters() < 1)
-        std::this_thread::yield();
-    service.Stop();
-    EXPECT_EQ(stopped.get(), kDeviceLocked);
-    EXPECT_EQ(service.Waiters(), 0u);
+    auto afterDestroy = std::async(std::launch::async, [&] { return lock(first, kLockWaitMs); });
+    waiting(1);
+    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{holder})).error, kNoError);
+    EXPECT_EQ(Ended(afterDestroy), kNoError);
+    auto afterDisconnect = std::async(std::launch::async, [&] { return lock(second, kLockWaitMs); });
+    waiting(1);
+    service.Disconnected(2);
+    EXPECT_EQ(Ended(afterDisconnect), kNoError);
+
+    // A waiter's own ends: its abort, its link destroyed or its client gone,
+    // its lock_timeout, the stop.
+    ASSERT_EQ(lock(second, 0), kNoError);
+    struct Case {
+        const char* what;
+        std::function<void(std::int32_t lid, unsigned connection)> end;
+        std::int32_t error;
+    } cases[] = {
+        {"device_abort", [this](std::int32_t lid, unsigned) {
+             EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{lid}), 9, Vxi11Channel::Abort).error,
+                       kNoError);
+         }, kAbort},
+        {"destroy_link", [this](std::int32_t lid, unsigned) {
+             EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kNoError);
+         }, kInvalidLinkId},
+        {"its client gone", [this](std::int32_t, unsigned connection) { service.Disconnected(connection); },
+         kInvalidLinkId},
+        {"the stop", [this](std::int32_t, unsigned) { service.Stop(); }, kDeviceLocked},
+    };
+    unsigned connection = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t lid = Link("inst0", ++connection).lid;
+        auto waiter = std::async(std::launch::async, [&] { return lock(lid, kLockWaitMs); });
+        waiting(1);
+        c.end(lid, connection);
+        EXPECT_EQ(Ended(waiter), c.error);
+        EXPECT_EQ(service.Waiters(), 0u);
+    }
+}
+
+TEST_F(Service, ACallWithoutWaitlockFailsAtOnceWhateverItsLockTimeout)
+{
+    const std::int32_t holder = Link("inst0", 1).lid;
+    const std::int32_t other = Link("inst0", 2).lid;
+    ASSERT_EQ(Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{holder, 0, 0})).error, kNoError);
+    auto write = std::async(std::launch::async, [&] {
+        return Results<DeviceWriteResp>(kDeviceWrite, Encoded(DeviceWriteParms{other, 1000, kLockWaitMs, kEndFlag, "*CLS"}))
+            .error;
+    });
+    EXPECT_EQ(Ended(write), kDeviceLocked);
+    auto lock = std::async(std::launch::async, [&] {
+        return Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{other, 0, kLockWaitMs})).error;
+    });
+    EXPECT_EQ(Ended(lock), kDeviceLocked);
 }
 
 TEST_F(Service, DeviceAbortEndsAReadThatWaitsForItsReply)
@@ -1238,32 +1285,45 @@ TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
 
 // --- the RPC client against a peer that answers late ----------------------------------------
 
-// A peer that takes one call and answers it with the records made from its xid.
-class OneCallPeer {
+// A peer that takes calls and answers each with the records made from the
+// xids of the calls so far (nothing: no answer).
+class CallPeer {
 public:
-    explicit OneCallPeer(std::function<std::string(std::uint32_t xid)> answer)
+    using Answer = std::function<std::string(const std::vector<std::uint32_t>& xids)>;
+
+    CallPeer(int calls, Answer answer)
     {
         talvane_driver::Listen("127.0.0.1", 0, m_listener);
-        m_thread = std::thread([this, answer] {
+        m_thread = std::thread([this, calls, answer] {
             talvane_driver::Socket peer;
             if (!talvane_driver::Accept(m_listener, kLongMs, peer).Ok())
                 return;
             RecordReader reader;
             std::deque<std::string> records;
+            std::vector<std::uint32_t> xids;
             char chunk[256];
-            while (records.empty()) {
-                std::size_t received = 0;
-                if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
-                    !reader.Feed(chunk, received, records))
+            while (static_cast<int>(xids.size()) < calls) {
+                while (records.empty()) {
+                    std::size_t received = 0;
+                    if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
+                        !reader.Feed(chunk, received, records))
+                        return;
+                }
+                RpcCall call;
+                if (!DecodeCall(records.front(), call))
                     return;
+                records.pop_front();
+                xids.push_back(call.xid);
+                talvane_driver::SendAll(peer, answer(xids), kLongMs);
             }
-            RpcCall call;
-            if (DecodeCall(records.front(), call))
-                talvane_driver::SendAll(peer, answer(call.xid), kLongMs);
             ClosedByServer(peer);  // until the client has gone
         });
     }
-    ~OneCallPeer() { m_thread.join(); }
+    explicit CallPeer(std::function<std::string(std::uint32_t xid)> answer)
+        : CallPeer(1, [answer](const std::vector<std::uint32_t>& xids) { return answer(xids.back()); })
+    {
+    }
+    ~CallPeer() { m_thread.join(); }
     unsigned short Port() const { return talvane_driver::LocalPort(m_listener); }
 
 private:
@@ -1285,7 +1345,7 @@ TEST(RpcClientTest, AReplyWithAnotherXidIsNeverTakenAsTheAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OneCallPeer peer([&](std::uint32_t xid) {
+        CallPeer peer([&](std::uint32_t xid) {
             return c.before(xid) + Framed(AcceptedReply(xid, AcceptStatus::Success, right));
         });
         talvane_driver::Resolver names;
@@ -1297,6 +1357,26 @@ TEST(RpcClientTest, AReplyWithAnotherXidIsNeverTakenAsTheAnswer)
         EXPECT_EQ(results, right);
         client.Close();
     }
+}
+
+// The reply to a call that timed out comes before the next call's: passed over.
+TEST(RpcClientTest, TheLateReplyToACallThatTimedOutIsPassedOverByTheNext)
+{
+    CallPeer peer(2, [](const std::vector<std::uint32_t>& xids) {
+        if (xids.size() == 1)
+            return std::string();
+        return Framed(AcceptedReply(xids[0], AcceptStatus::Success, Words({1}))) +
+               Framed(AcceptedReply(xids[1], AcceptStatus::Success, Words({2})));
+    });
+    talvane_driver::Resolver names;
+    RpcClient client;
+    ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+    std::string results;
+    EXPECT_EQ(client.Call(kCoreProgram, kVersion, kNull, "", kShortMs, results).status, LinkStatus::TimedOut);
+    ASSERT_TRUE(client.IsOpen()) << "no record was under way";
+    ASSERT_TRUE(client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results).Ok());
+    EXPECT_EQ(results, Words({2}));
+    client.Close();
 }
 
 TEST(RpcClientTest, TheAnswerThatRefusesTheCallIsSaidAndDropsTheConnection)
@@ -1319,7 +1399,7 @@ TEST(RpcClientTest, TheAnswerThatRefusesTheCallIsSaidAndDropsTheConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OneCallPeer peer([&](std::uint32_t xid) { return Framed(c.answer(xid)); });
+        CallPeer peer([&](std::uint32_t xid) { return Framed(c.answer(xid)); });
         talvane_driver::Resolver names;
         RpcClient client;
         ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
