@@ -460,53 +460,68 @@ TEST_F(Service, AReadWithTheTermCharEndsThereAndTheRestFollows)
     EXPECT_EQ(rest.reason, kReasonEnd);
 }
 
+// The bytes of a reply that a read took from the device and did not hand
+// out (it ended at its term char) are held for the next read, until a new
+// message makes the device give up its old reply.
 TEST_F(Service, ANewMessageDropsTheReplyStillHeldFromTheLast)
 {
     const std::int32_t lid = Link("inst0").lid;
+    device.Queue("1,2;3\n");
     Write(lid, "FIRST?");
-    EXPECT_EQ(Read(lid, 3).data, "ANS") << "the rest of FIRST?'s reply is held";
+    EXPECT_EQ(Read(lid, 100, 0, kTermCharSet, ',').data, "1,") << "2;3 is held";
     Write(lid, "SECOND?");
-    const DeviceReadResp resp = Read(lid, 100);
+    DeviceReadResp resp = Read(lid, 100);
     EXPECT_EQ(resp.data, "ANSWER SECOND?\n");
     EXPECT_EQ(resp.reason, kReasonEnd);
-    Write(lid, "FOURTH?");
-    EXPECT_EQ(Read(lid, 2).data, "AN");
+    device.Queue("1,2;3\n");
+    Write(lid, "THIRD?");
+    EXPECT_EQ(Read(lid, 100, 0, kTermCharSet, ',').data, "1,");
     Write(lid, "", kEndFlag);
-    EXPECT_EQ(Read(lid, 100).data, "SWER FOURTH?\n") << "an empty END sends no message and drops nothing";
+    resp = Read(lid, 100);
+    EXPECT_EQ(resp.data, "2;3\n") << "an empty END sends no message and drops nothing";
+    EXPECT_EQ(resp.reason, kReasonEnd);
 }
 
-// The term char counts only within the size the read asks for.
+// The term char counts only within the size the read asks for: in the bytes
+// a read takes from the device, and in those held from the last read.
 TEST_F(Service, AReadFindsItsTermCharOnlyWithinTheSizeItAsksFor)
 {
     struct Case {
+        bool held;  // the reply's first part, "1,", read before at its term char ','
         std::uint32_t size;
         std::string data;
         std::int32_t reason;
     } cases[] = {
-        {2, "1,", kReasonRequestCount},
-        {3, "1,2", kReasonRequestCount},
-        {4, "1,2;", kReasonRequestCount | kReasonTermChar},
-        {5, "1,2;", kReasonTermChar},
-        {100, "1,2;", kReasonTermChar},
+        {false, 2, "1,", kReasonRequestCount},
+        {false, 3, "1,2", kReasonRequestCount},
+        {false, 4, "1,2;", kReasonRequestCount | kReasonTermChar},
+        {false, 5, "1,2;", kReasonTermChar},
+        {false, 100, "1,2;", kReasonTermChar},
+        {true, 1, "2", kReasonRequestCount},
+        {true, 2, "2;", kReasonRequestCount | kReasonTermChar},
+        {true, 3, "2;", kReasonTermChar},
     };
     const std::int32_t lid = Link("inst0").lid;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(std::to_string(c.size) + (c.held ? " after the held part" : ""));
         device.Queue("1,2;3\n");
         Write(lid, "X?");
-        const DeviceReadResp first = Read(lid, c.size, 0, kTermCharSet, ';');
-        EXPECT_EQ(first.data, c.data);
-        EXPECT_EQ(first.reason, c.reason);
+        std::string got;
+        if (c.held)
+            got = Read(lid, 100, 0, kTermCharSet, ',').data;
+        const DeviceReadResp part = Read(lid, c.size, 0, kTermCharSet, ';');
+        EXPECT_EQ(part.data, c.data);
+        EXPECT_EQ(part.reason, c.reason);
+        got += part.data;
         // The rest in reads that end at END only: a term char that is not there ends nothing.
-        std::string rest;
         for (int read = 0; read < 3; ++read) {
-            const DeviceReadResp part = Read(lid, 100, 0, kTermCharSet, '9');
-            rest += part.data;
-            if (part.reason == kReasonEnd)
+            const DeviceReadResp rest = Read(lid, 100, 0, kTermCharSet, '9');
+            got += rest.data;
+            if (rest.reason == kReasonEnd)
                 break;
-            EXPECT_EQ(part.reason, 0);
+            EXPECT_EQ(rest.reason, 0);
         }
-        EXPECT_EQ(first.data + rest, "1,2;3\n");
+        EXPECT_EQ(got, "1,2;3\n");
     }
     device.Queue("1,2;3\n");
     Write(lid, "X?");
@@ -688,6 +703,18 @@ TEST(ServiceAddresses, GpibAddressesUpTo30AreServedAnd31Refused)
 // them, at this time-out and no later.
 constexpr std::uint32_t kLockWaitMs = 5000;
 
+// True once count calls wait in the service, within 5 s.
+bool AwaitWaiters(Vxi11Service& service, std::size_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (service.Waiters() < count) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The call's result, once it has ended within 2 s.
 std::int32_t Ended(std::future<std::int32_t>& call)
 {
@@ -706,10 +733,7 @@ TEST_F(Service, TheWaitersForALockGetItInTurnAndEachOtherWaitEndsOnItsCause)
     const auto unlock = [this](std::int32_t lid) {
         return Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{lid})).error;
     };
-    const auto waiting = [this](std::size_t count) {
-        while (service.Waiters() < count)
-            std::this_thread::yield();
-    };
+    const auto waiting = [this](std::size_t count) { ASSERT_TRUE(AwaitWaiters(service, count)); };
     ASSERT_EQ(lock(holder, 0), kNoError);
     auto firstLock = std::async(std::launch::async, [&] { return lock(first, kLockWaitMs); });
     waiting(1);
@@ -1105,6 +1129,46 @@ TEST(Vxi11Server, SixteenLinksAConnectionSixtyFourInAllAndThoseOfAClientThatVani
     ExpectAnswers(running);
 }
 
+// Replies of megabytes to a client that reads them late: each send waits in
+// slices and goes on where the last slice left it.
+TEST(Vxi11Server, RepliesLargerThanTheSocketsHoldReachAClientThatReadsThemLateWhole)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    talvane_driver::Socket socket;
+    ASSERT_TRUE(ConnectAndCall(running, socket));
+    std::string reply;
+    ASSERT_TRUE(CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
+    constexpr int kQueries = 8;
+    std::vector<std::string> queries;
+    std::string calls;
+    for (int query = 0; query < kQueries; ++query) {
+        queries.push_back(std::string(1000 * 1000, static_cast<char>('a' + query)) + "?");
+        const std::uint32_t xid = 10 + 2 * static_cast<std::uint32_t>(query);
+        calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, queries.back()}))));
+        calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
+    }
+    auto sent = std::async(std::launch::async, [&] { return talvane_driver::SendAll(socket, calls, kLongMs).Ok(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several of the server's slices
+    RecordReader reader;
+    std::deque<std::string> records;
+    std::vector<char> chunk(64 * 1024);
+    while (records.size() < 2 * kQueries) {
+        std::size_t received = 0;
+        ASSERT_TRUE(talvane_driver::Receive(socket, chunk.data(), chunk.size(), kLongMs, received).Ok());
+        ASSERT_TRUE(reader.Feed(chunk.data(), received, records));
+    }
+    EXPECT_TRUE(sent.get());
+    for (int query = 0; query < kQueries; ++query) {
+        SCOPED_TRACE(query);
+        RpcReply read;
+        ASSERT_TRUE(DecodeReply(records[2 * static_cast<std::size_t>(query) + 1], read));
+        DeviceReadResp resp;
+        ASSERT_TRUE(Decoded(read.results, resp));
+        EXPECT_TRUE(resp.data == "ANSWER " + queries[static_cast<std::size_t>(query)] + "\n") << resp.data.size();
+    }
+}
+
 // When all 128 connections are open, a new one closes the one idle longest
 // (no call for 30 s on the server's clock), else it is closed itself.
 TEST(Vxi11Server, WhenFullTheConnectionIdleLongestGivesWayAndWithNoneIdle30sTheNewOneIsClosed)
@@ -1257,8 +1321,7 @@ TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
                              sockets[1], Framed(EncodeCall(CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{2, kWaitLock, 60000})))),
                              kLongMs)
                              .Ok());
-             while (running.service.Waiters() < 1)
-                 std::this_thread::yield();
+             ASSERT_TRUE(AwaitWaiters(running.service, 1));
          }},
         {"a record begun and not ended",
          [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
