@@ -1,11 +1,14 @@
 // VXI-11 from the wire up: XDR and record marking with their bounds, the RPC
-// headers, the server's answers over a fake device (links, locks, messages
-// with END, reads in parts, term char, status byte, clear, abort, the port
-// mapper and each RPC error), the server on 127.0.0.1 against peers that
-// misbehave while a good client keeps its answers, and the LAN face's link
+// headers and their authentication, the server's answers over a fake device
+// (links, locks and the line of their waiters, messages with END, reads in
+// parts, term char, status byte, clear, abort, the port mapper and each RPC
+// error), the server on 127.0.0.1 against peers that misbehave or crowd it
+// while a good client keeps its answers (the idle time on a clock the test
+// moves), the RPC client against late replies, and the LAN face's link
 // against a gateway that is silent, refuses, closes mid-reply, answers with a
 // VXI-11 error or sends a record that never ends. The waits are real
-// (sockets), the failing ones short; no test asserts how long a call took.
+// (sockets), the failing ones short; the one time asserted is the server's
+// stop within 100 ms, where TALVANE_REAL_TIME_BOUNDS is 1 (not under valgrind).
 
 #include "FakeGateway.h"
 
