@@ -14,7 +14,9 @@ constexpr std::uint32_t kReplyMessage = 1;
 constexpr std::uint32_t kAccepted = 0;
 constexpr std::uint32_t kDenied = 1;
 constexpr std::uint32_t kRpcMismatch = 0;
+constexpr std::uint32_t kAuthError = 1;
 constexpr std::uint32_t kAuthNone = 0;
+constexpr std::uint32_t kAuthUnix = 1;
 constexpr std::size_t kMostAuth = 400;
 
 bool SkipAuth(XdrReader& reader)
@@ -22,6 +24,24 @@ bool SkipAuth(XdrReader& reader)
     std::uint32_t flavour = 0;
     std::string body;
     return reader.U32(flavour) && reader.Opaque(body, kMostAuth);
+}
+
+// A call's credential or verifier: Ok when it is of a flavour served and
+// within RPC's bound, else why not (rejected: another flavour; bad: over the
+// bound or cut short); false when the record ends before its flavour.
+bool CallAuth(XdrReader& reader, AuthStatus bad, AuthStatus rejected, AuthStatus& status)
+{
+    std::uint32_t flavour = 0;
+    if (!reader.U32(flavour))
+        return false;
+    std::string body;
+    if (flavour != kAuthNone && flavour != kAuthUnix)
+        status = rejected;
+    else if (!reader.Opaque(body, kMostAuth))
+        status = bad;
+    else
+        status = AuthStatus::Ok;
+    return true;
 }
 
 void NoAuth(XdrWriter& writer)
@@ -99,11 +119,18 @@ bool DecodeCall(const std::string& record, RpcCall& call)
     RpcCall read;
     if (!reader.U32(read.xid) || !reader.U32(type) || type != kCallMessage || !reader.U32(read.rpcVersion))
         return false;
-    if (read.rpcVersion == kRpcVersion &&
-        !(reader.U32(read.program) && reader.U32(read.version) && reader.U32(read.procedure) && SkipAuth(reader) &&
-          SkipAuth(reader)))
+    if (read.rpcVersion != kRpcVersion) {
+        call = std::move(read);
+        return true;
+    }
+    if (!(reader.U32(read.program) && reader.U32(read.version) && reader.U32(read.procedure) &&
+          CallAuth(reader, AuthStatus::BadCredential, AuthStatus::RejectedCredential, read.auth)))
         return false;
-    read.arguments = read.rpcVersion == kRpcVersion ? Rest(record, reader) : std::string();
+    if (read.auth == AuthStatus::Ok &&
+        !CallAuth(reader, AuthStatus::BadVerifier, AuthStatus::RejectedVerifier, read.auth))
+        return false;
+    if (read.auth == AuthStatus::Ok)
+        read.arguments = Rest(record, reader);
     call = std::move(read);
     return true;
 }
@@ -133,8 +160,11 @@ bool DecodeReply(const std::string& record, RpcReply& reply)
     if (state == kDenied) {
         std::uint32_t why = 0;
         read.accepted = false;
-        if (!reader.U32(why) || (why == kRpcMismatch && !(reader.U32(read.low) && reader.U32(read.high))))
+        std::uint32_t auth = 0;
+        if (!reader.U32(why) || (why == kRpcMismatch && !(reader.U32(read.low) && reader.U32(read.high))) ||
+            (why == kAuthError && !reader.U32(auth)) || why > kAuthError)
             return false;
+        read.auth = static_cast<AuthStatus>(auth);
         reply = read;
         return true;
     }
@@ -176,6 +206,17 @@ std::string RpcVersionDenied(std::uint32_t xid)
     writer.U32(kRpcMismatch);
     writer.U32(kRpcVersion);
     writer.U32(kRpcVersion);
+    return writer.Take();
+}
+
+std::string AuthDenied(std::uint32_t xid, AuthStatus why)
+{
+    XdrWriter writer;
+    writer.U32(xid);
+    writer.U32(kReplyMessage);
+    writer.U32(kDenied);
+    writer.U32(kAuthError);
+    writer.U32(static_cast<std::uint32_t>(why));
     return writer.Take();
 }
 

@@ -8,8 +8,10 @@
 // that announces more than kMostFragment bytes, or a record that grows past
 // kMostRecord in all, is refused at its header, before any of its bytes are
 // kept; the connection is then out of step and is to be closed.
-// Credentials and verifiers are read (any flavour, at most 400 bytes each, as
-// RPC allows) and not checked; calls and replies of ours carry AUTH_NONE.
+// Credentials and verifiers are read and not checked, in the two flavours a
+// VXI-11 client sends (AUTH_NONE and AUTH_UNIX, at most 400 bytes each, as
+// RPC allows); a call with another flavour or a longer one is answered with
+// RPC's authentication error. Calls and replies of ours carry AUTH_NONE.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,24 +65,36 @@ enum class AcceptStatus : std::uint32_t {
     SystemError = 5,
 };
 
+// Why a server refuses a call's credential or verifier (RPC's auth_stat).
+enum class AuthStatus : std::uint32_t {
+    Ok = 0,
+    BadCredential = 1,
+    RejectedCredential = 2,
+    BadVerifier = 3,
+    RejectedVerifier = 4,
+};
+
 struct RpcCall {
     std::uint32_t xid = 0;
     std::uint32_t rpcVersion = 2;
     std::uint32_t program = 0;
     std::uint32_t version = 0;
     std::uint32_t procedure = 0;
+    AuthStatus auth = AuthStatus::Ok;  // else the call is to be refused, and has no arguments
     std::string arguments;  // the XDR of the procedure's arguments
 };
 
-// False for a record that is no call: too short, a reply, or a credential
-// longer than RPC allows. A call of another RPC version than 2 decodes, for
-// the server to refuse.
+// False for a record that is no call: too short or a reply. A call of
+// another RPC version than 2 decodes, for the server to refuse, and so does
+// one whose credential or verifier is of another flavour than AUTH_NONE and
+// AUTH_UNIX or longer than RPC allows (auth says which).
 bool DecodeCall(const std::string& record, RpcCall& call);
 std::string EncodeCall(const RpcCall& call);
 
 struct RpcReply {
     std::uint32_t xid = 0;
     bool accepted = true;  // false: MSG_DENIED
+    AuthStatus auth = AuthStatus::Ok;  // a denial's, when it is an authentication error
     AcceptStatus status = AcceptStatus::Success;
     std::uint32_t low = 0;   // the versions a mismatch names
     std::uint32_t high = 0;
@@ -94,5 +108,7 @@ std::string AcceptedReply(std::uint32_t xid, AcceptStatus status, const std::str
                           std::uint32_t low = 0, std::uint32_t high = 0);
 // The denial of a call in another RPC version than 2.
 std::string RpcVersionDenied(std::uint32_t xid);
+// The denial of a call whose credential or verifier is refused.
+std::string AuthDenied(std::uint32_t xid, AuthStatus why);
 
 }  // namespace talvane_net

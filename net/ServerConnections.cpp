@@ -19,6 +19,24 @@ std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_driver::
     return ready;
 }
 
+bool SendWatching(const talvane_driver::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
+                  const std::function<bool()>& stopping)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t done = 0;
+    while (!stopping()) {
+        std::size_t sent = 0;
+        const talvane_driver::SocketResult result =
+            talvane_driver::SendAll(socket, bytes.data() + done, bytes.size() - done, sliceMs, sent);
+        done += sent;
+        if (result.Ok())
+            return true;
+        if (result.status != talvane_driver::SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    return false;
+}
+
 ConnectionThreads::Started ConnectionThreads::Start(talvane_driver::Socket connection,
                                                    std::function<void(talvane_driver::Socket&)> serve, bool marked,
                                                    std::string& why)

@@ -1,7 +1,7 @@
 #pragma once
 // A server's client connections (talvane serve's sessions, the VXI-11
-// server's connections): the wait for them on its listeners, in slices that
-// let it look at its stop between them, and their threads, one each, at most
+// server's connections): the wait for them on its listeners, and the sends
+// of their replies, in slices that let it look at its stop between them, and their threads, one each, at most
 // a number of them at once; each marks itself done as its connection ends,
 // the server joins those between its waits, and joins the rest when it stops.
 // A thread the system cannot give is said, not thrown.
@@ -24,6 +24,12 @@ namespace talvane_net {
 // wait never spins.
 std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_driver::Socket*>& listeners, long sliceMs);
 
+// Sends all of the bytes within timeoutMs, in slices of sliceMs between
+// which stopping() is asked; false when the peer did not take them in time,
+// the connection failed, or the stop came first.
+bool SendWatching(const talvane_driver::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
+                  const std::function<bool()>& stopping);
+
 class ConnectionThreads {
 public:
     enum class Started { Yes, Full, NoThread };
@@ -39,6 +45,8 @@ public:
     // thread for it. Else the connection is closed.
     Started Start(talvane_driver::Socket connection, std::function<void(talvane_driver::Socket&)> serve, bool marked,
                   std::string& why);
+    // True when the most are running (Start would say Full).
+    bool Full() const { return m_workers.size() >= m_most; }
     // Joins the threads whose connection has ended; true when a marked one
     // was among them.
     bool Reap();

@@ -27,7 +27,10 @@ constexpr std::uint32_t kTcp = 6;
 
 // Procedures of every program: 0 does nothing and answers nothing.
 constexpr std::uint32_t kNull = 0;
-// The port mapper's.
+// The port mapper's: a server registers its program and version with SET,
+// and takes the registration back with UNSET; a client asks with GETPORT.
+constexpr std::uint32_t kSet = 1;
+constexpr std::uint32_t kUnset = 2;
 constexpr std::uint32_t kGetPort = 3;
 // The abort channel's.
 constexpr std::uint32_t kDeviceAbort = 1;
@@ -146,7 +149,9 @@ struct DeviceDocmdResp {
     std::int32_t error = kNoError;
     std::string dataOut;
 };
-// The port mapper's mapping: what GETPORT asks for (port unused there).
+// The port mapper's mapping: what SET registers, UNSET takes back (by its
+// program and version) and GETPORT asks for (port unused there). SET and
+// UNSET answer with an XDR bool.
 struct Mapping {
     std::uint32_t program = 0;
     std::uint32_t version = 0;

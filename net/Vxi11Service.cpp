@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace talvane_net {
 
@@ -108,6 +109,8 @@ std::string Vxi11Service::Answer(Vxi11Channel channel, unsigned connection, cons
         return std::string();
     if (call.rpcVersion != 2)
         return RpcVersionDenied(call.xid);
+    if (call.auth != AuthStatus::Ok)
+        return AuthDenied(call.xid, call.auth);
     const ChannelRow* served = nullptr;
     for (const ChannelRow& row : kChannels)
         if (row.channel == channel)
@@ -135,6 +138,7 @@ void Vxi11Service::Disconnected(unsigned connection)
             continue;
         }
         Release(link->first);
+        WakeLink(link->first);
         link = m_links.erase(link);
     }
 }
@@ -143,13 +147,20 @@ void Vxi11Service::Stop()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_stop.store(true);
-    m_changed.notify_all();
+    for (const auto& waiting : m_waiting)
+        waiting.second->Wake();
 }
 
 std::size_t Vxi11Service::Links()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_links.size();
+}
+
+std::size_t Vxi11Service::Waiters()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_waiting.size();
 }
 
 bool Vxi11Service::AddressOf(const std::string& device, GpibAddress& address) const
@@ -179,19 +190,81 @@ Vxi11Service::Link* Vxi11Service::Find(std::int32_t lid)
     return found == m_links.end() ? nullptr : &found->second;
 }
 
+std::size_t Vxi11Service::LinksOf(unsigned connection) const
+{
+    return static_cast<std::size_t>(std::count_if(m_links.begin(), m_links.end(), [connection](const auto& link) {
+        return link.second.connection == connection;
+    }));
+}
+
+Vxi11Service::Waiting::Waiting(Vxi11Service& service, std::int32_t lid)
+    : m_service(service), m_lid(lid), m_inLine(false), m_line()
+{
+    m_service.m_waiting.emplace(lid, this);
+}
+
+Vxi11Service::Waiting::Waiting(Vxi11Service& service, std::int32_t lid, const GpibAddress& line)
+    : m_service(service), m_lid(lid), m_inLine(true), m_line(line)
+{
+    m_service.m_waiting.emplace(lid, this);
+    m_service.m_lines[line].push_back(this);
+}
+
+Vxi11Service::Waiting::~Waiting()
+{
+    const auto listed = m_service.m_waiting.equal_range(m_lid);
+    for (auto entry = listed.first; entry != listed.second; ++entry) {
+        if (entry->second == this) {
+            m_service.m_waiting.erase(entry);
+            break;
+        }
+    }
+    if (!m_inLine)
+        return;
+    const auto line = m_service.m_lines.find(m_line);
+    if (line == m_service.m_lines.end())
+        return;
+    std::deque<Waiting*>& queue = line->second;
+    const bool first = !queue.empty() && queue.front() == this;
+    queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
+    if (queue.empty()) {
+        m_service.m_lines.erase(line);
+        return;
+    }
+    // Its turn passes on when it leaves the device free.
+    if (first && !m_taking && m_service.m_locks.count(m_line) == 0)
+        queue.front()->Wake();
+}
+
+void Vxi11Service::WakeLink(std::int32_t lid)
+{
+    const auto listed = m_waiting.equal_range(lid);
+    for (auto entry = listed.first; entry != listed.second; ++entry)
+        entry->second->Wake();
+}
+
+void Vxi11Service::WakeLine(const GpibAddress& device)
+{
+    const auto line = m_lines.find(device);
+    if (line != m_lines.end() && !line->second.empty())
+        line->second.front()->Wake();
+}
+
 void Vxi11Service::Release(std::int32_t lid)
 {
     for (auto held = m_locks.begin(); held != m_locks.end();) {
-        if (held->second == lid)
-            held = m_locks.erase(held);
-        else
+        if (held->second != lid) {
             ++held;
+            continue;
+        }
+        const GpibAddress device = held->first;
+        held = m_locks.erase(held);
+        WakeLine(device);
     }
-    m_changed.notify_all();
 }
 
 Vxi11Service::Link* Vxi11Service::Enter(std::unique_lock<std::mutex>& lock, std::int32_t lid, std::int32_t flags,
-                                        std::uint32_t lockTimeoutMs, std::int32_t& error)
+                                        std::uint32_t lockTimeoutMs, std::int32_t& error, bool taking)
 {
     Link* link = Find(lid);
     if (!link) {
@@ -199,22 +272,35 @@ Vxi11Service::Link* Vxi11Service::Enter(std::unique_lock<std::mutex>& lock, std:
         return nullptr;
     }
     link->abort = false;
+    const GpibAddress device = link->address;
+    const auto free = [this, device, lid] {
+        const auto holder = m_locks.find(device);
+        return holder == m_locks.end() || holder->second == lid;
+    };
+    if (free())
+        return link;
+    if ((flags & kWaitLock) == 0 || Stopping()) {
+        error = kDeviceLocked;
+        return nullptr;
+    }
     const Clock::time_point deadline = DeadlineAfter(lockTimeoutMs);
+    Waiting waiting(*this, lid, device);
     for (;;) {
+        waiting.Wait(lock, deadline);
         // The link may have gone while the lock was waited for.
         link = Find(lid);
         if (!link) {
             error = kInvalidLinkId;
             return nullptr;
         }
-        const auto holder = m_locks.find(link->address);
-        if (holder == m_locks.end() || holder->second == lid)
+        if (free()) {
+            waiting.Pass(taking);
             return link;
-        if ((flags & kWaitLock) == 0 || link->abort || Stopping() || Clock::now() >= deadline) {
+        }
+        if (link->abort || Stopping() || Clock::now() >= deadline) {
             error = link->abort ? kAbort : kDeviceLocked;
             return nullptr;
         }
-        m_changed.wait_until(lock, deadline);
     }
 }
 
@@ -232,7 +318,7 @@ std::string Vxi11Service::CreateLink(unsigned connection, const std::string& arg
     GpibAddress address;
     if (!AddressOf(parms.device, address)) {
         resp.error = kInvalidAddress;
-    } else if (m_links.size() >= kMostLinks) {
+    } else if (m_links.size() >= kMostLinks || LinksOf(connection) >= kMostLinksPerConnection) {
         resp.error = kOutOfResources;
     } else if (!m_port.Present(address)) {
         resp.error = kDeviceNotAccessible;
@@ -242,7 +328,7 @@ std::string Vxi11Service::CreateLink(unsigned connection, const std::string& arg
         const std::int32_t lid = m_nextLid++;
         m_links[lid] = Link{connection, address, std::string(), false};
         std::int32_t error = kNoError;
-        if (parms.lockDevice && !Enter(lock, lid, kWaitLock, parms.lockTimeout, error)) {
+        if (parms.lockDevice && !Enter(lock, lid, kWaitLock, parms.lockTimeout, error, true)) {
             m_links.erase(lid);
             resp.error = error == kInvalidLinkId ? kDeviceLocked : error;
         } else {
@@ -303,6 +389,7 @@ std::string Vxi11Service::Read(unsigned, const std::string& arguments, AcceptSta
     }
     const Clock::time_point deadline = DeadlineAfter(parms.ioTimeout);
     const GpibAddress address = link->address;
+    std::optional<Waiting> waiting;
     for (;;) {
         Held& held = m_held[address];
         if (held.bytes.empty()) {
@@ -324,7 +411,9 @@ std::string Vxi11Service::Read(unsigned, const std::string& arguments, AcceptSta
             resp.error = kIoTimeout;
             return Encoded(resp);
         }
-        m_changed.wait_until(lock, std::min(deadline, now + kReadSlice));
+        if (!waiting)
+            waiting.emplace(*this, parms.lid);
+        waiting->Wait(lock, std::min(deadline, now + kReadSlice));
     }
     Held& held = m_held[address];
     std::size_t count = std::min(most, held.bytes.size());
@@ -413,7 +502,7 @@ std::string Vxi11Service::Lock(unsigned, const std::string& arguments, AcceptSta
         return std::string();
     std::unique_lock<std::mutex> lock(m_lock);
     std::int32_t error = kNoError;
-    const Link* link = Enter(lock, parms.lid, parms.flags, parms.lockTimeout, error);
+    const Link* link = Enter(lock, parms.lid, parms.flags, parms.lockTimeout, error, true);
     if (link)
         m_locks[link->address] = parms.lid;
     return ErrorOnly(error);
@@ -444,6 +533,7 @@ std::string Vxi11Service::DestroyLink(unsigned, const std::string& arguments, Ac
     if (!Find(parms.lid))
         return ErrorOnly(kInvalidLinkId);
     Release(parms.lid);
+    WakeLink(parms.lid);
     m_links.erase(parms.lid);
     return ErrorOnly(kNoError);
 }
@@ -468,7 +558,7 @@ std::string Vxi11Service::Abort(unsigned, const std::string& arguments, AcceptSt
     if (!link)
         return ErrorOnly(kInvalidLinkId);
     link->abort = true;
-    m_changed.notify_all();
+    WakeLink(parms.lid);
     return ErrorOnly(kNoError);
 }
 

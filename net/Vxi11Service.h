@@ -8,8 +8,10 @@
 // (the tester's GPIB address), "gpib0,N" the device at primary address N
 // (0..30), "gpib0,N,M" with secondary address M (0..30); a name that is none
 // of these is an invalid address, one where no device answers is not
-// accessible. Each create_link gives a link, at most kMostLinks at once; a
-// connection's links go when it ends. A link may lock its device: the other
+// accessible. Each create_link gives a link, at most kMostLinks at once and
+// kMostLinksPerConnection of them on one connection, so that a client that
+// takes all it can still leaves links for others; a connection's links go
+// when it ends. A link may lock its device: the other
 // links' calls then wait for the lock up to their lock_timeout when they ask
 // to (waitlock), else fail with "device locked". A message goes to the device
 // at the write that carries END (the bytes before it wait, at most
@@ -21,14 +23,20 @@
 // interrupt channel are not supported.
 //
 // All calls may come from many threads at once; one lock guards the links,
-// and the device port is called under it.
+// and the device port is called under it. A call that waits is woken only
+// when what it waits for has changed: its link's abort or end, the stop, and
+// for a call that waits for a device's lock, the lock's release, which wakes
+// the first in that device's line (and each that passes and leaves the
+// device free wakes the next), not every waiter of the server.
 
 #include "OncRpc.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -67,6 +75,7 @@ enum class Vxi11Channel { Core, Abort, PortMapper };
 class Vxi11Service {
 public:
     static constexpr std::size_t kMostLinks = 64;
+    static constexpr std::size_t kMostLinksPerConnection = 16;
     static constexpr std::size_t kMostMessage = 1024 * 1024;
     static constexpr std::uint32_t kMostWaitMs = 1000 * 1000;
     // What create_link says a client may send in one device_write.
@@ -87,8 +96,40 @@ public:
     void Stop();
 
     std::size_t Links();
+    // How many calls wait now (for a lock or a device's reply).
+    std::size_t Waiters();
 
 private:
+    // A call that waits, listed for as long as it lives (under m_lock): woken
+    // by its link's abort or end and by the stop; one with a line is in the
+    // line for that device's lock, and woken at its turn.
+    class Waiting {
+    public:
+        Waiting(Vxi11Service& service, std::int32_t lid);
+        Waiting(Vxi11Service& service, std::int32_t lid, const GpibAddress& line);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+        // Until it is woken or the deadline has come.
+        void Wait(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline)
+        {
+            m_wake.wait_until(lock, deadline);
+        }
+        void Wake() { m_wake.notify_one(); }
+        // The device's lock is free for it; taking: the call takes the lock,
+        // so the next in line is not woken as it leaves.
+        void Pass(bool taking) { m_taking = taking; }
+
+    private:
+        Vxi11Service& m_service;
+        const std::int32_t m_lid;
+        const bool m_inLine;
+        const GpibAddress m_line;
+        bool m_taking = false;
+        std::condition_variable m_wake;
+    };
+
     struct Link {
         unsigned connection = 0;
         GpibAddress address;
@@ -136,17 +177,21 @@ private:
     // Under m_lock: the link, or null.
     Link* Find(std::int32_t lid);
     // Under m_lock: the link of a call that honours locks, its abort reset
-    // and its device's lock free for it; else null with error set.
+    // and its device's lock free for it; else null with error set. taking:
+    // the call takes the device's lock once it has the link.
     Link* Enter(std::unique_lock<std::mutex>& lock, std::int32_t lid, std::int32_t flags, std::uint32_t lockTimeoutMs,
-                std::int32_t& error);
+                std::int32_t& error, bool taking = false);
+    // Under m_lock: how many links the connection holds.
+    std::size_t LinksOf(unsigned connection) const;
 
     // Under m_lock: the device name's address; false for a name that is none.
     bool AddressOf(const std::string& device, GpibAddress& address) const;
-    // Under m_lock: waits until no other link holds the link's device, as
-    // its flags and lock time-out say; the error code when it cannot.
-    std::int32_t AwaitLock(std::unique_lock<std::mutex>& lock, std::int32_t lid, std::int32_t flags,
-                           std::uint32_t lockTimeoutMs);
+    // Under m_lock: frees the devices the link locks, each waking the first
+    // in its line.
     void Release(std::int32_t lid);
+    // Under m_lock: the calls waiting on the link; the first in the device's line.
+    void WakeLink(std::int32_t lid);
+    void WakeLine(const GpibAddress& device);
     bool Stopping() const { return m_stop.load(); }
 
     Vxi11DevicePort& m_port;
@@ -154,7 +199,8 @@ private:
     unsigned short m_corePort = 0;
     unsigned short m_abortPort = 0;
     std::mutex m_lock;
-    std::condition_variable m_changed;  // a lock released, an abort, the stop
+    std::multimap<std::int32_t, Waiting*> m_waiting;        // by the link each waits on
+    std::map<GpibAddress, std::deque<Waiting*>> m_lines;    // each device's calls waiting for its lock, first first
     std::map<std::int32_t, Link> m_links;
     std::map<GpibAddress, std::int32_t> m_locks;    // device: the link that holds it
     std::map<GpibAddress, Held> m_held;             // each device's

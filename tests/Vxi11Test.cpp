@@ -1,16 +1,20 @@
 // VXI-11 from the wire up: XDR and record marking with their bounds, the RPC
-// headers, the server's answers over a fake device (links, locks, messages
-// with END, reads in parts, term char, status byte, clear, abort, the port
-// mapper and each RPC error), the server on 127.0.0.1 against peers that
-// misbehave while a good client keeps its answers, and the LAN face's link
+// headers and their authentication, the server's answers over a fake device
+// (links, locks and the line of their waiters, messages with END, reads in
+// parts, term char, status byte, clear, abort, the port mapper and each RPC
+// error), the server on 127.0.0.1 against peers that misbehave or crowd it
+// while a good client keeps its answers (the idle time on a clock the test
+// moves), the RPC client against late replies, and the LAN face's link
 // against a gateway that is silent, refuses, closes mid-reply, answers with a
 // VXI-11 error or sends a record that never ends. The waits are real
-// (sockets), the failing ones short; no test asserts how long a call took.
+// (sockets), the failing ones short; the one time asserted is the server's
+// stop within 100 ms, where TALVANE_REAL_TIME_BOUNDS is 1 (not under valgrind).
 
 #include "FakeGateway.h"
 
 #include <OncRpc.h>
 #include <Resolver.h>
+#include <RpcClient.h>
 #include <Socket.h>
 #include <Vxi11.h>
 #include <Vxi11Link.h>
@@ -22,7 +26,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +200,7 @@ TEST(OncRpc, ACallAndTheRepliesToItDecodeAsEncoded)
         {AcceptedReply(5, AcceptStatus::ProgramMismatch, "", 1, 1), true, AcceptStatus::ProgramMismatch, 1, ""},
         {AcceptedReply(5, AcceptStatus::GarbageArguments), true, AcceptStatus::GarbageArguments, 0, ""},
         {RpcVersionDenied(5), false, AcceptStatus::Success, 2, ""},
+        {AuthDenied(5, AuthStatus::BadCredential), false, AcceptStatus::Success, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
@@ -204,11 +212,23 @@ TEST(OncRpc, ACallAndTheRepliesToItDecodeAsEncoded)
         EXPECT_EQ(reply.low, c.low);
         EXPECT_EQ(reply.results, c.results);
     }
+    for (AuthStatus why : {AuthStatus::BadCredential, AuthStatus::RejectedCredential, AuthStatus::BadVerifier,
+                           AuthStatus::RejectedVerifier}) {
+        SCOPED_TRACE(static_cast<int>(why));
+        const std::string denial = AuthDenied(9, why);
+        EXPECT_EQ(denial, Words({9, 1, 1, 1, static_cast<std::uint32_t>(why)}));
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(denial, reply));
+        EXPECT_FALSE(reply.accepted);
+        EXPECT_EQ(reply.auth, why);
+    }
+    RpcReply reply;
+    EXPECT_FALSE(DecodeReply(Words({9, 1, 1, 1}), reply)) << "an authentication error without its status";
+    EXPECT_FALSE(DecodeReply(Words({9, 1, 1, 2}), reply)) << "a denial of no kind";
 }
 
 TEST(OncRpc, RefusesRecordsThatAreNoCall)
 {
-    const std::string longCredential = Words({1, 0, 2, kCoreProgram, 1, 10, 1, 401}) + std::string(404, '\0');
     struct Case {
         const char* what;
         std::string record;
@@ -216,13 +236,65 @@ TEST(OncRpc, RefusesRecordsThatAreNoCall)
         {"empty", ""},
         {"a reply", AcceptedReply(1, AcceptStatus::Success)},
         {"cut in the header", Words({1, 0, 2, kCoreProgram})},
-        {"a credential over 400 bytes", longCredential},
+        {"cut before the credential", Words({1, 0, 2, kCoreProgram, 1, 10})},
+        {"a message type of 2", Words({1, 2, 2, kCoreProgram, 1, 10, 0, 0, 0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RpcCall call;
         EXPECT_FALSE(DecodeCall(c.record, call));
     }
+}
+
+// A call's header up to its credential: xid 6, RPC 2, the core program, create_link.
+std::string CallHead() { return Words({6, 0, 2, kCoreProgram, kVersion, kCreateLink}); }
+std::string Auth(std::uint32_t flavour, std::size_t length)
+{
+    XdrWriter writer;
+    writer.U32(flavour);
+    writer.Opaque(std::string(length, 'u'));
+    return writer.Take();
+}
+
+struct AuthCase {
+    const char* what;
+    std::string record;
+    AuthStatus auth;
+};
+
+// AUTH_NONE (0) and AUTH_UNIX (1) up to 400 bytes are served; the arguments
+// follow the verifier.
+std::vector<AuthCase> AuthCases()
+{
+    const std::string arguments = Words({7});
+    return {
+        {"none and none", CallHead() + Auth(0, 0) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix credential", CallHead() + Auth(1, 20) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix credential of 400 bytes", CallHead() + Auth(1, 400) + Auth(0, 0) + arguments, AuthStatus::Ok},
+        {"a Unix verifier of 400 bytes", CallHead() + Auth(1, 8) + Auth(1, 400) + arguments, AuthStatus::Ok},
+        {"a credential of 401 bytes", CallHead() + Auth(1, 401) + Auth(0, 0) + arguments, AuthStatus::BadCredential},
+        {"a credential cut short", CallHead() + Words({1, 40}) + "abcd", AuthStatus::BadCredential},
+        {"a credential of 4 GiB", CallHead() + Words({0, 0xFFFFFFFFu}), AuthStatus::BadCredential},
+        {"AUTH_SHORT", CallHead() + Auth(2, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"AUTH_DES", CallHead() + Auth(3, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"RPCSEC_GSS", CallHead() + Auth(6, 8) + Auth(0, 0) + arguments, AuthStatus::RejectedCredential},
+        {"a verifier of 401 bytes", CallHead() + Auth(0, 0) + Auth(0, 401) + arguments, AuthStatus::BadVerifier},
+        {"a DES verifier", CallHead() + Auth(1, 8) + Auth(3, 8) + arguments, AuthStatus::RejectedVerifier},
+    };
+}
+
+TEST(OncRpc, ACallWithAnotherFlavourOrAnOverlongCredentialDecodesToBeRefused)
+{
+    for (const AuthCase& c : AuthCases()) {
+        SCOPED_TRACE(c.what);
+        RpcCall call;
+        ASSERT_TRUE(DecodeCall(c.record, call));
+        EXPECT_EQ(call.xid, 6u);
+        EXPECT_EQ(call.auth, c.auth);
+        EXPECT_EQ(call.arguments, c.auth == AuthStatus::Ok ? Words({7}) : std::string());
+    }
+    RpcCall cutAfter;
+    EXPECT_FALSE(DecodeCall(CallHead() + Auth(0, 0), cutAfter)) << "no verifier at all: no call";
 }
 
 TEST(Vxi11Messages, EachDecodesAsEncodedAndRefusesTrailingOrMissingBytes)
@@ -391,6 +463,91 @@ TEST_F(Service, AReadWithTheTermCharEndsThereAndTheRestFollows)
     EXPECT_EQ(rest.reason, kReasonEnd);
 }
 
+// The bytes of a reply that a read took from the device and did not hand
+// out (it ended at its term char) are held for the next read, until a new
+// message makes the device give up its old reply.
+TEST_F(Service, ANewMessageDropsTheReplyStillHeldFromTheLast)
+{
+    const std::int32_t lid = Link("inst0").lid;
+    device.Queue("1,2;3\n");
+    Write(lid, "FIRST?");
+    EXPECT_EQ(Read(lid, 100, 0, kTermCharSet, ',').data, "1,") << "2;3 is held";
+    Write(lid, "SECOND?");
+    DeviceReadResp resp = Read(lid, 100);
+    EXPECT_EQ(resp.data, "ANSWER SECOND?\n");
+    EXPECT_EQ(resp.reason, kReasonEnd);
+    device.Queue("1,2;3\n");
+    Write(lid, "THIRD?");
+    EXPECT_EQ(Read(lid, 100, 0, kTermCharSet, ',').data, "1,");
+    Write(lid, "", kEndFlag);
+    resp = Read(lid, 100);
+    EXPECT_EQ(resp.data, "2;3\n") << "an empty END sends no message and drops nothing";
+    EXPECT_EQ(resp.reason, kReasonEnd);
+}
+
+// The term char counts only within the size the read asks for: in the bytes
+// a read takes from the device, and in those held from the last read.
+TEST_F(Service, AReadFindsItsTermCharOnlyWithinTheSizeItAsksFor)
+{
+    struct Case {
+        bool held;  // the reply's first part, "1,", read before at its term char ','
+        std::uint32_t size;
+        std::string data;
+        std::int32_t reason;
+    } cases[] = {
+        {false, 2, "1,", kReasonRequestCount},
+        {false, 3, "1,2", kReasonRequestCount},
+        {false, 4, "1,2;", kReasonRequestCount | kReasonTermChar},
+        {false, 5, "1,2;", kReasonTermChar},
+        {false, 100, "1,2;", kReasonTermChar},
+        {true, 1, "2", kReasonRequestCount},
+        {true, 2, "2;", kReasonRequestCount | kReasonTermChar},
+        {true, 3, "2;", kReasonTermChar},
+    };
+    const std::int32_t lid = Link("inst0").lid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.held ? " after the held part" : ""));
+        device.Queue("1,2;3\n");
+        Write(lid, "X?");
+        std::string got;
+        if (c.held)
+            got = Read(lid, 100, 0, kTermCharSet, ',').data;
+        const DeviceReadResp part = Read(lid, c.size, 0, kTermCharSet, ';');
+        EXPECT_EQ(part.data, c.data);
+        EXPECT_EQ(part.reason, c.reason);
+        got += part.data;
+        // The rest in reads that end at END only: a term char that is not there ends nothing.
+        for (int read = 0; read < 3; ++read) {
+            const DeviceReadResp rest = Read(lid, 100, 0, kTermCharSet, '9');
+            got += rest.data;
+            if (rest.reason == kReasonEnd)
+                break;
+            EXPECT_EQ(rest.reason, 0);
+        }
+        EXPECT_EQ(got, "1,2;3\n");
+    }
+    device.Queue("1,2;3\n");
+    Write(lid, "X?");
+    EXPECT_EQ(Read(lid, 100, 0, 0, ';').data, "1,2;3\n") << "without the flag the term char is no end";
+}
+
+TEST_F(Service, CallsWithAnotherAuthenticationGetTheAuthenticationErrorInsteadOfService)
+{
+    for (const AuthCase& c : AuthCases()) {
+        SCOPED_TRACE(c.what);
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, c.record), reply)) << "an answer";
+        EXPECT_EQ(reply.xid, 6u);
+        EXPECT_EQ(reply.accepted, c.auth == AuthStatus::Ok);
+        EXPECT_EQ(reply.auth, c.auth);
+        // Served, the word 7 is no create_link's arguments.
+        if (c.auth == AuthStatus::Ok) {
+            EXPECT_EQ(reply.status, AcceptStatus::GarbageArguments);
+        }
+    }
+    EXPECT_EQ(service.Links(), 0u);
+}
+
 TEST_F(Service, TheStatusByteShowsAReplyAndDeviceClearDropsIt)
 {
     const std::int32_t lid = Link("inst0").lid;
@@ -431,12 +588,23 @@ TEST_F(Service, ALockKeepsOtherLinksOutUntilItIsReleased)
     EXPECT_EQ(Link("inst0", 4, true).error, kNoError) << "a vanished client's lock goes with its links";
 }
 
-TEST_F(Service, SixtyFourLinksAtMostAndAVanishedClientsLinksAreFreed)
+TEST_F(Service, SixtyFourLinksAtMostSixteenAConnectionAndAVanishedClientsLinksAreFreed)
 {
-    for (std::size_t i = 0; i < Vxi11Service::kMostLinks; ++i)
-        ASSERT_EQ(Link("inst0", 9).error, kNoError);
-    EXPECT_EQ(Link("inst0").error, kOutOfResources);
-    service.Disconnected(9);
+    const unsigned connections = Vxi11Service::kMostLinks / Vxi11Service::kMostLinksPerConnection;
+    for (unsigned connection = 10; connection < 10 + connections; ++connection) {
+        SCOPED_TRACE(connection);
+        for (std::size_t i = 0; i < Vxi11Service::kMostLinksPerConnection; ++i)
+            ASSERT_EQ(Link("inst0", connection).error, kNoError);
+        EXPECT_EQ(Link("inst0", connection).error, kOutOfResources) << "a connection's seventeenth";
+    }
+    EXPECT_EQ(service.Links(), Vxi11Service::kMostLinks);
+    EXPECT_EQ(Link("inst0", 99).error, kOutOfResources) << "the server's sixty-fifth";
+    service.Disconnected(10);
+    EXPECT_EQ(service.Links(), Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection);
+    EXPECT_EQ(Link("inst0", 99).error, kNoError);
+    for (unsigned connection = 11; connection <= 10 + connections; ++connection)
+        service.Disconnected(connection);
+    service.Disconnected(99);
     EXPECT_EQ(service.Links(), 0u);
     const std::int32_t lid = Link("inst0").lid;
     EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kNoError);
@@ -498,6 +666,159 @@ TEST_F(Service, CallsItCannotRunGetTheRpcErrorAndTheRestOperationNotSupported)
     EXPECT_EQ(Results<DeviceDocmdResp>(kDeviceDocmd, "").error, kOperationNotSupported);
 }
 
+// The last primary and secondary address are served; one past either, a
+// name of three digits or of another form is no address.
+TEST(ServiceAddresses, GpibAddressesUpTo30AreServedAnd31Refused)
+{
+    struct Case {
+        const char* device;
+        std::int32_t error;
+    } cases[] = {
+        {"gpib0,30", kNoError},      {"gpib0,30,30", kNoError},       {"gpib0,30,0", kNoError},
+        {"inst0", kNoError},         {"gpib0,0", kDeviceNotAccessible}, {"gpib0,29", kDeviceNotAccessible},
+        {"gpib0,31", kInvalidAddress}, {"gpib0,30,31", kInvalidAddress}, {"gpib0,030", kInvalidAddress},
+        {"gpib0,99", kInvalidAddress}, {"gpib0,-1", kInvalidAddress},   {"gpib0,3a", kInvalidAddress},
+        {"gpib0,30,1,2", kInvalidAddress}, {"gpib0 ,30", kInvalidAddress}, {"xgpib0,30", kInvalidAddress},
+    };
+    FakeDevice device(30);
+    Vxi11Service service(device, 30);
+    std::uint32_t xid = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        RpcCall call;
+        call.xid = ++xid;
+        call.program = kCoreProgram;
+        call.version = kVersion;
+        call.procedure = kCreateLink;
+        call.arguments = Encoded(CreateLinkParms{1, false, 0, c.device});
+        RpcReply reply;
+        ASSERT_TRUE(DecodeReply(service.Answer(Vxi11Channel::Core, kClient, EncodeCall(call)), reply));
+        CreateLinkResp resp;
+        ASSERT_TRUE(Decoded(reply.results, resp));
+        EXPECT_EQ(resp.error, c.error);
+    }
+}
+
+// The calls waiting for a device's lock: the first in line gets it at its
+// release, the next at the next release; calls that only need the device
+// free all go on; a waiter leaves at its abort, its link's end and the stop.
+// How long the waiters below wait at most: a wake that does not come fails
+// them, at this time-out and no later.
+constexpr std::uint32_t kLockWaitMs = 5000;
+
+// True once count calls wait in the service, within 5 s.
+bool AwaitWaiters(Vxi11Service& service, std::size_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (service.Waiters() < count) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The call's result, once it has ended within 2 s.
+std::int32_t Ended(std::future<std::int32_t>& call)
+{
+    EXPECT_EQ(call.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "no wake within 2 s";
+    return call.get();
+}
+
+TEST_F(Service, TheWaitersForALockGetItInTurnAndEachOtherWaitEndsOnItsCause)
+{
+    const std::int32_t holder = Link("inst0", 1).lid;
+    const std::int32_t first = Link("inst0", 2).lid;
+    const std::int32_t second = Link("inst0", 3).lid;
+    const auto lock = [this](std::int32_t lid, std::uint32_t timeoutMs) {
+        return Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{lid, kWaitLock, timeoutMs})).error;
+    };
+    const auto unlock = [this](std::int32_t lid) {
+        return Results<DeviceError>(kDeviceUnlock, Encoded(DeviceLink{lid})).error;
+    };
+    const auto waiting = [this](std::size_t count) { ASSERT_TRUE(AwaitWaiters(service, count)); };
+    ASSERT_EQ(lock(holder, 0), kNoError);
+    auto firstLock = std::async(std::launch::async, [&] { return lock(first, kLockWaitMs); });
+    waiting(1);
+    auto secondLock = std::async(std::launch::async, [&] { return lock(second, kLockWaitMs); });
+    waiting(2);
+    EXPECT_EQ(unlock(holder), kNoError);
+    EXPECT_EQ(Ended(firstLock), kNoError) << "the first in line";
+    EXPECT_EQ(secondLock.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "still locked";
+    EXPECT_EQ(unlock(first), kNoError);
+    EXPECT_EQ(Ended(secondLock), kNoError);
+
+    // Writes that wait for the device: one release lets every one go.
+    std::vector<std::future<std::int32_t>> writes;
+    for (std::int32_t lid : {holder, first}) {
+        writes.push_back(std::async(std::launch::async, [this, lid] {
+            return Results<DeviceWriteResp>(kDeviceWrite,
+                                            Encoded(DeviceWriteParms{lid, 1000, kLockWaitMs, kEndFlag | kWaitLock, "*CLS"}))
+                .error;
+        }));
+    }
+    waiting(2);
+    EXPECT_EQ(unlock(second), kNoError);
+    for (auto& write : writes)
+        EXPECT_EQ(Ended(write), kNoError);
+    // A holder that leaves frees its device for the line, as an unlock does.
+    ASSERT_EQ(lock(holder, 0), kNoError);
+    auto afterDestroy = std::async(std::launch::async, [&] { return lock(first, kLockWaitMs); });
+    waiting(1);
+    EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{holder})).error, kNoError);
+    EXPECT_EQ(Ended(afterDestroy), kNoError);
+    auto afterDisconnect = std::async(std::launch::async, [&] { return lock(second, kLockWaitMs); });
+    waiting(1);
+    service.Disconnected(2);
+    EXPECT_EQ(Ended(afterDisconnect), kNoError);
+
+    // A waiter's own ends: its abort, its link destroyed or its client gone,
+    // its lock_timeout, the stop.
+    ASSERT_EQ(lock(second, 0), kNoError);
+    struct Case {
+        const char* what;
+        std::function<void(std::int32_t lid, unsigned connection)> end;
+        std::int32_t error;
+    } cases[] = {
+        {"device_abort", [this](std::int32_t lid, unsigned) {
+             EXPECT_EQ(Results<DeviceError>(kDeviceAbort, Encoded(DeviceLink{lid}), 9, Vxi11Channel::Abort).error,
+                       kNoError);
+         }, kAbort},
+        {"destroy_link", [this](std::int32_t lid, unsigned) {
+             EXPECT_EQ(Results<DeviceError>(kDestroyLink, Encoded(DeviceLink{lid})).error, kNoError);
+         }, kInvalidLinkId},
+        {"its client gone", [this](std::int32_t, unsigned connection) { service.Disconnected(connection); },
+         kInvalidLinkId},
+        {"the stop", [this](std::int32_t, unsigned) { service.Stop(); }, kDeviceLocked},
+    };
+    unsigned connection = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t lid = Link("inst0", ++connection).lid;
+        auto waiter = std::async(std::launch::async, [&] { return lock(lid, kLockWaitMs); });
+        waiting(1);
+        c.end(lid, connection);
+        EXPECT_EQ(Ended(waiter), c.error);
+        EXPECT_EQ(service.Waiters(), 0u);
+    }
+}
+
+TEST_F(Service, ACallWithoutWaitlockFailsAtOnceWhateverItsLockTimeout)
+{
+    const std::int32_t holder = Link("inst0", 1).lid;
+    const std::int32_t other = Link("inst0", 2).lid;
+    ASSERT_EQ(Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{holder, 0, 0})).error, kNoError);
+    auto write = std::async(std::launch::async, [&] {
+        return Results<DeviceWriteResp>(kDeviceWrite, Encoded(DeviceWriteParms{other, 1000, kLockWaitMs, kEndFlag, "*CLS"}))
+            .error;
+    });
+    EXPECT_EQ(Ended(write), kDeviceLocked);
+    auto lock = std::async(std::launch::async, [&] {
+        return Results<DeviceError>(kDeviceLock, Encoded(DeviceLockParms{other, 0, kLockWaitMs})).error;
+    });
+    EXPECT_EQ(Ended(lock), kDeviceLocked);
+}
+
 TEST_F(Service, DeviceAbortEndsAReadThatWaitsForItsReply)
 {
     const std::int32_t lid = Link("inst0").lid;
@@ -532,9 +853,26 @@ TEST_F(Service, ThePortMapperGivesTheCoreAndAbortPortsOverTcpOnly)
 constexpr long kShortMs = 300;
 constexpr long kLongMs = 5000;
 
+// The server's clock of idleness and of its log's rate, moved by the test.
+struct TestClock {
+    std::chrono::steady_clock::time_point Now() const { return start + std::chrono::milliseconds(elapsedMs.load()); }
+    void Advance(long milliseconds) { elapsedMs += milliseconds; }
+
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<long> elapsedMs{0};
+};
+
 struct RunningServer {
-    explicit RunningServer(long recordMs = Vxi11Server::kRecordMs)
-        : service(device, 4), server(service, [](const std::string&) {}, recordMs)
+    explicit RunningServer(long recordMs = Vxi11Server::kRecordMs, TestClock* clock = nullptr)
+        : service(device, 4),
+          server(
+              service,
+              [this](const std::string& line) {
+                  std::lock_guard<std::mutex> lock(logLock);
+                  log.push_back(line);
+              },
+              recordMs,
+              clock ? Vxi11Server::Now([clock] { return clock->Now(); }) : Vxi11Server::Now(&std::chrono::steady_clock::now))
     {
         std::string failed;
         listening = server.Listen("127.0.0.1", 0, 0, failed).Ok();
@@ -548,6 +886,22 @@ struct RunningServer {
             thread.join();
     }
 
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(logLock);
+        return log;
+    }
+    // Ends Run and its connections; how long that took.
+    std::chrono::steady_clock::duration StopTime()
+    {
+        const auto began = std::chrono::steady_clock::now();
+        server.Stop();
+        thread.join();
+        return std::chrono::steady_clock::now() - began;
+    }
+
+    std::mutex logLock;
+    std::vector<std::string> log;
     FakeDevice device;
     Vxi11Service service;
     Vxi11Server server;
@@ -584,6 +938,45 @@ bool ClosedByServer(const talvane_driver::Socket& socket)
         if (!got.Ok())
             return false;
     }
+}
+
+// One call on a raw connection and the record that answers it; false when
+// none came within 5 s.
+bool CallOn(const talvane_driver::Socket& socket, const RpcCall& call, std::string& reply)
+{
+    if (!talvane_driver::SendAll(socket, Framed(EncodeCall(call)), kLongMs).Ok())
+        return false;
+    RecordReader reader;
+    std::deque<std::string> records;
+    char chunk[256];
+    while (records.empty()) {
+        std::size_t received = 0;
+        if (!talvane_driver::Receive(socket, chunk, sizeof chunk, kLongMs, received).Ok() ||
+            !reader.Feed(chunk, received, records))
+            return false;
+    }
+    reply = records.front();
+    return true;
+}
+
+RpcCall CoreCall(std::uint32_t xid, std::uint32_t procedure, const std::string& arguments = std::string())
+{
+    RpcCall call;
+    call.xid = xid;
+    call.program = kCoreProgram;
+    call.version = kVersion;
+    call.procedure = procedure;
+    call.arguments = arguments;
+    return call;
+}
+
+// A connection to the core channel that has made the null call, so that the
+// server has taken it.
+bool ConnectAndCall(RunningServer& running, talvane_driver::Socket& socket)
+{
+    std::string reply;
+    return talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, socket).Ok() &&
+           CallOn(socket, CoreCall(1, kNull), reply);
 }
 
 TEST(Vxi11Server, AGoodClientIsAnsweredThroughThePortMapperAndAtTheCorePort)
@@ -690,34 +1083,398 @@ TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
     EXPECT_EQ(held->asked, 1);
 }
 
-TEST(Vxi11Server, SixtyFourLinksAtMostAndThoseOfAClientThatVanishesAreFreed)
+// create_link on the client's connection: its error.
+std::int32_t CreateLinkOn(RpcClient& client)
+{
+    std::string results;
+    CreateLinkResp resp;
+    if (!client.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}), kLongMs,
+                     results)
+             .Ok() ||
+        !Decoded(results, resp))
+        return -1;
+    return resp.error;
+}
+
+TEST(Vxi11Server, SixteenLinksAConnectionSixtyFourInAllAndThoseOfAClientThatVanishesAreFreed)
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
-    {
-        talvane_driver::Resolver names;
-        RpcClient greedy;
-        ASSERT_TRUE(greedy.Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
-        for (std::size_t i = 0; i <= Vxi11Service::kMostLinks; ++i) {
-            std::string results;
-            ASSERT_TRUE(greedy.Call(kCoreProgram, kVersion, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"}),
-                                    kLongMs, results)
-                            .Ok());
-            CreateLinkResp resp;
-            ASSERT_TRUE(Decoded(results, resp));
-            EXPECT_EQ(resp.error, i < Vxi11Service::kMostLinks ? kNoError : kOutOfResources);
+    talvane_driver::Resolver names;
+    std::vector<RpcClient> greedy(Vxi11Service::kMostLinks / Vxi11Service::kMostLinksPerConnection);
+    for (std::size_t client = 0; client < greedy.size(); ++client) {
+        SCOPED_TRACE(client);
+        ASSERT_TRUE(greedy[client].Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
+        for (std::size_t i = 0; i <= Vxi11Service::kMostLinksPerConnection; ++i)
+            EXPECT_EQ(CreateLinkOn(greedy[client]), i < Vxi11Service::kMostLinksPerConnection ? kNoError : kOutOfResources);
+        if (client == 0) {
+            Vxi11Link second;
+            EXPECT_TRUE(second.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs).Ok())
+                << "a second client still gets a link";
+            second.Close(kLongMs);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (running.service.Links() > Vxi11Service::kMostLinksPerConnection &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         }
-        Vxi11Link refused;
-        const LinkResult result = refused.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
-        EXPECT_EQ(result.status, LinkStatus::DeviceError);
-        EXPECT_EQ(result.error, kOutOfResources);
     }
-    // The greedy client has gone: its links go as soon as the server sees it.
+    Vxi11Link refused;
+    const LinkResult result = refused.Open(names, "127.0.0.1", running.server.CorePort(), "inst0", kLongMs);
+    EXPECT_EQ(result.status, LinkStatus::DeviceError);
+    EXPECT_EQ(result.error, kOutOfResources);
+    // A greedy client has gone: its links go as soon as the server sees it.
+    greedy[0].Close();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (running.service.Links() > 0 && std::chrono::steady_clock::now() < until)
+    while (running.service.Links() > Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
-    EXPECT_EQ(running.service.Links(), 0u);
+    EXPECT_EQ(running.service.Links(), Vxi11Service::kMostLinks - Vxi11Service::kMostLinksPerConnection);
     ExpectAnswers(running);
+}
+
+// Replies of megabytes to a client that reads them late: each send waits in
+// slices and goes on where the last slice left it.
+TEST(Vxi11Server, RepliesLargerThanTheSocketsHoldReachAClientThatReadsThemLateWhole)
+{
+    RunningServer running;
+    ASSERT_TRUE(running.listening);
+    talvane_driver::Socket socket;
+    ASSERT_TRUE(ConnectAndCall(running, socket));
+    std::string reply;
+    ASSERT_TRUE(CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
+    constexpr int kQueries = 8;
+    std::vector<std::string> queries;
+    std::string calls;
+    for (int query = 0; query < kQueries; ++query) {
+        queries.push_back(std::string(1000 * 1000, static_cast<char>('a' + query)) + "?");
+        const std::uint32_t xid = 10 + 2 * static_cast<std::uint32_t>(query);
+        calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, queries.back()}))));
+        calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
+    }
+    auto sent = std::async(std::launch::async, [&] { return talvane_driver::SendAll(socket, calls, kLongMs).Ok(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several of the server's slices
+    RecordReader reader;
+    std::deque<std::string> records;
+    std::vector<char> chunk(64 * 1024);
+    while (records.size() < 2 * kQueries) {
+        std::size_t received = 0;
+        ASSERT_TRUE(talvane_driver::Receive(socket, chunk.data(), chunk.size(), kLongMs, received).Ok());
+        ASSERT_TRUE(reader.Feed(chunk.data(), received, records));
+    }
+    EXPECT_TRUE(sent.get());
+    for (int query = 0; query < kQueries; ++query) {
+        SCOPED_TRACE(query);
+        RpcReply read;
+        ASSERT_TRUE(DecodeReply(records[2 * static_cast<std::size_t>(query) + 1], read));
+        DeviceReadResp resp;
+        ASSERT_TRUE(Decoded(read.results, resp));
+        EXPECT_TRUE(resp.data == "ANSWER " + queries[static_cast<std::size_t>(query)] + "\n") << resp.data.size();
+    }
+}
+
+// When all 128 connections are open, a new one closes the one idle longest
+// (no call for 30 s on the server's clock), else it is closed itself.
+TEST(Vxi11Server, WhenFullTheConnectionIdleLongestGivesWayAndWithNoneIdle30sTheNewOneIsClosed)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    ASSERT_TRUE(ConnectAndCall(running, open[0]));
+    clock.Advance(10000);
+    for (std::size_t i = 1; i < open.size(); ++i)
+        ASSERT_TRUE(ConnectAndCall(running, open[i])) << i;
+
+    struct Step {
+        const char* what;
+        long advanceMs;
+        bool served;
+        std::size_t closed;  // which of the open ones gave way; open.size(): none
+    } steps[] = {
+        {"the first idle 35 s, the rest 25 s", 25000, true, 0},
+        {"none idle 30 s", 0, false, open.size()},
+        {"none idle 30 s a millisecond before", 4999, false, open.size()},
+        {"the rest idle 30 s: the first of them", 1, true, 1},
+    };
+    std::string reply;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.Advance(step.advanceMs);
+        talvane_driver::Socket next;
+        ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+        EXPECT_EQ(CallOn(next, CoreCall(2, kNull), reply), step.served);
+        if (step.served) {
+            EXPECT_TRUE(ClosedByServer(open[step.closed]));
+            open[step.closed] = std::move(next);
+        }
+    }
+    EXPECT_TRUE(CallOn(open[2], CoreCall(3, kNull), reply)) << "the others stay";
+    const std::vector<std::string> log = running.Log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "connection 1 closed: no call for 35 s, to make room for connection 129");
+    EXPECT_EQ(log[1], "connection 130 closed: 128 connections are open already, none idle for 30 s");
+}
+
+// A connection in a call is not idle, however long the call waits.
+TEST(Vxi11Server, AConnectionWaitingInACallDoesNotGiveWay)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    ASSERT_TRUE(ConnectAndCall(running, open[0]));
+    std::string reply;
+    ASSERT_TRUE(CallOn(open[0], CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
+    // A read that waits a minute for a reply that never comes.
+    ASSERT_TRUE(talvane_driver::SendAll(
+                    open[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
+                    kLongMs)
+                    .Ok());
+    ASSERT_TRUE(running.device.AwaitEmptyRead());
+    clock.Advance(1000);
+    for (std::size_t i = 1; i < open.size(); ++i)
+        ASSERT_TRUE(ConnectAndCall(running, open[i])) << i;
+    clock.Advance(40000);
+    talvane_driver::Socket next;
+    ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+    EXPECT_TRUE(CallOn(next, CoreCall(4, kNull), reply));
+    EXPECT_TRUE(ClosedByServer(open[1])) << "the idlest that is in no call";
+}
+
+TEST(Vxi11Server, SaysAtMostTenLinesASecondAndCountsThoseLeftOut)
+{
+    TestClock clock;
+    RunningServer running(Vxi11Server::kRecordMs, &clock);
+    ASSERT_TRUE(running.listening);
+    const auto badPeers = [&running](int count) {
+        for (int peer = 0; peer < count; ++peer) {
+            talvane_driver::Socket bad;
+            ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
+            ASSERT_TRUE(talvane_driver::SendAll(bad, Header(0xFFFFFFFFu), kLongMs).Ok());
+            ASSERT_TRUE(ClosedByServer(bad));
+        }
+    };
+    badPeers(25);
+    EXPECT_EQ(running.Log().size(), 10u);
+    clock.Advance(999);
+    badPeers(1);
+    EXPECT_EQ(running.Log().size(), 10u) << "still the same second";
+    clock.Advance(1);
+    badPeers(12);
+    std::vector<std::string> log = running.Log();
+    ASSERT_EQ(log.size(), 21u);
+    EXPECT_EQ(log[10], "16 lines left out (at most 10 a second)");
+    EXPECT_NE(log[11].find(": closed, a record longer than the server takes"), std::string::npos) << log[11];
+    running.StopTime();
+    log = running.Log();
+    ASSERT_EQ(log.size(), 22u);
+    EXPECT_EQ(log.back(), "2 lines left out (at most 10 a second)") << "counted as the server stops";
+}
+
+// Real-time bounds are asserted where TALVANE_REAL_TIME_BOUNDS is 1 (the
+// plain and sanitizer runs); under valgrind the same tests run for what they
+// do, not for how long it takes.
+bool RealTimeBounds()
+{
+    const char* value = std::getenv("TALVANE_REAL_TIME_BOUNDS");
+    return value && std::string(value) == "1";
+}
+
+// The stop ends every connection within 100 ms, whatever its client is doing.
+TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
+{
+    const auto linked = [](RunningServer& running, talvane_driver::Socket& socket) {
+        std::string reply;
+        return ConnectAndCall(running, socket) &&
+               CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RunningServer&, std::vector<talvane_driver::Socket>&)> setUp;
+    } cases[] = {
+        {"a client that takes no replies",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             // Queries of a megabyte, each read back whole: far more than the sockets hold.
+             const std::string query = std::string(1000 * 1000, 'q') + "?";
+             std::string calls;
+             for (std::uint32_t xid = 3; xid < 3 + 2 * 16; xid += 2) {
+                 calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, query}))));
+                 calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
+             }
+             talvane_driver::SendAll(sockets[0], calls, 2000);  // it stops taking them once the server is stuck
+             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+         }},
+        {"a read that waits a minute for its reply",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(talvane_driver::SendAll(
+                             sockets[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
+                             kLongMs)
+                             .Ok());
+             ASSERT_TRUE(running.device.AwaitEmptyRead());
+         }},
+        {"a lock waited for a minute",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(linked(running, sockets[1]));
+             std::string reply;
+             ASSERT_TRUE(CallOn(sockets[0], CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{1, 0, 0})), reply));
+             ASSERT_TRUE(talvane_driver::SendAll(
+                             sockets[1], Framed(EncodeCall(CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{2, kWaitLock, 60000})))),
+                             kLongMs)
+                             .Ok());
+             ASSERT_TRUE(AwaitWaiters(running.service, 1));
+         }},
+        {"a record begun and not ended",
+         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+             ASSERT_TRUE(linked(running, sockets[0]));
+             ASSERT_TRUE(talvane_driver::SendAll(sockets[0], Header(0x80000000u | 100) + "0123456789", kLongMs).Ok());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningServer running;
+        ASSERT_TRUE(running.listening);
+        std::vector<talvane_driver::Socket> sockets(2);
+        c.setUp(running, sockets);
+        const auto took = running.StopTime();
+        if (RealTimeBounds()) {
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 100) << "ms to stop";
+        }
+        for (const talvane_driver::Socket& socket : sockets)
+            if (socket.IsOpen()) {
+                EXPECT_TRUE(ClosedByServer(socket));
+            }
+    }
+}
+
+// --- the RPC client against a peer that answers late ----------------------------------------
+
+// A peer that takes calls and answers each with the records made from the
+// xids of the calls so far (nothing: no answer).
+class CallPeer {
+public:
+    using Answer = std::function<std::string(const std::vector<std::uint32_t>& xids)>;
+
+    CallPeer(int calls, Answer answer)
+    {
+        talvane_driver::Listen("127.0.0.1", 0, m_listener);
+        m_thread = std::thread([this, calls, answer] {
+            talvane_driver::Socket peer;
+            if (!talvane_driver::Accept(m_listener, kLongMs, peer).Ok())
+                return;
+            RecordReader reader;
+            std::deque<std::string> records;
+            std::vector<std::uint32_t> xids;
+            char chunk[256];
+            while (static_cast<int>(xids.size()) < calls) {
+                while (records.empty()) {
+                    std::size_t received = 0;
+                    if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
+                        !reader.Feed(chunk, received, records))
+                        return;
+                }
+                RpcCall call;
+                if (!DecodeCall(records.front(), call))
+                    return;
+                records.pop_front();
+                xids.push_back(call.xid);
+                talvane_driver::SendAll(peer, answer(xids), kLongMs);
+            }
+            ClosedByServer(peer);  // until the client has gone
+        });
+    }
+    explicit CallPeer(std::function<std::string(std::uint32_t xid)> answer)
+        : CallPeer(1, [answer](const std::vector<std::uint32_t>& xids) { return answer(xids.back()); })
+    {
+    }
+    ~CallPeer() { m_thread.join(); }
+    unsigned short Port() const { return talvane_driver::LocalPort(m_listener); }
+
+private:
+    talvane_driver::Socket m_listener;
+    std::thread m_thread;
+};
+
+TEST(RpcClientTest, AReplyWithAnotherXidIsNeverTakenAsTheAnswer)
+{
+    const std::string right = Words({42});
+    struct Case {
+        const char* what;
+        std::function<std::string(std::uint32_t)> before;  // what comes before the answer
+    } cases[] = {
+        {"a late success", [](std::uint32_t xid) { return Framed(AcceptedReply(xid - 1, AcceptStatus::Success, Words({1}))); }},
+        {"a later one's", [](std::uint32_t xid) { return Framed(AcceptedReply(xid + 1, AcceptStatus::Success, Words({2}))); }},
+        {"a late refusal", [](std::uint32_t xid) { return Framed(AcceptedReply(xid - 1, AcceptStatus::GarbageArguments)); }},
+        {"a late denial", [](std::uint32_t xid) { return Framed(RpcVersionDenied(xid - 1)) + Framed(AuthDenied(xid - 2, AuthStatus::BadCredential)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallPeer peer([&](std::uint32_t xid) {
+            return c.before(xid) + Framed(AcceptedReply(xid, AcceptStatus::Success, right));
+        });
+        talvane_driver::Resolver names;
+        RpcClient client;
+        ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+        std::string results;
+        const LinkResult result = client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results);
+        EXPECT_TRUE(result.Ok()) << result.text;
+        EXPECT_EQ(results, right);
+        client.Close();
+    }
+}
+
+// The reply to a call that timed out comes before the next call's: passed over.
+TEST(RpcClientTest, TheLateReplyToACallThatTimedOutIsPassedOverByTheNext)
+{
+    CallPeer peer(2, [](const std::vector<std::uint32_t>& xids) {
+        if (xids.size() == 1)
+            return std::string();
+        return Framed(AcceptedReply(xids[0], AcceptStatus::Success, Words({1}))) +
+               Framed(AcceptedReply(xids[1], AcceptStatus::Success, Words({2})));
+    });
+    talvane_driver::Resolver names;
+    RpcClient client;
+    ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+    std::string results;
+    EXPECT_EQ(client.Call(kCoreProgram, kVersion, kNull, "", kShortMs, results).status, LinkStatus::TimedOut);
+    ASSERT_TRUE(client.IsOpen()) << "no record was under way";
+    ASSERT_TRUE(client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results).Ok());
+    EXPECT_EQ(results, Words({2}));
+    client.Close();
+}
+
+TEST(RpcClientTest, TheAnswerThatRefusesTheCallIsSaidAndDropsTheConnection)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(std::uint32_t)> answer;
+        const char* text;
+    } cases[] = {
+        {"denied", [](std::uint32_t xid) { return AuthDenied(xid, AuthStatus::RejectedCredential); }, "the call was denied"},
+        {"no program", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProgramUnavailable); },
+         "the program is not served"},
+        {"no version", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProgramMismatch, "", 1, 1); },
+         "the program version is not served"},
+        {"no procedure", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::ProcedureUnavailable); },
+         "the procedure is not served"},
+        {"garbage", [](std::uint32_t xid) { return AcceptedReply(xid, AcceptStatus::GarbageArguments); },
+         "the arguments were not taken"},
+        {"no reply", [](std::uint32_t xid) { return Words({xid, 1, 7}); }, "an answer that is no RPC reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallPeer peer([&](std::uint32_t xid) { return Framed(c.answer(xid)); });
+        talvane_driver::Resolver names;
+        RpcClient client;
+        ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
+        std::string results;
+        const LinkResult result = client.Call(kCoreProgram, kVersion, kNull, "", kLongMs, results);
+        EXPECT_EQ(result.status, LinkStatus::Lost);
+        EXPECT_EQ(result.text.find(c.text), 0u) << result.text;
+        EXPECT_FALSE(client.IsOpen());
+    }
 }
 
 // --- the LAN face's link against a fake gateway ------------------------------------------

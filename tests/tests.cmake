@@ -493,6 +493,13 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   endforeach()
+  # Beside the system's port mapper: Debian's rpcbind (which .ci/run installs)
+  # in the test's own network and mount namespace, PyVISA on its default
+  # resource name.
+  add_test(NAME serve_pyvisa_rpcbind COMMAND ${TALVANE_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/serve/pyvisa_rpcbind.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(serve_pyvisa_rpcbind PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   # A station's C host, unchanged, through the LAN driver against the server.
   add_test(NAME serve_host_over_network COMMAND ${TALVANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_SOURCE_DIR}/serve/host_over_network.py $<TARGET_FILE:talvane> $<TARGET_FILE:sim_host>
@@ -559,6 +566,11 @@ endif()
 # VXI-11: codecs, the server's answers, the server on 127.0.0.1 against bad
 # peers, and the LAN face's link against a fake gateway.
 talvane_add_test(NAME vxi11_test SOURCES Vxi11Test.cpp support/FakeGateway.cpp LINK talvane_vxi11)
+# Its stops timed against their bound of 100 ms: the plain and sanitizer runs,
+# not valgrind's (no label unit), which runs them in vxi11_test untimed.
+add_test(NAME vxi11_stop_bound_test COMMAND vxi11_test --gtest_filter=Vxi11ServerStop.*)
+set_tests_properties(vxi11_stop_bound_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+  LABELS threads ENVIRONMENT "TALVANE_REAL_TIME_BOUNDS=1")
 
 # A host with threads on the simulated station face and the LAN face (against
 # a fake instrument socket), the faces loaded as a host loads them.

@@ -119,18 +119,7 @@ void Server::Busy(unsigned long milliseconds) const
 
 bool Server::Send(const Socket& socket, const std::string& bytes) const
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
-    std::size_t done = 0;
-    while (!Stopping()) {
-        std::size_t sent = 0;
-        const SocketResult result = talvane_driver::SendAll(socket, bytes.data() + done, bytes.size() - done, kSliceMs, sent);
-        done += sent;
-        if (result.Ok())
-            return true;
-        if (result.status != SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
-            return false;
-    }
-    return false;
+    return talvane_net::SendWatching(socket, bytes, kSendTimeoutMs, kSliceMs, [this] { return Stopping(); });
 }
 
 void Server::Serve(Socket& socket, const Protocol* protocol, unsigned number)

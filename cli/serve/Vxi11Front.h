@@ -4,7 +4,9 @@
 // VXI-11 gateway (TCPIP::host::gpib0,N::INSTR): the server of net/ over the
 // bus port that every session of talvane serve shares. The core channel
 // listens on the --port, the abort channel on a port the system picks, and
-// the port mapper on --portmapper-port (111; 0 serves none).
+// the port mapper on --portmapper-port (111; 0 serves none); where a port
+// mapper (rpcbind) holds that port already, the core channel is registered
+// with it instead, and taken back as the server stops.
 
 #include "Front.h"
 #include "Protocols.h"
@@ -25,7 +27,8 @@ public:
 
     // A port mapper that cannot listen names --portmapper-port in the error.
     bool Listen(const FrontAddress& address, std::string& error) override;
-    // The core channel's line, and the port mapper's when it serves one.
+    // The core channel's line, and the port mapper's when it serves one or
+    // registered with the system's.
     std::vector<std::string> Listening(const std::string& address) const override;
     void Run(Server& server, const talvane_driver::Socket* handset) override;
 

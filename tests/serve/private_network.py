@@ -11,15 +11,20 @@ import sys
 MARK = "TALVANE_TEST_PRIVATE_NETWORK"
 
 
-def enter():
+def enter(private_run=False):
     """Returns inside the namespace (the first call re-runs the script there
-    and exits with its status)."""
+    and exits with its status). private_run: in a mount namespace of its own
+    as well, with a tmpfs on /run, where a port mapper started by the test
+    (rpcbind) keeps its socket and state apart from the machine's."""
     if os.environ.get(MARK) == "1":
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        if private_run:
+            subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/run"], check=True)
         return
     environment = dict(os.environ, **{MARK: "1"})
+    namespaces = ["-n", "-m"] if private_run else ["-n"]
     try:
-        done = subprocess.run(["unshare", "-n", "--", sys.executable] + sys.argv, env=environment)
+        done = subprocess.run(["unshare"] + namespaces + ["--", sys.executable] + sys.argv, env=environment)
     except OSError as error:
         sys.exit("cannot run unshare for a private network: %s" % error)
     sys.exit(done.returncode)

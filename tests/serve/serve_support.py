@@ -48,7 +48,9 @@ class Server:
             lines = self._first_lines(1 + self.handset + self.port_mapper)
             where = re.escape(self.where)
             self.port = int(re.search(r"listening on %s:(\d+) \((raw|prologix|vxi11)\)$" % where, lines[0]).group(1))
-            if self.port_mapper and not re.search(r"port mapper on %s:111$" % where, lines[1]):
+            # Its own, or the system's one that it registered with.
+            if self.port_mapper and not re.search(r"port mapper on (%s|127\.0\.0\.1):111( \(the system's; .*\))?$"
+                                                  % where, lines[1]):
                 raise AssertionError("no port mapper line: %r" % lines)
             if self.handset:
                 self.handset_port = int(re.search(r"handset test interface on %s:(\d+)$" % where, lines[-1]).group(1))
