@@ -368,7 +368,7 @@ private:
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
             reason.pop_back();
         for (char& c : reason)
-            if (c == '\n')
+            if (c == '\n' || c == '\t')
                 c = ' ';
         Unusable(Name() + ": " + what + (reason.empty() ? "" : " (" + reason + ")"));
     }
@@ -379,7 +379,7 @@ private:
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
             reason.pop_back();
         for (char& c : reason)
-            if (c == '\n')
+            if (c == '\n' || c == '\t')
                 c = ' ';
         if (reason.empty())
             Fail(what);
