@@ -1,0 +1,14 @@
+# The line's results store (results/): the record check, SHA-256, UUIDs and
+# times, the SQLite store and its bad files, and with a throw-away PostgreSQL
+# server of their own (support/pg_server.py) the server store, the station's
+# queue and its forwarding, and eight writers at once on each engine.
+
+if(TARGET talvane_results)
+  find_package(nlohmann_json REQUIRED)
+  add_executable(results_store_test ${CMAKE_CURRENT_LIST_DIR}/CommonTest.cpp ${CMAKE_CURRENT_LIST_DIR}/StoreTest.cpp)
+  target_link_libraries(results_store_test PRIVATE talvane_results talvane_common nlohmann_json::nlohmann_json
+    GTest::gmock_main talvane_warnings)
+  target_include_directories(results_store_test PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  add_test(NAME results_store_test COMMAND results_store_test)
+  set_tests_properties(results_store_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+endif()
