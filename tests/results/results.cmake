@@ -12,3 +12,14 @@ if(TARGET talvane_results)
   add_test(NAME results_store_test COMMAND results_store_test)
   set_tests_properties(results_store_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 endif()
+
+if(TARGET talvane_results)
+  find_package(PostgreSQL REQUIRED)
+  add_executable(results_server_test ${CMAKE_CURRENT_LIST_DIR}/ServerTest.cpp)
+  target_link_libraries(results_server_test PRIVATE talvane_results talvane_common nlohmann_json::nlohmann_json
+    PostgreSQL::PostgreSQL GTest::gmock_main talvane_warnings)
+  add_test(NAME results_server_test COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/../support/pg_server.py --
+    $<TARGET_FILE:results_server_test>)
+  set_tests_properties(results_server_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads)
+  add_dependencies(threads_tests results_server_test)
+endif()
