@@ -23,3 +23,10 @@ if(TARGET talvane_results)
   set_tests_properties(results_server_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads)
   add_dependencies(threads_tests results_server_test)
 endif()
+
+# The Windows program has no store: `results` says so in one line.
+if(WIN32 AND TARGET talvane)
+  add_test(NAME results_windows_without_store COMMAND talvane results add record.json)
+  set_tests_properties(results_windows_without_store PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    PASS_REGULAR_EXPRESSION "talvane results: this build has no results store")
+endif()
