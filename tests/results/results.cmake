@@ -30,3 +30,11 @@ if(WIN32 AND TARGET talvane)
   set_tests_properties(results_windows_without_store PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
     PASS_REGULAR_EXPRESSION "talvane results: this build has no results store")
 endif()
+
+# The program's results subcommands as an operator runs them, read back with
+# sqlite3 and psql.
+if(TARGET talvane_results AND TARGET talvane)
+  add_test(NAME results_cli COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/../support/pg_server.py --
+    /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/results_cli.py $<TARGET_FILE:talvane>)
+  set_tests_properties(results_cli PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+endif()
