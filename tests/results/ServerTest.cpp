@@ -285,7 +285,11 @@ TEST(ServerStore, TakesThePasswordFromThePasswordFileOnlyAndNeverPrintsIt)
     unsetenv("PGPASSFILE");
 }
 
-TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
+// The server shut down, or killed (kill -9 of its postmaster, no shutdown),
+// in the middle of a station's run of records.
+class ServerAway : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ServerAway, DeliversEveryRecordOnceWhenTheServerGoesInTheMiddleAndComesBack)
 {
     TempFolder folder;
     const std::string where = FreshDatabase();
@@ -303,7 +307,7 @@ TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
     };
     for (int i = 0; i < 5; ++i)
         deliver(0);
-    Control("stop");
+    Control(GetParam());
     for (int i = 1; i <= 5; ++i)
         deliver(i);
     const QueueStatus waiting = ReadQueueStatus(queue);
@@ -318,6 +322,8 @@ TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
     Forward(where, queue, 5000, 0);
     EXPECT_EQ(ReadQueueStatus(queue).forwardedKept, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrKilled, ServerAway, ::testing::Values("stop", "kill"));
 
 TEST(Queue, StoresARecordOnceWhenTheStationStopsBetweenTheServersCommitAndTheQueuesMark)
 {
