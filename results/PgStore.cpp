@@ -221,7 +221,12 @@ public:
     }
     ~PgStore() override { PQfinish(m_conn); }
 
-    void SetDeadline(std::int64_t deadlineMs) override { m_deadlineMs = deadlineMs; }
+    void SetDeadline(std::int64_t deadlineMs) override
+    {
+        m_deadlineMs = deadlineMs;
+        m_callTimeoutMs = 0;
+    }
+    void SetCallTimeout(std::int64_t timeoutMs) override { m_callTimeoutMs = timeoutMs; }
 
     Added Add(std::string_view recordJson, const std::string& stationNameOfSchema1) override
     {
@@ -232,6 +237,7 @@ public:
 
     std::int64_t AddBatch(const CheckedRecord* const* records, std::size_t count) override
     {
+        StartCall();
         try {
             return AddInOne(records, count);
         } catch (const StoreError&) {
@@ -339,6 +345,7 @@ public:
 
     void Scan(const Filter& filter, RowSink& sink) override
     {
+        StartCall();
         try {
             ScanInOne(filter, sink);
         } catch (const StoreError&) {
@@ -404,6 +411,12 @@ public:
     std::string Name() const override { return m_url.Printable(); }
 
 private:
+    void StartCall()
+    {
+        if (m_callTimeoutMs > 0)
+            m_deadlineMs = NowMs() + m_callTimeoutMs;
+    }
+
     void Drop()
     {
         PQfinish(m_conn);
@@ -678,6 +691,7 @@ private:
     ServerUrl m_url;
     std::int64_t m_deadlineMs;
     PGconn* m_conn = nullptr;
+    std::int64_t m_callTimeoutMs = 0;
     bool m_incoming = false;  // the session's table of incoming runs is made
 };
 

@@ -100,10 +100,11 @@ std::unique_ptr<Store> Store::Open(const std::string& where, Access access)
     if (where.empty())
         throw StoreError(StoreError::Kind::Unusable, "no store named (an empty path)");
     if (IsServerStore(where)) {
-        // The program's own calls wait for the server as long as it takes
-        // once connected; a station's forwarding has its budget (Deliver.h).
+        // The program's own calls give the server 30 s to connect and five
+        // minutes a call (a scan of a line's year included); a station's
+        // forwarding has its budget (Deliver.h).
         auto store = ServerStore::Connect(ParseServerUrl(where), access, NowMs() + 30000);
-        store->SetDeadline(0);
+        store->SetCallTimeout(300000);
         return store;
     }
     return OpenSqliteStore(where, access);
