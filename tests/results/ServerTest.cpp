@@ -99,6 +99,12 @@ std::size_t Runs(const std::string& where, std::size_t* entries = nullptr)
     return sink.runs.size();
 }
 
+// A results store file (not a queue) with one run.
+void OneStoreFile(const std::string& path)
+{
+    Store::Open(path)->Add(MakeRecordText(), "unused");
+}
+
 // Each engine: its store's where, fresh for each test.
 class BothEngines : public ::testing::TestWithParam<const char*> {
 protected:
@@ -368,6 +374,38 @@ TEST(Queue, GivesUpOnAServerThatNeverAnswersWithinItsBudget)
         EXPECT_LT(took, std::chrono::seconds(2));
     }
     close(silent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Queue, RefusesABadQueueFileInOneLineAndSendsNothing)
+{
+    TempFolder folder;
+    const std::string where = FreshDatabase();
+    Store::Open(where);  // the line's server, set up
+    mkdir(folder.Path("folder.db").c_str(), 0755);
+    ASSERT_EQ(mkfifo(folder.Path("fifo.db").c_str(), 0644), 0);
+    OneStoreFile(folder.Path("store.db"));
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"folder.db", "is a folder"},
+        {"fifo.db", "is not a regular file"},
+        {"store.db", "is a SQLite file of another program, not a talvane queue"},
+        {"missing/queue.db", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Delivery delivery = Deliver(where, folder.Path(c.name), MakeRecordText(), "unused", 1500);
+        EXPECT_EQ(delivery.status, Delivery::Status::Unusable);
+        EXPECT_NE(delivery.message.find(c.line), std::string::npos) << delivery.message;
+        EXPECT_EQ(delivery.message.find('\n'), std::string::npos) << delivery.message;
+    }
+    EXPECT_EQ(Runs(where), 0u);
 }
 
 }  // namespace
