@@ -121,14 +121,14 @@ TEST_P(BothEngines, StoresEachRecordOnceAndScansItsRunsAndEntries)
 {
     const std::string where = Where();
     const auto store = Store::Open(where);
-    RunSpec spec;
-    spec.entries = 57;
+    RunShape shape;
+    shape.entries = 57;
     std::vector<std::string> texts;
     for (int i = 0; i < 5; ++i) {
-        spec.stationName = "bench-" + std::to_string(i % 2);
-        spec.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00.25+01:00";
-        spec.base = 20.0 + i / 8.0;
-        texts.push_back(MakeRecordText(spec));
+        shape.stationName = "bench-" + std::to_string(i % 2);
+        shape.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00.25+01:00";
+        shape.base = 20.0 + i / 8.0;
+        texts.push_back(MakeRecordText(shape));
         EXPECT_EQ(store->Add(texts.back(), "unused"), Added::Stored);
     }
     for (const std::string& text : texts)
@@ -162,10 +162,10 @@ TEST_P(BothEngines, StoresQuotesSemicolonsAndSqlAsTheyAre)
     const std::vector<std::string> texts = {"O'Brien's bench", "x'); DROP TABLE runs; --", "a\\b\tc\nd", "$1 $$ %s",
                                             "Ünïcödé"};
     for (const std::string& text : texts) {
-        RunSpec spec;
-        spec.stationName = text;
-        spec.serial = text;
-        Json record = MakeRecord(spec);
+        RunShape shape;
+        shape.stationName = text;
+        shape.serial = text;
+        Json record = MakeRecord(shape);
         record["results"][0]["name"] = text;
         record["results"][1]["error"] = text;
         store->Add(record.dump(), "unused");
@@ -192,12 +192,12 @@ TEST_P(BothEngines, CountsEveryRecordOfEightWritersAtOnce)
         if (child == 0) {
             int code = 0;
             try {
-                RunSpec spec;
-                spec.stationName = "bench-" + std::to_string(writer);
-                spec.entries = 10;
+                RunShape shape;
+                shape.stationName = "bench-" + std::to_string(writer);
+                shape.entries = 10;
                 const std::string queue = m_folder.Path("queue-" + std::to_string(writer) + ".db");
                 for (int i = 0; i < 25; ++i) {
-                    const Delivery delivery = Deliver(where, queue, MakeRecordText(spec), "unused", 10000);
+                    const Delivery delivery = Deliver(where, queue, MakeRecordText(shape), "unused", 10000);
                     if (delivery.status != Delivery::Status::Stored || delivery.waiting != 0) {
                         std::fprintf(stderr, "writer %d: %s\n", writer, delivery.message.c_str());
                         code = 1;

@@ -138,14 +138,14 @@ TEST(SqliteStore, StoresEachRecordOnceByItsIdAndHandsRunsBeforeTheirEntries)
 {
     TempFolder folder;
     const auto store = Store::Open(folder.Path("station.db"));
-    RunSpec spec;
+    RunShape shape;
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) {
-        spec.stationName = i % 2 ? "bench-2" : "bench-1";
-        spec.serial = "SN" + std::to_string(i);
-        spec.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00Z";
-        spec.base = 30.0 + i;
-        const std::string text = MakeRecordText(spec);
+        shape.stationName = i % 2 ? "bench-2" : "bench-1";
+        shape.serial = "SN" + std::to_string(i);
+        shape.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00Z";
+        shape.base = 30.0 + i;
+        const std::string text = MakeRecordText(shape);
         ids.push_back(Json::parse(text)["id"]);
         EXPECT_EQ(store->Add(text, "unused"), Added::Stored);
         EXPECT_EQ(store->Add(text, "unused"), Added::AlreadyThere);
@@ -209,11 +209,11 @@ TEST(SqliteStore, StoresQuotesSemicolonsAndSqlInTextsAsTheyAre)
                                             "Ünïcödé 测试台"};
     std::map<std::string, std::string> byId;
     for (const std::string& text : texts) {
-        RunSpec spec;
-        spec.stationName = text;
-        spec.serial = text;
-        spec.product = text;
-        Json record = MakeRecord(spec);
+        RunShape shape;
+        shape.stationName = text;
+        shape.serial = text;
+        shape.product = text;
+        Json record = MakeRecord(shape);
         record["results"][0]["name"] = text;
         store->Add(record.dump(), "unused");
         byId[record["id"]] = text;
@@ -357,11 +357,11 @@ TEST(SqliteStore, OnAFullDiskKeepsEveryRecordWholeOrNotAtAll)
         const auto store = Store::Open(path);
         rlimit limit{256 * 1024, 256 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        RunSpec spec;
-        spec.entries = 57;
+        RunShape shape;
+        shape.entries = 57;
         for (int i = 0; i < 250; ++i) {
             try {
-                store->Add(MakeRecordText(spec), "unused");
+                store->Add(MakeRecordText(shape), "unused");
             } catch (const StoreError& error) {
                 const std::string line = error.what();
                 if (line.find("the disk is full") == std::string::npos &&
@@ -394,10 +394,10 @@ TEST(SqliteStore, MakesANewFileAsEightWritersOpenItAtOnce)
             int code = 0;
             try {
                 const auto store = Store::Open(path);
-                RunSpec spec;
-                spec.stationName = "bench-" + std::to_string(writer);
+                RunShape shape;
+                shape.stationName = "bench-" + std::to_string(writer);
                 for (int i = 0; i < 40; ++i)
-                    store->Add(MakeRecordText(spec), "unused");
+                    store->Add(MakeRecordText(shape), "unused");
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "writer %d: %s\n", writer, error.what());
                 code = 1;
