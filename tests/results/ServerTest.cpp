@@ -20,7 +20,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -406,6 +409,58 @@ TEST(Queue, RefusesABadQueueFileInOneLineAndSendsNothing)
         EXPECT_EQ(delivery.message.find('\n'), std::string::npos) << delivery.message;
     }
     EXPECT_EQ(Runs(where), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The first name server of the system's resolver (its default where none is named).
+std::string NameServer()
+{
+    std::ifstream conf("/etc/resolv.conf");
+    std::string word;
+    while (conf >> word) {
+        if (word == "nameserver" && conf >> word)
+            return word;
+    }
+    return "127.0.0.1";
+}
+
+TEST(Queue, GivesUpOnANameThatTheResolverNeverAnswersWithinItsBudget)
+{
+    // In this test's own network: the resolver's name server is an address of
+    // its loopback, where a socket takes the questions and never answers.
+    const std::string server = NameServer();
+    ASSERT_NE(server.find('.'), std::string::npos) << "an IPv4 name server: " << server;
+    std::vector<std::string> command = {"ip", "addr", "add", server + "/32", "dev", "lo"};
+    InChild([&] {
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("ip", argv.data());
+        return 127;
+    });  // fails harmlessly where the address is one of lo's already
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    ASSERT_EQ(inet_pton(AF_INET, server.c_str(), &address.sin_addr), 1);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+
+    TempFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const Delivery delivery = Deliver("postgresql://talvane@line-server.example:5432/talvane",
+                                      folder.Path("talvane-queue.db"), MakeRecordText(), "unused", 1500);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(delivery.status, Delivery::Status::Stored);
+    EXPECT_EQ(delivery.waiting, 1);
+    EXPECT_NE(delivery.message.find("its name was not found within the time given"), std::string::npos)
+        << delivery.message;
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(2));
+    close(silent);
 }
 
 }  // namespace
