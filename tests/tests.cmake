@@ -620,3 +620,7 @@ foreach(program serve_session_test lan_face_test vxi11_test face_threads_test tr
     add_dependencies(threads_tests ${program})
   endif()
 endforeach()
+
+# The line's results store (after threads_tests: its tests of several writers
+# at once join that target).
+include(${CMAKE_CURRENT_SOURCE_DIR}/results/results.cmake)
