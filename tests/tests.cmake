@@ -591,3 +591,5 @@ endforeach()
 
 # The line's limit files and figures, pure over plain rows: no database.
 talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
+talvane_add_test(NAME results_figures_test STATIC SOURCES results/FiguresTest.cpp LINK talvane_results_figures)
+target_include_directories(results_figures_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/results)
