@@ -229,7 +229,7 @@ if(TARGET talvane)
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   # A results file that cannot be written is found before the run: nothing is printed of a plan.
   talvane_cli_error_test(demo_checks_the_json_path_first 2
-    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json: [^\n]+ \\(checked before the run\\)\n$"
     demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
