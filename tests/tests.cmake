@@ -440,6 +440,10 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 endif()
 
+# The outputs of a run: a regular file written beside itself and renamed, a
+# FIFO held open from the try, a reader that leaves or takes nothing.
+talvane_add_test(NAME output_file_test SOURCES OutputFileTest.cpp LINK talvane_common)
+
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 
