@@ -229,7 +229,7 @@ if(TARGET talvane)
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   # A results file that cannot be written is found before the run: nothing is printed of a plan.
   talvane_cli_error_test(demo_checks_the_json_path_first 2
-    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json: [^\n]+ \\(checked before the run\\)\n$"
     demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
@@ -439,6 +439,10 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ${drive}$<TARGET_FILE:talvane_replay> ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face.trace)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 endif()
+
+# The outputs of a run: a regular file written beside itself and renamed, a
+# FIFO held open from the try, a reader that leaves or takes nothing.
+talvane_add_test(NAME output_file_test SOURCES OutputFileTest.cpp LINK talvane_common)
 
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
