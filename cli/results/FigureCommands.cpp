@@ -3,7 +3,6 @@
 
 #include "FigureCommands.h"
 
-#include "IsoTime.h"
 #include "JsonText.h"
 #include "LinePage.h"
 #include "Words.h"
@@ -11,6 +10,8 @@
 #include <Figures.h>
 #include <LimitSet.h>
 #include <OutputFile.h>
+#include <Store.h>
+#include <Time.h>
 #include <WallClock.h>
 
 #include <algorithm>
@@ -100,15 +101,15 @@ int WriteOut(const std::string& path, const std::string& text)
 {
     if (path.empty() || path == "-") {
         std::cout << text << std::flush;
-        return std::cout ? kFiguresDone : kFiguresCannotOpen;
+        return std::cout ? kResultsDone : kResultsUnusable;
     }
     talvane_driver::OutputFile out;
     std::string why;
     if (!out.Open(path, why) || !out.Write(text, why) || !out.Finish(why)) {
-        std::cerr << "talvane: " << why << "\n";
-        return kFiguresCannotOpen;
+        SayResults(why);
+        return kResultsUnusable;
     }
-    return kFiguresDone;
+    return kResultsDone;
 }
 
 Filter WindowOf(const FigureOptions& options)
@@ -121,9 +122,9 @@ Filter WindowOf(const FigureOptions& options)
     if (!options.limitSet.empty())
         filter.limitSetName = options.limitSet;
     if (!options.since.empty())
-        filter.sinceUs = IsoTimeUs(options.since);
+        filter.sinceUs = ParseIsoTimeUs(options.since);
     if (!options.until.empty())
-        filter.untilUs = IsoTimeUs(options.until);
+        filter.untilUs = ParseIsoTimeUs(options.until);
     return filter;
 }
 
@@ -304,10 +305,9 @@ std::string DriftText(const Drift& drift)
     return text;
 }
 
-// One figure's command: its options, its scan and its three forms.
+// One figure's command: what it scans for, and its three forms (in the order of
+// SetUpYield, SetUpCpk, SetUpFailures, SetUpDrift).
 struct Figure {
-    const char* name;
-    const char* help;
     Wanted wanted;
     std::function<json(const LineFigures&)> asJson;
     std::function<Sheet(const LineFigures&)> asSheet;
@@ -315,20 +315,17 @@ struct Figure {
 };
 
 const Figure kFigures[] = {
-    {"yield", "first-pass and final yield, retests, and yield by hour", {true, false, false, false, false},
+    {{true, false, false, false, false},
      [](const LineFigures& f) { return YieldJson(f.YieldFigure()); },
      [](const LineFigures& f) { return YieldSheet(f.YieldFigure()); },
      [](const LineFigures& f) { return YieldText(f.YieldFigure()); }},
-    {"cpk", "n, mean, standard deviation, Cp and Cpk of each measurement and limit set",
-     {false, true, false, false, false}, [](const LineFigures& f) { return CpkJson(f.Cpk()); },
+    {{false, true, false, false, false}, [](const LineFigures& f) { return CpkJson(f.Cpk()); },
      [](const LineFigures& f) { return CpkSheet(f.Cpk()); },
      [](const LineFigures& f) { return CpkSheet(f.Cpk()).Table(); }},
-    {"failures", "the Pareto of failing measurements and of the errors of entries that did not measure",
-     {false, false, true, false, false}, [](const LineFigures& f) { return FailuresJson(f.FailuresFigure()); },
+    {{false, false, true, false, false}, [](const LineFigures& f) { return FailuresJson(f.FailuresFigure()); },
      [](const LineFigures& f) { return FailuresSheet(f.FailuresFigure()); },
      [](const LineFigures& f) { return FailuresSheet(f.FailuresFigure()).Table(); }},
-    {"drift", "each station's mean against the other stations' (|z| > 4 named), and by hour",
-     {false, false, false, true, false}, [](const LineFigures& f) { return DriftJson(f.DriftFigure()); },
+    {{false, false, false, true, false}, [](const LineFigures& f) { return DriftJson(f.DriftFigure()); },
      [](const LineFigures& f) { return DriftSheet(f.DriftFigure()); },
      [](const LineFigures& f) { return DriftText(f.DriftFigure()); }},
 };
@@ -341,7 +338,7 @@ const char kWindowFooter[] =
 void AddWindowOptions(CLI::App& command, FigureOptions& options)
 {
     const auto isoTime = [](const std::string& text) {
-        return IsoTimeUs(text) ? std::string() : "not an ISO 8601 time (2027-01-04, 2027-01-04T06:30[:00][Z|+02:00])";
+        return ParseIsoTimeUs(text) ? std::string() : "not an ISO 8601 time (2027-01-04, 2027-01-04T06:30[:00][Z|+02:00])";
     };
     command.add_option("--station-name", options.stationName, "only the runs of this bench");
     command.add_option("--product", options.product, "only the runs of this handset model");
@@ -350,18 +347,18 @@ void AddWindowOptions(CLI::App& command, FigureOptions& options)
     command.add_option("--until", options.until, "only the runs that began before this time")->check(isoTime);
 }
 
-int RunFigure(const Figure& figure, const FigureOptions& options, const Program& program, const OpenStore& open)
+// The store, read only: a figure never makes a store or migrates one.
+std::unique_ptr<Store> OpenForFigures(const ResultsContext& context)
 {
-    std::unique_ptr<Store> store = open();
-    if (!store)
-        return kFiguresCannotOpen;
+    return Store::Open(context.StoreWhere(), Access::ReadOnly);
+}
+
+int RunFigure(const Figure& figure, const FigureOptions& options, const Program& program,
+              const ResultsContext& context)
+{
+    std::unique_ptr<Store> store = OpenForFigures(context);
     LineFigures figures(WindowOf(options), figure.wanted);
-    try {
-        figures.ScanFrom(*store);
-    } catch (const std::exception& error) {
-        std::cerr << "talvane: " << store->Name() << ": " << error.what() << "\n";
-        return kFiguresCannotOpen;
-    }
+    figures.ScanFrom(*store);
     if (program.options.json)
         return WriteOut("", JsonText(figure.asJson(figures), 2) + "\n");
     if (options.csvGiven)
@@ -369,25 +366,18 @@ int RunFigure(const Figure& figure, const FigureOptions& options, const Program&
     return WriteOut("", Utf8Escaped(figure.asTable(figures)));
 }
 
-int Rejudge(const FigureOptions& options, const Program& program, const OpenStore& open)
+int Rejudge(const FigureOptions& options, const Program& program, const ResultsContext& context)
 {
     LimitSet set;
     try {
         set = ReadLimitSet(options.limits);
     } catch (const LimitSetError& error) {
-        std::cerr << "talvane: " << error.what() << "\n";
-        return kFiguresCannotOpen;
+        SayResults(error.what());
+        return kResultsUnusable;
     }
-    std::unique_ptr<Store> store = open();
-    if (!store)
-        return kFiguresCannotOpen;
+    std::unique_ptr<Store> store = OpenForFigures(context);
     LineFigures figures(WindowOf(options), Wanted{true, false, false, false, false}, &set);
-    try {
-        figures.ScanFrom(*store);
-    } catch (const std::exception& error) {
-        std::cerr << "talvane: " << store->Name() << ": " << error.what() << "\n";
-        return kFiguresCannotOpen;
-    }
+    figures.ScanFrom(*store);
     const Rejudged r = figures.RejudgeFigure();
     if (program.options.json)
         return WriteOut("", JsonText({{"limit_set", {{"name", set.name}, {"version", set.version}}},
@@ -421,26 +411,19 @@ int Rejudge(const FigureOptions& options, const Program& program, const OpenStor
     return WriteOut("", Utf8Escaped(text + shown.Table()));
 }
 
-int Page(const FigureOptions& options, const OpenStore& open)
+int Page(const FigureOptions& options, const ResultsContext& context)
 {
     // The page's file is tried before the scan, so that a path that cannot
     // be written costs no scan.
     talvane_driver::OutputFile out;
     std::string why;
     if (!out.Open(options.page, why)) {
-        std::cerr << "talvane: " << why << "\n";
-        return kFiguresCannotOpen;
+        SayResults(why);
+        return kResultsUnusable;
     }
-    std::unique_ptr<Store> store = open();
-    if (!store)
-        return kFiguresCannotOpen;
+    std::unique_ptr<Store> store = OpenForFigures(context);
     LineFigures figures(WindowOf(options), Wanted{true, true, true, true, true});
-    try {
-        figures.ScanFrom(*store);
-    } catch (const std::exception& error) {
-        std::cerr << "talvane: " << store->Name() << ": " << error.what() << "\n";
-        return kFiguresCannotOpen;
-    }
+    figures.ScanFrom(*store);
     LineView view;
     view.title = "The line";
     view.subtitle = store->Name() + ": " + WindowText(options) + "; made " +
@@ -450,10 +433,10 @@ int Page(const FigureOptions& options, const OpenStore& open)
     view.failures = figures.FailuresFigure();
     view.drift = figures.DriftFigure();
     if (!out.Write(Utf8Escaped(LinePage(view)), why) || !out.Finish(why)) {
-        std::cerr << "talvane: " << why << "\n";
-        return kFiguresCannotOpen;
+        SayResults(why);
+        return kResultsUnusable;
     }
-    return kFiguresDone;
+    return kResultsDone;
 }
 
 void AddCsvOption(CLI::App& command, FigureOptions& options)
@@ -465,49 +448,63 @@ void AddCsvOption(CLI::App& command, FigureOptions& options)
         ->trigger_on_parse();
 }
 
+ResultsRun SetUpFigure(const Figure& figure, CLI::App& command, const ResultsContext& context)
+{
+    auto options = std::make_shared<FigureOptions>();
+    AddWindowOptions(command, *options);
+    AddCsvOption(command, *options);
+    command.footer(std::string(kWindowFooter) + "\n\n" + command.get_footer());
+    return [&figure, &context, options] {
+        if (options->csvGiven && context.program->options.json)
+            throw CLI::ExcludesError("--csv", "--json");
+        return RunFigure(figure, *options, *context.program, context);
+    };
+}
+
 }  // namespace
 
-void AddFigureCommands(CLI::App& results, Program& program, OpenStore open)
+ResultsRun SetUpYield(CLI::App& command, const ResultsContext& context)
 {
-    const auto shared = std::make_shared<OpenStore>(std::move(open));
-    for (const Figure& figure : kFigures) {
-        auto options = std::make_shared<FigureOptions>();
-        CLI::App* command = results.add_subcommand(figure.name, figure.help);
-        AddWindowOptions(*command, *options);
-        AddCsvOption(*command, *options);
-        command->footer(kWindowFooter);
-        command->callback([&figure, &program, &results, options, shared] {
-            if (options->csvGiven && program.options.json)
-                throw CLI::ExcludesError("--csv", "--json");
-            (void)results;
-            program.status = RunFigure(figure, *options, program, *shared);
-        });
-    }
-    auto rejudgeOptions = std::make_shared<FigureOptions>();
-    CLI::App* rejudge = results.add_subcommand(
-        "rejudge", "the yield the stored runs would have had under another limit file; nothing stored changes");
-    rejudge->add_option("--limits", rejudgeOptions->limits, "the limit file to judge the stored values by")
-        ->required();
-    AddWindowOptions(*rejudge, *rejudgeOptions);
-    AddCsvOption(*rejudge, *rejudgeOptions);
-    rejudge->footer(std::string("Each stored entry with a value is judged by the new set's limit of its name; an "
-                                "entry whose name the set has no limit for keeps its result (their count is "
-                                "shown). ") +
-                    kWindowFooter);
-    rejudge->callback([&program, rejudgeOptions, shared] {
-        if (rejudgeOptions->csvGiven && program.options.json)
-            throw CLI::ExcludesError("--csv", "--json");
-        program.status = Rejudge(*rejudgeOptions, program, *shared);
-    });
+    return SetUpFigure(kFigures[0], command, context);
+}
+ResultsRun SetUpCpk(CLI::App& command, const ResultsContext& context)
+{
+    return SetUpFigure(kFigures[1], command, context);
+}
+ResultsRun SetUpFailures(CLI::App& command, const ResultsContext& context)
+{
+    return SetUpFigure(kFigures[2], command, context);
+}
+ResultsRun SetUpDrift(CLI::App& command, const ResultsContext& context)
+{
+    return SetUpFigure(kFigures[3], command, context);
+}
 
-    auto pageOptions = std::make_shared<FigureOptions>();
-    CLI::App* page = results.add_subcommand(
-        "page", "the line's page: yield by hour, the failure Pareto, histograms with limits and Cpk, drift");
-    page->add_option("FILE", pageOptions->page, "the HTML page to write (self-contained: no script, nothing fetched)")
+ResultsRun SetUpRejudge(CLI::App& command, const ResultsContext& context)
+{
+    auto options = std::make_shared<FigureOptions>();
+    command.add_option("--limits", options->limits, "the limit file to judge the stored values by")->required();
+    AddWindowOptions(command, *options);
+    AddCsvOption(command, *options);
+    command.footer(std::string("Each stored entry with a value is judged by the new set's limit of its name; an "
+                               "entry whose name the set has no limit for keeps its result (their count is "
+                               "shown). ") +
+                   kWindowFooter + "\n\n" + command.get_footer());
+    return [&context, options] {
+        if (options->csvGiven && context.program->options.json)
+            throw CLI::ExcludesError("--csv", "--json");
+        return Rejudge(*options, *context.program, context);
+    };
+}
+
+ResultsRun SetUpPage(CLI::App& command, const ResultsContext& context)
+{
+    auto options = std::make_shared<FigureOptions>();
+    command.add_option("FILE", options->page, "the HTML page to write (self-contained: no script, nothing fetched)")
         ->required();
-    AddWindowOptions(*page, *pageOptions);
-    page->footer(kWindowFooter);
-    page->callback([pageOptions, &program, shared] { program.status = Page(*pageOptions, *shared); });
+    AddWindowOptions(command, *options);
+    command.footer(std::string(kWindowFooter) + "\n\n" + command.get_footer());
+    return [&context, options] { return Page(*options, context); };
 }
 
 }  // namespace talvane_cli
