@@ -134,12 +134,27 @@ void YieldByHour(const Yield& yield, std::string& page)
     const double width = 1100, height = 220, left = 44, bottom = 30, top = 10;
     const double plotHeight = height - bottom - top;
     const double step = (width - left) / static_cast<double>(hours.size());
+    // The axis from a tenth below the worst hour (at most 90 %) to 100 %, so
+    // that a line at 97 % shows its dips.
+    double worst = 1.0;
+    for (const HourYield& hour : hours) {
+        if (hour.runs > 0)
+            worst = std::min(worst, static_cast<double>(hour.passed) / static_cast<double>(hour.runs));
+        if (hour.firstRuns > 0)
+            worst = std::min(worst, static_cast<double>(hour.firstPassed) / static_cast<double>(hour.firstRuns));
+    }
+    const int floorPercent = std::clamp(static_cast<int>(std::floor(worst * 10.0 - 0.5)) * 10, 0, 90);
+    auto y = [&](double ratio) {
+        const double shown = std::max(0.0, (ratio * 100.0 - floorPercent) / (100.0 - floorPercent));
+        return top + plotHeight * (1.0 - shown);
+    };
     page += "<svg id=\"yield-by-hour\" width=\"" + Px(width) + "\" height=\"" + Px(height) +
             "\" role=\"img\" aria-label=\"yield by hour\">";
-    for (int percent : {0, 50, 80, 90, 100}) {
-        const double y = top + plotHeight * (1.0 - percent / 100.0);
-        page += "<line class=\"grid\" x1=\"" + Px(left) + "\" x2=\"" + Px(width) + "\" y1=\"" + Px(y) + "\" y2=\"" +
-                Px(y) + "\"/><text class=\"axis\" x=\"" + Px(left - 4) + "\" y=\"" + Px(y + 4) +
+    const int gridStep = floorPercent >= 80 ? 5 : floorPercent >= 50 ? 10 : 20;
+    for (int percent = floorPercent; percent <= 100; percent += gridStep) {
+        const double at = y(percent / 100.0);
+        page += "<line class=\"grid\" x1=\"" + Px(left) + "\" x2=\"" + Px(width) + "\" y1=\"" + Px(at) + "\" y2=\"" +
+                Px(at) + "\"/><text class=\"axis\" x=\"" + Px(left - 4) + "\" y=\"" + Px(at + 4) +
                 "\" text-anchor=\"end\">" + std::to_string(percent) + "%</text>";
     }
     const std::size_t labelEvery = std::max<std::size_t>(1, hours.size() / 8);
@@ -147,7 +162,7 @@ void YieldByHour(const Yield& yield, std::string& page)
         const HourYield& hour = hours[i];
         const double ratio = hour.runs ? static_cast<double>(hour.passed) / static_cast<double>(hour.runs) : 0.0;
         const double x = left + step * static_cast<double>(i);
-        const double barHeight = plotHeight * ratio;
+        const double barHeight = top + plotHeight - y(ratio);
         page += "<rect class=\"hour\" data-hour=\"" + HourText(hour.hourUs) + "\" data-runs=\"" +
                 std::to_string(hour.runs) + "\" data-passed=\"" + std::to_string(hour.passed) + "\" x=\"" +
                 Px(x + step * 0.1) + "\" y=\"" + Px(top + plotHeight - barHeight) + "\" width=\"" +
@@ -156,7 +171,7 @@ void YieldByHour(const Yield& yield, std::string& page)
                 " runs passed</title></rect>";
         if (hour.firstRuns > 0) {
             const double first = static_cast<double>(hour.firstPassed) / static_cast<double>(hour.firstRuns);
-            page += "<circle cx=\"" + Px(x + step * 0.5) + "\" cy=\"" + Px(top + plotHeight * (1.0 - first)) +
+            page += "<circle cx=\"" + Px(x + step * 0.5) + "\" cy=\"" + Px(y(first)) +
                     "\" r=\"3\" fill=\"#1f4e79\"><title>first pass " + std::to_string(hour.firstPassed) + " of " +
                     std::to_string(hour.firstRuns) + "</title></circle>";
         }

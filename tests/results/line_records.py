@@ -41,7 +41,7 @@ def main():
     for e in measured:
         low, high = e["limits"]["low"], e["limits"]["high"]
         room = min(abs(e["value"] - x) for x in (low, high) if x is not None) if (low, high) != (None, None) else 1.0
-        spread[e["name"]] = 0.0 if low == high else room / 4.0 * rng.uniform(0.45, 1.15)
+        spread[e["name"]] = 0.0 if low == high else room / 4.0 * rng.uniform(0.45, 1.5)
     drift_station, drift_rest = args.drift.split("=")
     drift_db, drift_from = (float(x) for x in drift_rest.split("@"))
     stations = ["bench-%d" % (i + 1) for i in range(args.stations)]
