@@ -27,7 +27,8 @@ using nlohmann::json;
 struct FigureOptions {
     std::string stationName, product, limitSet, since, until;
     std::vector<std::string> csv;   // given: CSV, to standard output or the one file named
-    bool csvGiven = false;
+    CLI::Option* csvOption = nullptr;
+    bool CsvGiven() const { return csvOption != nullptr && csvOption->count() > 0; }
     std::string limits;             // rejudge
     std::string page;               // page
 };
@@ -361,7 +362,7 @@ int RunFigure(const Figure& figure, const FigureOptions& options, const Program&
     figures.ScanFrom(*store);
     if (program.options.json)
         return WriteOut("", JsonText(figure.asJson(figures), 2) + "\n");
-    if (options.csvGiven)
+    if (options.CsvGiven())
         return WriteOut(options.csv.empty() ? "" : options.csv.front(), figure.asSheet(figures).Csv());
     return WriteOut("", Utf8Escaped(figure.asTable(figures)));
 }
@@ -396,7 +397,7 @@ int Rejudge(const FigureOptions& options, const Program& program, const ResultsC
     row("final_passed", std::to_string(r.stored.finalPassed), std::to_string(r.rejudged.finalPassed));
     row("handsets", std::to_string(r.stored.handsets), std::to_string(r.rejudged.handsets));
     row("runs", std::to_string(r.stored.runs), std::to_string(r.rejudged.runs));
-    if (options.csvGiven)
+    if (options.CsvGiven())
         return WriteOut(options.csv.empty() ? "" : options.csv.front(), sheet.Csv());
     std::string text = "under " + set.name + " " + set.version + " (nothing stored is changed): " +
                        std::to_string(r.judged) + " values judged by the new set, " + std::to_string(r.kept) +
@@ -441,11 +442,9 @@ int Page(const FigureOptions& options, const ResultsContext& context)
 
 void AddCsvOption(CLI::App& command, FigureOptions& options)
 {
-    command.add_option("--csv", options.csv, "CSV with a header row, to standard output or to FILE")
-        ->expected(0, 1)
-        ->type_name("[FILE]")
-        ->each([&options](const std::string&) { options.csvGiven = true; })
-        ->trigger_on_parse();
+    options.csvOption = command.add_option("--csv", options.csv, "CSV with a header row, to standard output or to FILE")
+                            ->expected(0, 1)
+                            ->type_name("[FILE]");
 }
 
 ResultsRun SetUpFigure(const Figure& figure, CLI::App& command, const ResultsContext& context)
@@ -455,7 +454,7 @@ ResultsRun SetUpFigure(const Figure& figure, CLI::App& command, const ResultsCon
     AddCsvOption(command, *options);
     command.footer(std::string(kWindowFooter) + "\n\n" + command.get_footer());
     return [&figure, &context, options] {
-        if (options->csvGiven && context.program->options.json)
+        if (options->CsvGiven() && context.program->options.json)
             throw CLI::ExcludesError("--csv", "--json");
         return RunFigure(figure, *options, *context.program, context);
     };
@@ -491,7 +490,7 @@ ResultsRun SetUpRejudge(CLI::App& command, const ResultsContext& context)
                                "shown). ") +
                    kWindowFooter + "\n\n" + command.get_footer());
     return [&context, options] {
-        if (options->csvGiven && context.program->options.json)
+        if (options->CsvGiven() && context.program->options.json)
             throw CLI::ExcludesError("--csv", "--json");
         return Rejudge(*options, *context.program, context);
     };
