@@ -588,3 +588,6 @@ foreach(program serve_session_test lan_face_test vxi11_test face_threads_test tr
     add_dependencies(threads_tests ${program})
   endif()
 endforeach()
+
+# The line's limit files and figures, pure over plain rows: no database.
+talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
