@@ -206,6 +206,7 @@ if(TARGET talvane)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
+  target_compile_definitions(demo_limits_test PRIVATE TALVANE_DEMO_LIMIT_FILE="${PROJECT_SOURCE_DIR}/cli/demo/limits.json")
   talvane_add_test(NAME demo_hold_test STATIC SOURCES DemoHoldTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
   # -DPACE: the plan once more under status pacing, to the same verdicts.
