@@ -4,7 +4,9 @@
 
 #include "BusFaces.h"
 #include "DemoPlan.h"
+#include "DemoStore.h"
 #include "JsonText.h"
+#include "Limits.h"
 #include "Program.h"
 #include "Progress.h"
 #include "RemoteHandset.h"
@@ -21,6 +23,7 @@
 #include <ProfilePage.h>
 
 #include <CallLine.h>
+#include <HostName.h>
 #include <WallClock.h>
 
 #include <cstdio>
@@ -77,6 +80,7 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
         simulation.seed = options.seed;
         simulation.address = kDemoAddress;
         simulation.realTime = !options.fast;
+        simulation.handsetSerial = options.handsetSerial;
         if (!StartSimulation(simulation, error))
             return false;
         hooks = PlanHooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
@@ -137,11 +141,17 @@ int RunDemo(const DemoOptions& options)
 {
     if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
         return kDemoNotDone;
+    std::string error;
+    DemoLimits limits;
+    if (!LoadLimits(options.limitsFile, limits, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kDemoNotDone;
+    }
     RunFacts record;  // the results record's: when the run began
-    record.timestamp = talvane_driver::UtcTimestampText(std::chrono::system_clock::now());
+    record.timestamp = options.startedAt.empty() ? talvane_driver::UtcTimestampText(std::chrono::system_clock::now())
+                                                 : options.startedAt;
     RemoteHandset handset;
     PlanHooks hooks;
-    std::string error;
     if (!StartStation(options, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
@@ -198,7 +208,7 @@ int RunDemo(const DemoOptions& options)
         // what was measured is still printed and written.
         CatchStopSignals();
         hooks.stopAsked = &StopAsked;
-        outcome = RunPlan(hooks, progress);
+        outcome = RunPlan(hooks, progress, limits.set);
     }
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
@@ -219,7 +229,8 @@ int RunDemo(const DemoOptions& options)
     std::fflush(stdout);
 
     bool written = true;
-    if (!options.jsonFile.empty()) {
+    const std::string store = StoreOf(options);
+    if (!options.jsonFile.empty() || !store.empty()) {
         record.library = talvane_version();
         record.station = remote ? options.station
                          : !options.replayFile.empty()
@@ -231,7 +242,18 @@ int RunDemo(const DemoOptions& options)
         record.stopped = outcome.stopped;
         record.onBusClock = !remote;
         record.busMs = busMs;
-        written = WriteFile(options.jsonFile, JsonText(RecordJson(record, outcome.results), 2) + "\n") && written;
+        record.stationName = options.stationName.empty() ? talvane_driver::HostName() : options.stationName;
+        record.product = options.product;
+        record.handsetSerial = options.handsetSerial;
+        record.hasLimitSet = true;
+        record.limitSet = LimitSetFactsOf(limits);
+        record.id = NewRecordId();
+        const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
+        if (!options.jsonFile.empty())
+            written = WriteFile(options.jsonFile, text) && written;
+        // A record that could not be kept on the station leaves the run not done.
+        if (!store.empty())
+            written = StoreRecord(store, options.queueFile, text) && written;
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;
@@ -311,9 +333,34 @@ void AddDemoCommand(CLI::App& app, Program& program)
                      "power control levels for the calibration; without it they are not set (said before the plan)")
         ->check(HostAndPort())
         ->needs(station);
+    // The results record's and the store's.
+    demo->add_option("--station-name", options->stationName,
+                     "which bench runs the plan, as the results record and the store name it (default: the host's name)");
+    demo->add_option("--product", options->product, "the handset model, for the results record (default: null)");
+    demo->add_option("--handset-serial", options->handsetSerial,
+                     "the handset's serial, for the results record; on the simulated station it chooses the handset too "
+                     "(its own offsets: TALVANE_SIM_HANDSET_SERIAL)");
+    demo->add_option("--limits", options->limitsFile,
+                     "judge by this limit file in place of the demo's own (installed as share/talvane/demo-limits.json); "
+                     "it must give every measurement of the plan in the plan's unit");
+    CLI::Option* storeOption = demo->add_option(
+        "--store", options->store,
+        "store the results record: in a SQLite file (alone: talvane-results.db in the working folder), or at "
+        "postgresql://USER@HOST:PORT/DB through the queue (default: TALVANE_RESULTS, else nowhere)")
+        ->expected(0, 1);
+    demo->add_option("--queue", options->queueFile,
+                     "with a PostgreSQL store: the station's queue in front of it (default talvane-queue.db)");
+    // The line's shift clock (talvane line): not for a station's own use.
+    demo->add_option("--started-at", options->startedAt, "when the record says the run began, UTC ISO 8601")
+        ->group("")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return RecordTimestamp(value) ? std::string() : value + ": wants 2027-01-04T06:00:00+00:00";
+            },
+            "TIME"));
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
-    demo->callback([&app, &program, options] {
+    demo->callback([&app, &program, options, storeOption] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
         // A station on the network is whatever it is, and a recording is what
         // it recorded: neither has a scenario of ours to choose.
@@ -323,6 +370,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         options->seed = program.options.seed;
         if (!options->pace.empty())
             PaceInterval(options->pace, options->paceMs);
+        if (storeOption->count() > 0 && options->store.empty())
+            options->store = kDefaultStore;
         program.status = RunDemo(*options);
     });
 }
