@@ -16,6 +16,8 @@ std::string StoreOf(const DemoOptions& options)
     return fromEnvironment ? fromEnvironment : "";
 }
 
+std::string PrintableStore(const std::string& store) { return store; }
+
 bool RecordTimestamp(const std::string& text)
 {
     static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,6})?"

@@ -17,6 +17,9 @@ constexpr char kDefaultStore[] = "talvane-results.db";
 // The store the record goes to; empty: none.
 std::string StoreOf(const DemoOptions& options);
 
+// The store as it may be printed: a path, or a URL without a password.
+std::string PrintableStore(const std::string& store);
+
 // A record's time as the line gives it: "2027-01-04T06:00:00+00:00" (or Z).
 bool RecordTimestamp(const std::string& text);
 

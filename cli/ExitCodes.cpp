@@ -35,6 +35,10 @@ const ExitRow kExitRows[] = {
     {ExitOf::Serve, kServeStopped, "stopped: Ctrl-C or SIGTERM, or with --once its connection closed"},
     {ExitOf::Serve, kServeCannotListen, "cannot listen on the address and port"},
     {ExitOf::Serve, kServeNoSimulation, "the simulated station could not start"},
+    {ExitOf::Line, kLineRan, "every station ran its handsets (passed or failed, their records stored)"},
+    {ExitOf::Line, kLineNotRun,
+     "a station could not run (a run not done: its record not stored, the simulated station did not start), "
+     "or the line was stopped (Ctrl-C or SIGTERM)"},
 };
 
 // CLI11 gives its usage errors codes from 100 up (104 a value that is not a

@@ -22,8 +22,11 @@ enum ReplayExit { kReplayMatches = 0, kReplayDiffers = 1, kReplayUnreadable = 2 
 // serve.
 enum ServeExit { kServeStopped = 0, kServeCannotListen = 2, kServeNoSimulation = 3 };
 
+// line.
+enum LineExit { kLineRan = 0, kLineNotRun = 2 };
+
 // Who gives a status.
-enum class ExitOf { Commands, Demo, TraceShow, Replay, Serve };
+enum class ExitOf { Commands, Demo, TraceShow, Replay, Serve, Line };
 
 // The table as text for a help footer: every row of the commands and the usage
 // errors, or the demo's rows.

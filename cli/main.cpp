@@ -10,6 +10,7 @@
 //   talvane trace show FILE          a bus trace of the trace driver as a table
 //   talvane replay FILE              check that a recorded trace replays to itself
 //   talvane serve [--port N]         the simulated tester on a TCP port
+//   talvane line [--stations 8]      a simulated production line into the results store
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     AddTraceShowCommand(app, program);
     AddReplayCommand(app, program);
     AddServeCommand(app, program);
+    AddSimulatedLineCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) + "demo, trace show, replay and serve give their own exit status in their --help.");
     ListProgramOptions(app);
