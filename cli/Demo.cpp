@@ -22,6 +22,8 @@
 #include <PlanProfile.h>
 #include <ProfilePage.h>
 
+#include <Deliver.h>
+
 #include <CallLine.h>
 #include <HostName.h>
 #include <WallClock.h>
@@ -253,7 +255,7 @@ int RunDemo(const DemoOptions& options)
             written = WriteFile(options.jsonFile, text) && written;
         // A record that could not be kept on the station leaves the run not done.
         if (!store.empty())
-            written = StoreRecord(store, options.queueFile, text) && written;
+            written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
     }
     if (!options.traceFile.empty())
         written = WriteFile(options.traceFile, TranscriptText()) && written;
@@ -371,7 +373,7 @@ void AddDemoCommand(CLI::App& app, Program& program)
         if (!options->pace.empty())
             PaceInterval(options->pace, options->paceMs);
         if (storeOption->count() > 0 && options->store.empty())
-            options->store = kDefaultStore;
+            options->store = talvane_results::kDefaultStore;
         program.status = RunDemo(*options);
     });
 }

@@ -1,6 +1,18 @@
-// The demo's record into the store.
+// The demo's record into the store, through the store's one entry point for
+// writers (Deliver): a SQLite file directly, a PostgreSQL server through the
+// station's queue within the forwarding's budget. The Windows build has no
+// results store and says so.
 
 #include "DemoStore.h"
+
+#include <Sha256.h>
+#include <Uuid.h>
+
+#ifdef TALVANE_RESULTS_STORE
+#include <Deliver.h>
+#else
+#include "NoStore.h"
+#endif
 
 #include <cstdlib>
 #include <iostream>
@@ -16,7 +28,14 @@ std::string StoreOf(const DemoOptions& options)
     return fromEnvironment ? fromEnvironment : "";
 }
 
-std::string PrintableStore(const std::string& store) { return store; }
+std::string PrintableStore(const std::string& store)
+{
+#ifdef TALVANE_RESULTS_STORE
+    return talvane_results::PrintableWhere(store);
+#else
+    return store;
+#endif
+}
 
 bool RecordTimestamp(const std::string& text)
 {
@@ -25,17 +44,32 @@ bool RecordTimestamp(const std::string& text)
     return std::regex_match(text, kTime);
 }
 
-std::string NewRecordId() { return ""; }
+std::string NewRecordId() { return talvane_driver::NewUuidV4().value_or(""); }
 
 LimitSetFacts LimitSetFactsOf(const DemoLimits& limits)
 {
-    return {limits.set.name, limits.set.version, ""};
+    return {limits.set.name, limits.set.version, talvane_driver::Sha256Hex(limits.text)};
 }
 
-bool StoreRecord(const std::string& store, const std::string& /*queueFile*/, const std::string& /*recordText*/)
+bool StoreRecord(const std::string& store, const std::string& queueFile, const std::string& stationName,
+                 const std::string& recordText)
 {
-    std::cerr << "talvane: cannot store the record in " << store << ": this program has no results store\n";
+#ifdef TALVANE_RESULTS_STORE
+    const talvane_results::Delivery delivery = talvane_results::Deliver(
+        store, queueFile.empty() ? talvane_results::kDefaultQueue : queueFile, recordText, stationName);
+    if (delivery.status != talvane_results::Delivery::Status::Stored) {
+        std::cerr << "talvane: the record was not stored: " << delivery.message << "\n";
+        return false;
+    }
+    // What waits for the line's server is said; the run is done all the same.
+    if (delivery.waiting > 0)
+        std::cerr << "talvane: " << delivery.message << "\n";
+    return true;
+#else
+    (void)store, (void)queueFile, (void)stationName, (void)recordText;
+    std::cerr << "talvane demo: " << kNoResultsStore << "\n";
     return false;
+#endif
 }
 
 }  // namespace talvane_cli

@@ -11,9 +11,6 @@
 
 namespace talvane_cli {
 
-// --store given alone.
-constexpr char kDefaultStore[] = "talvane-results.db";
-
 // The store the record goes to; empty: none.
 std::string StoreOf(const DemoOptions& options);
 
@@ -23,7 +20,7 @@ std::string PrintableStore(const std::string& store);
 // A record's time as the line gives it: "2027-01-04T06:00:00+00:00" (or Z).
 bool RecordTimestamp(const std::string& text);
 
-// A new record id, a random UUID.
+// A new record id, a random UUID; empty when the system gave no random bytes.
 std::string NewRecordId();
 
 // The limit file as the record names it: its name, version and the SHA-256
@@ -33,6 +30,7 @@ LimitSetFacts LimitSetFactsOf(const DemoLimits& limits);
 // Stores the record's text; true when it is kept on the station (a SQLite
 // store, or the queue in front of a server, whatever the server did within
 // its budget). Says on standard error what went wrong.
-bool StoreRecord(const std::string& store, const std::string& queueFile, const std::string& recordText);
+bool StoreRecord(const std::string& store, const std::string& queueFile, const std::string& stationName,
+                 const std::string& recordText);
 
 }  // namespace talvane_cli

@@ -35,6 +35,13 @@ const ExitRow kExitRows[] = {
     {ExitOf::Serve, kServeStopped, "stopped: Ctrl-C or SIGTERM, or with --once its connection closed"},
     {ExitOf::Serve, kServeCannotListen, "cannot listen on the address and port"},
     {ExitOf::Serve, kServeNoSimulation, "the simulated station could not start"},
+    {ExitOf::Results, kResultsDone, "done"},
+    {ExitOf::Results, kResultsRefused,
+     "a record was refused (the file and its first bad key are named; the other files were stored)"},
+    {ExitOf::Results, kResultsUnusable,
+     "the store (or the queue) could not be opened, read or written: a folder, a FIFO, read-only, a full disk, a "
+     "damaged file, another program's database, a newer store, a server that did not answer; nothing "
+     "half-written (and a build without a results store)"},
     {ExitOf::Line, kLineRan, "every station ran its handsets (passed or failed, their records stored)"},
     {ExitOf::Line, kLineNotRun,
      "a station could not run (a run not done: its record not stored, the simulated station did not start), "

@@ -55,6 +55,10 @@ void AddSimulatedLineCommand(CLI::App& app, Program& program);
 // serve: the simulated tester on a TCP port.
 void AddServeCommand(CLI::App& app, Program& program);
 
+// results: the line's store (cli/results; in a build without the store, one
+// line that says so).
+void AddResultsCommand(CLI::App& app, Program& program);
+
 // Starts the simulated station when the options ask for it and opens the
 // tester at their address. kDone when open; otherwise the exit status, with
 // the reason on standard error.

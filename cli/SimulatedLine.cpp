@@ -13,6 +13,7 @@
 #include "Program.h"
 #include "StopSignal.h"
 
+#include <Deliver.h>
 #include <WallClock.h>
 
 #include <nlohmann/json.hpp>
@@ -69,8 +70,6 @@ std::string ReadText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool IsServer(const std::string& store) { return store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0; }
-
 // One run on its station: a child demo, its record's bus time on the clock.
 // The demo's exit status: 0 passed, 1 failed, anything else not done.
 int RunOne(Line& line, const LineRun& run)
@@ -87,7 +86,7 @@ int RunOne(Line& line, const LineRun& run)
                                           "--handset-serial", HandsetSerial(line.options.settings.seed, run.handset),
                                           "--started-at", talvane_driver::UtcTimestampText(at), "--json", json};
     // Each station its own queue in front of the line's server, as each bench has.
-    if (IsServer(line.options.store)) {
+    if (talvane_results::IsServerStore(line.options.store)) {
         arguments.push_back("--queue");
         arguments.push_back("talvane-queue-" + name + ".db");
     }
@@ -267,7 +266,7 @@ void AddSimulatedLineCommand(CLI::App& app, Program& program)
         }
         if (options->store.empty()) {
             const char* fromEnvironment = std::getenv("TALVANE_RESULTS");
-            options->store = fromEnvironment && *fromEnvironment ? fromEnvironment : kDefaultStore;
+            options->store = fromEnvironment && *fromEnvironment ? fromEnvironment : talvane_results::kDefaultStore;
         }
         program.status = RunLine(*options);
     });

@@ -10,6 +10,7 @@
 //   talvane trace show FILE          a bus trace of the trace driver as a table
 //   talvane replay FILE              check that a recorded trace replays to itself
 //   talvane serve [--port N]         the simulated tester on a TCP port
+//   talvane results add FILE...      the line's store: records in, figures out
 //   talvane line [--stations 8]      a simulated production line into the results store
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
@@ -70,9 +71,11 @@ int main(int argc, char** argv)
     AddTraceShowCommand(app, program);
     AddReplayCommand(app, program);
     AddServeCommand(app, program);
+    AddResultsCommand(app, program);
     AddSimulatedLineCommand(app, program);
     app.require_subcommand(1);
-    app.footer(ExitTable(ExitOf::Commands) + "demo, trace show, replay and serve give their own exit status in their --help.");
+    app.footer(ExitTable(ExitOf::Commands) +
+               "demo, trace show, replay, serve and results give their own exit status in their --help.");
     ListProgramOptions(app);
 
     try {
