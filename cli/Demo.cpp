@@ -4,7 +4,9 @@
 
 #include "BusFaces.h"
 #include "DemoPlan.h"
+#include "DemoStore.h"
 #include "JsonText.h"
+#include "Limits.h"
 #include "Program.h"
 #include "Progress.h"
 #include "RemoteHandset.h"
@@ -20,7 +22,10 @@
 #include <PlanProfile.h>
 #include <ProfilePage.h>
 
+#include <Deliver.h>
+
 #include <CallLine.h>
+#include <HostName.h>
 #include <OutputFile.h>
 #include <TraceFile.h>
 #include <WallClock.h>
@@ -138,6 +143,7 @@ bool StartStation(const DemoOptions& options, const RunOutputs& outputs, RemoteH
         simulation.seed = options.seed;
         simulation.address = kDemoAddress;
         simulation.realTime = !options.fast;
+        simulation.handsetSerial = options.handsetSerial;
         if (!StartSimulation(simulation, error))
             return false;
         hooks = PlanHooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
@@ -185,11 +191,17 @@ int RunDemo(const DemoOptions& options)
     RunOutputs outputs;
     if (!OpenOutputs(options, outputs))
         return kDemoNotDone;
+    std::string error;
+    DemoLimits limits;
+    if (!LoadLimits(options.limitsFile, limits, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kDemoNotDone;
+    }
     RunFacts record;  // the results record's: when the run began
-    record.timestamp = talvane_driver::UtcTimestampText(std::chrono::system_clock::now());
+    record.timestamp = options.startedAt.empty() ? talvane_driver::UtcTimestampText(std::chrono::system_clock::now())
+                                                 : options.startedAt;
     RemoteHandset handset;
     PlanHooks hooks;
-    std::string error;
     if (!StartStation(options, outputs, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
@@ -246,7 +258,7 @@ int RunDemo(const DemoOptions& options)
         // what was measured is still printed and written.
         CatchStopSignals();
         hooks.stopAsked = &StopAsked;
-        outcome = RunPlan(hooks, progress);
+        outcome = RunPlan(hooks, progress, limits.set);
     }
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
@@ -267,7 +279,8 @@ int RunDemo(const DemoOptions& options)
     std::fflush(stdout);
 
     bool written = true;
-    if (!options.jsonFile.empty()) {
+    const std::string store = StoreOf(options);
+    if (!options.jsonFile.empty() || !store.empty()) {
         record.library = talvane_version();
         record.station = remote ? options.station
                          : !options.replayFile.empty()
@@ -279,7 +292,18 @@ int RunDemo(const DemoOptions& options)
         record.stopped = outcome.stopped;
         record.onBusClock = !remote;
         record.busMs = busMs;
-        written = FinishOutput(outputs.json, JsonText(RecordJson(record, outcome.results), 2) + "\n") && written;
+        record.stationName = options.stationName.empty() ? talvane_driver::HostName() : options.stationName;
+        record.product = options.product;
+        record.handsetSerial = options.handsetSerial;
+        record.hasLimitSet = true;
+        record.limitSet = LimitSetFactsOf(limits);
+        record.id = NewRecordId();
+        const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
+        if (!options.jsonFile.empty())
+            written = FinishOutput(outputs.json, text) && written;
+        // A record that could not be kept on the station leaves the run not done.
+        if (!store.empty())
+            written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
     }
     if (!options.traceFile.empty())
         written = FinishOutput(outputs.trace, TranscriptText()) && written;
@@ -362,9 +386,34 @@ void AddDemoCommand(CLI::App& app, Program& program)
                      "power control levels for the calibration; without it they are not set (said before the plan)")
         ->check(HostAndPort())
         ->needs(station);
+    // The results record's and the store's.
+    demo->add_option("--station-name", options->stationName,
+                     "which bench runs the plan, as the results record and the store name it (default: the host's name)");
+    demo->add_option("--product", options->product, "the handset model, for the results record (default: null)");
+    demo->add_option("--handset-serial", options->handsetSerial,
+                     "the handset's serial, for the results record; on the simulated station it chooses the handset too "
+                     "(its own offsets: TALVANE_SIM_HANDSET_SERIAL)");
+    demo->add_option("--limits", options->limitsFile,
+                     "judge by this limit file in place of the demo's own (installed as share/talvane/demo-limits.json); "
+                     "it must give every measurement of the plan in the plan's unit");
+    CLI::Option* storeOption = demo->add_option(
+        "--store", options->store,
+        "store the results record: in a SQLite file (alone: talvane-results.db in the working folder), or at "
+        "postgresql://USER@HOST:PORT/DB through the queue (default: TALVANE_RESULTS, else nowhere)")
+        ->expected(0, 1);
+    demo->add_option("--queue", options->queueFile,
+                     "with a PostgreSQL store: the station's queue in front of it (default talvane-queue.db)");
+    // The line's shift clock (talvane line): not for a station's own use.
+    demo->add_option("--started-at", options->startedAt, "when the record says the run began, UTC ISO 8601")
+        ->group("")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return RecordTimestamp(value) ? std::string() : value + ": wants 2027-01-04T06:00:00+00:00";
+            },
+            "TIME"));
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
-    demo->callback([&app, &program, options] {
+    demo->callback([&app, &program, options, storeOption] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
         // A station on the network is whatever it is, and a recording is what
         // it recorded: neither has a scenario of ours to choose.
@@ -374,6 +423,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         options->seed = program.options.seed;
         if (!options->pace.empty())
             PaceInterval(options->pace, options->paceMs);
+        if (storeOption->count() > 0 && options->store.empty())
+            options->store = talvane_results::kDefaultStore;
         program.status = RunDemo(*options);
     });
 }

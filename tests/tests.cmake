@@ -206,6 +206,7 @@ if(TARGET talvane)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
+  target_compile_definitions(demo_limits_test PRIVATE TALVANE_DEMO_LIMIT_FILE="${PROJECT_SOURCE_DIR}/cli/demo/limits.json")
   talvane_add_test(NAME demo_hold_test STATIC SOURCES DemoHoldTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
   # -DPACE: the plan once more under status pacing, to the same verdicts.
@@ -608,4 +609,18 @@ if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
     $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
   set_tests_properties(results_figures_cli results_line_page PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
+# The writers' side of the line: the demo's schema-2 record and its limit
+# file, its store, and talvane line into SQLite (counted with the sqlite3
+# program) and into a throw-away PostgreSQL server (counted with its psql).
+if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME line_runs COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/line/line_runs.py
+    $<TARGET_FILE:talvane> ${PROJECT_SOURCE_DIR}/cli/demo/limits.json)
+  add_test(NAME line_runs_postgresql COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/pg_server.py --
+    /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/line/line_runs.py $<TARGET_FILE:talvane>
+    ${PROJECT_SOURCE_DIR}/cli/demo/limits.json --postgresql)
+  set_tests_properties(line_runs line_runs_postgresql PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    LABELS threads ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  talvane_add_test(NAME line_plan_test STATIC SOURCES LinePlanTest.cpp LINK talvane_line)
 endif()
