@@ -357,12 +357,15 @@ void DriftSection(const Drift& drift, std::string& page)
             "(|z| &gt; 4, at least 10 values). Black: the line; red: a drifting station; grey: the others.</p>\n"
             "<table id=\"drift\"><thead><tr><th>measurement</th><th>station</th><th class=\"n\">n</th>"
             "<th class=\"n\">mean</th><th class=\"n\">others' mean</th><th class=\"n\">z</th></tr></thead><tbody>";
-    std::size_t named = 0;
-    for (const DriftRow& row : drift.rows) {
-        if (!row.drifting)
-            continue;
-        ++named;
-        const std::string since = row.byHour.empty() ? "" : HourText(row.byHour.front().hourUs);
+    // The named stations, the largest |z| first, at most kMostPareto of them.
+    std::vector<const DriftRow*> named;
+    for (const DriftRow& row : drift.rows)
+        if (row.drifting)
+            named.push_back(&row);
+    std::stable_sort(named.begin(), named.end(),
+                     [](const DriftRow* a, const DriftRow* b) { return std::fabs(*a->z) > std::fabs(*b->z); });
+    for (std::size_t i = 0; i < named.size() && i < kMostPareto; ++i) {
+        const DriftRow& row = *named[i];
         page += "<tr class=\"drifting\" data-station=\"" + Escaped(row.station) + "\" data-measurement=\"" +
                 Escaped(row.measurement) + "\"><td>" + Escaped(row.measurement) + "</td><td>" +
                 Escaped(row.station) + "</td><td class=\"n\">" + std::to_string(row.atStation.n) +
@@ -370,7 +373,10 @@ void DriftSection(const Drift& drift, std::string& page)
                 "</td><td class=\"n\">" + Num(row.others.mean) + "</td><td class=\"n\">" +
                 Optional(row.z, "%.1f") + "</td></tr>";
     }
-    if (named == 0)
+    if (named.size() > kMostPareto)
+        page += "<tr><td colspan=\"6\">and " + std::to_string(named.size() - kMostPareto) +
+                " more (talvane results drift lists them all)</td></tr>";
+    if (named.empty())
         page += "<tr><td colspan=\"6\">no station drifts</td></tr>";
     page += "</tbody></table>\n<div class=\"small\">";
     std::map<std::string, std::vector<const DriftRow*>> byMeasurement;
@@ -405,6 +411,7 @@ std::string LinePage(const LineView& view)
     page += "<h2>Failures</h2>\n";
     ParetoTable("pareto", "failing measurement", view.failures.measurements, page);
     ParetoTable("errors", "error of an entry that did not measure", view.failures.errors, page);
+    DriftSection(view.drift, page);
     page += "<h2>Measurements: histogram, limits (red) and mean &#177; 3 s (green: Cpk 1.33 or more, amber: below "
             "1.33, red: below 1.00)</h2>\n<div class=\"small\" id=\"histograms\">";
     // The least capable first: where a test engineer looks.
@@ -418,7 +425,6 @@ std::string LinePage(const LineView& view)
     for (const CpkRow* row : rows)
         Histogram(*row, page);
     page += "</div>\n";
-    DriftSection(view.drift, page);
     page += "</body></html>\n";
     return page;
 }

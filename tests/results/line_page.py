@@ -138,8 +138,13 @@ def main():
         histograms = [a for tag, a in elements.elements if tag == "div" and "histogram" in a.get("class", "")]
         check(len(histograms) == len(cpk), "%d histograms for %d Cpk rows" % (len(histograms), len(cpk)))
         check(HOSTILE_NAME in [a["data-measurement"] for a in histograms], "no histogram of the hostile name")
+        # Each drifting station is drawn in red in its measurement's chart (the
+        # table lists the largest |z| first, at most 20).
         drifting = {a.get("data-station") for tag, a in elements.elements
-                    if tag == "tr" and "drifting" in a.get("class", "")}
+                    if tag == "g" and "drifting" in a.get("class", "")}
+        listed = {a.get("data-station") for tag, a in elements.elements
+                  if tag == "tr" and "drifting" in a.get("class", "")}
+        check(listed and listed <= drifting, "the drift table lists %s" % listed)
         check("bench-3" in drifting, "bench-3 is not marked drifting: %s" % drifting)
         drift = json.loads(run([program, "results", "--store", "line.db", "drift", "--json"], work).stdout)
         named = {r["station"] for r in drift["rows"] if r["drifting"]}
