@@ -96,8 +96,6 @@ std::vector<ParetoRow> Pareto(const Names& names, const std::vector<std::int64_t
     return rows;
 }
 
-struct StopScan {};
-
 // A run's verdict under the new limits: it fails where one of its entries
 // fails; a run that failed for no failing entry keeps its verdict.
 bool PassesRejudged(const RunInfo& run)
@@ -190,7 +188,6 @@ struct LineFigures::State {
     Filter window;
     Wanted wanted;
     const LimitSet* rejudge = nullptr;
-    bool runsOnly = false;      // the scan is stopped at its first entry
     bool entriesPhase = false;  // the runs are known: a second scan's runs are skipped
 
     Names serials, stations, names, errors, limitSets;
@@ -268,8 +265,6 @@ void LineFigures::Run(const RunRow& row)
 void LineFigures::Entry(const EntryRow& entry)
 {
     State& s = *state_;
-    if (s.runsOnly)
-        throw StopScan{};
     RunInfo* run = s.Find(entry.runKey);
     if (run == nullptr)
         return;
@@ -533,13 +528,10 @@ void LineFigures::ScanFrom(Store& store)
         store.Scan(s.window, *this);
         return;
     }
-    // Every run, without their entries: the scan ends at its first entry.
-    s.runsOnly = true;
-    try {
-        store.Scan(Filter{}, *this);
-    } catch (const StopScan&) {
-    }
-    s.runsOnly = false;
+    // Every run, without their entries.
+    Filter everyRunOnly;
+    everyRunOnly.runsOnly = true;
+    store.Scan(everyRunOnly, *this);
     if (entries) {
         s.entriesPhase = true;
         store.Scan(s.window, *this);
