@@ -26,6 +26,8 @@
 
 #include <CallLine.h>
 #include <HostName.h>
+#include <OutputFile.h>
+#include <TraceFile.h>
 #include <WallClock.h>
 
 #include <cstdio>
@@ -38,17 +40,6 @@ namespace {
 
 constexpr int kDemoAddress = 4;  // the flat functions talk to address 4 only
 
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (file)
-        return true;
-    std::cerr << "talvane: cannot write " << path << "\n";
-    return false;
-}
-
 std::string TranscriptText()
 {
     std::string text;
@@ -59,9 +50,79 @@ std::string TranscriptText()
 
 std::string TesterLine(const std::string& identity) { return "tester: " + talvane_driver::Printable(identity); }
 
+// The files the run writes: tried before the run, so that a path that cannot
+// be written costs no plan's time, and finished after it (OutputFile.h: a
+// regular file written beside itself and renamed, anything else held open
+// from the try). The recording is the trace driver's, in a file beside its
+// name until the run is over.
+struct RunOutputs {
+    talvane_driver::WriteStop stop{&StopAsked};
+    talvane_driver::OutputFile json, trace, profile, record;
+};
+
+bool OpenOutput(const std::string& path, talvane_driver::OutputFile& output, RunOutputs& outputs, bool another)
+{
+    if (path.empty())
+        return true;
+    std::string why;
+    if (another ? output.OpenForAnother(path, why) : output.Open(path, why, &outputs.stop))
+        return true;
+    std::cerr << "talvane: " << why << " (checked before the run)\n";
+    return false;
+}
+
+bool OpenOutputs(const DemoOptions& options, RunOutputs& outputs)
+{
+    return OpenOutput(options.jsonFile, outputs.json, outputs, false) &&
+           OpenOutput(options.traceFile, outputs.trace, outputs, false) &&
+           OpenOutput(options.profileFile, outputs.profile, outputs, false) &&
+           OpenOutput(options.recordFile, outputs.record, outputs, true);
+}
+
+// Writes an output whole and ends it; false, said on standard error, when it
+// could not be (an earlier file of its name is then left as it was).
+bool FinishOutput(talvane_driver::OutputFile& output, const std::string& text)
+{
+    std::string why;
+    if (output.Write(text, why) && output.Finish(why))
+        return true;
+    std::cerr << "talvane: " << why << "\n";
+    return false;
+}
+
+// The recording is kept when the trace driver wrote it whole: every line a
+// trace line, at least one call, the last line ended. A recording the trace
+// driver could not write (it said why on standard error) makes the run not
+// done, and an earlier file of its name is left as it was.
+bool FinishRecording(talvane_driver::OutputFile& record)
+{
+    talvane_driver::TraceReader reader;
+    talvane_driver::TraceLine line;
+    std::string why;
+    std::size_t calls = 0;
+    if (reader.Open(record.WritingPath(), why))
+        while (reader.Next(line, why))
+            ++calls;
+    if (why.empty() && calls == 0)
+        why = "it holds no driver call";
+    if (why.empty()) {
+        std::ifstream file(record.WritingPath(), std::ios::binary | std::ios::ate);
+        const std::streamoff size = file.tellg();
+        char last = 0;
+        if (!file || size <= 0 || !file.seekg(size - 1).get(last) || last != '\n')
+            why = "its last line is cut short";
+    }
+    if (why.empty() && record.Finish(why))
+        return true;
+    record.Abandon();
+    std::cerr << "talvane: the recording " << record.Path() << " was not written whole: " << why << "\n";
+    return false;
+}
+
 // The station the plan runs on: the simulated one, or one on the network
 // reached through the LAN driver, with the hooks that go with it.
-bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks& hooks, std::string& error)
+bool StartStation(const DemoOptions& options, const RunOutputs& outputs, RemoteHandset& handset, PlanHooks& hooks,
+                  std::string& error)
 {
     if (!options.station.empty()) {
         std::string host;
@@ -87,7 +148,7 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
             return false;
         hooks = PlanHooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
     }
-    return (options.recordFile.empty() || RecordBusTo(options.recordFile, error)) &&
+    return (!outputs.record.IsOpen() || RecordBusTo(outputs.record.WritingPath(), error)) &&
            (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
 }
 
@@ -125,23 +186,10 @@ CLI::Validator HostAndPort()
 
 }  // namespace
 
-// A file the run will write is tried before the run, so that a path that
-// cannot be written costs no plan's time: opened for appending, it is left
-// as it was (or empty, when it was not there) until the run writes it.
-bool Writable(const std::string& path)
-{
-    if (path.empty())
-        return true;
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    if (file)
-        return true;
-    std::cerr << "talvane: cannot write " << path << " (checked before the run)\n";
-    return false;
-}
-
 int RunDemo(const DemoOptions& options)
 {
-    if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
+    RunOutputs outputs;
+    if (!OpenOutputs(options, outputs))
         return kDemoNotDone;
     std::string error;
     DemoLimits limits;
@@ -154,7 +202,7 @@ int RunDemo(const DemoOptions& options)
                                                  : options.startedAt;
     RemoteHandset handset;
     PlanHooks hooks;
-    if (!StartStation(options, handset, hooks, error)) {
+    if (!StartStation(options, outputs, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
@@ -252,13 +300,13 @@ int RunDemo(const DemoOptions& options)
         record.id = NewRecordId();
         const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
         if (!options.jsonFile.empty())
-            written = WriteFile(options.jsonFile, text) && written;
+            written = FinishOutput(outputs.json, text) && written;
         // A record that could not be kept on the station leaves the run not done.
         if (!store.empty())
             written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
     }
     if (!options.traceFile.empty())
-        written = WriteFile(options.traceFile, TranscriptText()) && written;
+        written = FinishOutput(outputs.trace, TranscriptText()) && written;
     if (profiled) {
         talvane_profile::PlanRun run;
         run.what = "talvane demo " +
@@ -272,9 +320,12 @@ int RunDemo(const DemoOptions& options)
             run.transcript = SimulationTranscript();
         run.end = busMs;
         run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
-        written = WriteFile(options.profileFile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
+        written = FinishOutput(outputs.profile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
                   written;
     }
+
+    if (outputs.record.IsOpen())
+        written = FinishRecording(outputs.record) && written;
 
     if (!outcome.done || outcome.stopped || !written)
         return kDemoNotDone;

@@ -11,6 +11,7 @@
 // memory of a line and a bit a call.
 
 #include "Program.h"
+#include "Words.h"
 
 #include <ProfilePage.h>
 #include <TraceFile.h>
@@ -141,26 +142,14 @@ std::string SecondCloseNote(const Row& row)
            std::to_string(row.closedBy);
 }
 
-// A field as RFC 4180 writes it: in double quotes, each one doubled, when it
-// holds a comma, a double quote or a line end.
-std::string Csv(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 void CsvRow(const Row& row)
 {
     const TraceLine& line = row.line;
     // The bytes as text with the table's escapes, a double quote as itself:
     // the CSV quoting is the only quoting in the field.
     const std::string bytes = line.call.hasBytes ? talvane_driver::Printable(line.call.bytes) : std::string();
-    std::cout << row.number << ',' << Csv(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
-              << Csv(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
+    std::cout << row.number << ',' << CsvField(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
+              << CsvField(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
               << line.micros << '\n';
 }
 

@@ -230,7 +230,7 @@ if(TARGET talvane)
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   # A results file that cannot be written is found before the run: nothing is printed of a plan.
   talvane_cli_error_test(demo_checks_the_json_path_first 2
-    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json: [^\n]+ \\(checked before the run\\)\n$"
     demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
@@ -441,6 +441,10 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 endif()
 
+# The outputs of a run: a regular file written beside itself and renamed, a
+# FIFO held open from the try, a reader that leaves or takes nothing.
+talvane_add_test(NAME output_file_test SOURCES OutputFileTest.cpp LINK talvane_common)
+
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
 
@@ -592,6 +596,20 @@ endforeach()
 
 # The line's limit files and figures, pure over plain rows: no database.
 talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
+talvane_add_test(NAME results_figures_test STATIC SOURCES results/FiguresTest.cpp LINK talvane_results_figures)
+target_include_directories(results_figures_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/results)
+
+# The line's figures through a real SQLite store (talvane results add, then
+# yield, cpk, failures, drift, rejudge and page against the figures' hand
+# fixtures), and the line's page in headless Chromium as the profile page is.
+if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME results_figures_cli COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/results/figures_cli.py
+    $<TARGET_FILE:talvane>)
+  add_test(NAME results_line_page COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/results/line_page.py
+    $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
+  set_tests_properties(results_figures_cli results_line_page PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
 
 # The writers' side of the line: the demo's schema-2 record and its limit
 # file, its store, and talvane line into SQLite (counted with the sqlite3

@@ -2,6 +2,7 @@
 
 #include "ResultsCommand.h"
 
+#include "FigureCommands.h"
 #include "StoreCommands.h"
 
 #include <Deliver.h>
@@ -21,6 +22,15 @@ const ResultsSubcommand kResultsSubcommands[] = {
     {"add", "store record files written by any host program (schema 1 or 2)", SetUpAdd},
     {"status", "what waits in the station's queue for the line's server, and since when", SetUpStatus},
     {"forward", "forward what waits in the queue to the line's server now", SetUpForward},
+    {"yield", "first-pass and final yield, retests, and yield by hour", SetUpYield},
+    {"cpk", "n, mean, standard deviation, Cp and Cpk of each measurement and limit set", SetUpCpk},
+    {"failures", "the Pareto of failing measurements and of the errors of entries that did not measure",
+     SetUpFailures},
+    {"drift", "each station's mean against the other stations' (|z| > 4 named), and by hour", SetUpDrift},
+    {"rejudge", "the yield the stored runs would have had under another limit file; nothing stored changes",
+     SetUpRejudge},
+    {"page", "the line's page: yield by hour, the failure Pareto, histograms with limits and Cpk, drift",
+     SetUpPage},
 };
 
 }  // namespace

@@ -220,6 +220,23 @@ def browse(chromium, page, work, *what):
     return subprocess.run(arguments, cwd=work, capture_output=True, text=True, timeout=120)
 
 
+def load_page(chromium, page, work):
+    """Loads the page in headless Chromium, which must start no request and
+    take a screenshot (work/shot.png); returns the DOM it dumps."""
+    # Every request goes to a proxy at the discard port, where nothing
+    # answers, so nothing leaves the machine; the net log shows who asked.
+    net_log = os.path.join(work, "net.json")
+    dom = browse(chromium, page, work, "--dump-dom", "--log-net-log=" + net_log)
+    shot = browse(chromium, page, work, "--screenshot=" + os.path.join(work, "shot.png"))
+    check(dom.returncode == 0 and shot.returncode == 0, "chromium failed: " + dom.stderr[-2000:])
+    asked = page_requests(net_log)
+    check(not asked, "the page asked for %s" % asked)
+    with open(os.path.join(work, "shot.png"), "rb") as picture:
+        png = picture.read()
+    check(png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 20000, "no screenshot of the page")
+    return dom.stdout
+
+
 def main():
     program, chromium = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
@@ -241,19 +258,8 @@ def main():
                 normal_steps, normal_ms = steps, bus_ms
                 os.rename(os.path.join(work, "run.html"), os.path.join(work, "normal.html"))
 
-        page = os.path.join(work, "normal.html")
-        # Every request goes to a proxy at the discard port, where nothing
-        # answers, so nothing leaves the machine; the net log shows who asked.
-        net_log = os.path.join(work, "net.json")
-        dom = browse(chromium, page, work, "--dump-dom", "--log-net-log=" + net_log)
-        shot = browse(chromium, page, work, "--screenshot=" + os.path.join(work, "shot.png"))
-        check(dom.returncode == 0 and shot.returncode == 0, "chromium failed: " + dom.stderr[-2000:])
-        asked = page_requests(net_log)
-        check(not asked, "the page asked for %s" % asked)
-        with open(os.path.join(work, "shot.png"), "rb") as picture:
-            png = picture.read()
-        check(png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 20000, "no screenshot of the page")
-        sums = tables_of(dom.stdout).get("sums")
+        dom = load_page(chromium, os.path.join(work, "normal.html"), work)
+        sums = tables_of(dom).get("sums")
         check(sums, "the browser's DOM has no table of sums")
         names = [row[0][0] for row in sums[1:] if "lane" in row[0][1].get("class", "") or row[0][0] in normal_steps]
         check(names == normal_steps, "the browser shows the steps %s" % names)
