@@ -26,9 +26,12 @@ using Json = nlohmann::json;
     throw StoreError(StoreError::Kind::Refused, key + ": " + why);
 }
 
-// The key path a SAX reading has reached, for a text cut short at a fault.
+// The key path a SAX reading has reached when it stops at a fault.
 class PathFollower : public nlohmann::json_sax<Json> {
 public:
+    std::size_t faultAt = 0;
+    int faultId = 0;
+
     std::string Path() const
     {
         std::string path;
@@ -77,7 +80,12 @@ public:
         m_frames.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        faultAt = at;
+        faultId = error.id;
+        return false;
+    }
 
 private:
     struct Frame {
@@ -145,9 +153,14 @@ Json Parse(std::string_view text)
         Refuse(PathAt(text, bad), "not UTF-8 text (byte " + std::to_string(bad) + ")");
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
-        const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-        Refuse(PathAt(text, at), "not valid JSON at byte " + std::to_string(at));
+    } catch (const Json::exception&) {
+        // Read again to the fault, following the keys, to name where it stands.
+        PathFollower follower;
+        Json::sax_parse(text.begin(), text.end(), &follower, nlohmann::detail::input_format_t::json, false);
+        if (follower.faultId == 406)
+            Refuse(follower.Path(), "not a finite number");
+        const std::size_t at = follower.faultAt > 0 ? follower.faultAt - 1 : 0;
+        Refuse(follower.Path(), "not valid JSON at byte " + std::to_string(at));
     }
 }
 

@@ -210,28 +210,27 @@ void SetUpSchema(SqliteDb& db, const Schema& schema, bool readOnly)
     const FileKind first = KindOf(db, schema);
     if (first == FileKind::Foreign)
         Unusable(db.Path() + ": is a SQLite file of another program, not a talvane " + kind + " (nothing written)");
-    if (readOnly) {
-        if (first == FileKind::Empty)
-            Unusable(db.Path() + ": holds no talvane " + kind + " yet");
-    } else {
-        // WAL: readers (the figures) do not stop a station's writes.
-        SqliteStatement wal = db.Prepare("PRAGMA journal_mode=WAL");
-        wal.Step();
-        db.Exec("PRAGMA synchronous=FULL");
-    }
+    if (readOnly && first == FileKind::Empty)
+        Unusable(db.Path() + ": holds no talvane " + kind + " yet");
     int version = 0;
     if (first == FileKind::Ours) {
         version = VersionOf(db);
         if (version > schema.count)
             Unusable(db.Path() + ": is a talvane " + kind + " of version " + std::to_string(version) +
                      ", newer than this program's " + std::to_string(schema.count) + ": use a newer talvane");
-        if (version == schema.count)
-            return;
-        if (readOnly)
+        if (version < schema.count && readOnly)
             Unusable(db.Path() + ": is a talvane " + kind + " of version " + std::to_string(version) +
                      ": open it once for writing (talvane results add) to bring it to version " +
                      std::to_string(schema.count));
     }
+    if (!readOnly) {
+        // WAL: readers (the figures) do not stop a station's writes.
+        SqliteStatement wal = db.Prepare("PRAGMA journal_mode=WAL");
+        wal.Step();
+        db.Exec("PRAGMA synchronous=FULL");
+    }
+    if (version == schema.count)
+        return;
     SqliteTransaction transaction(db);
     // Another writer may have made or migrated it meanwhile.
     const FileKind now = KindOf(db, schema);

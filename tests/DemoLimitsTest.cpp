@@ -218,8 +218,11 @@ TEST(DemoResults, ARecordOfARunNotDoneFailsAndLeavesTheUnknownNull)
     run.station = "127.0.0.1:5025";
     run.clock = "wall";
     const nlohmann::json record = talvane_cli::RecordJson(run, {check});
-    EXPECT_EQ(record["schema"], 1);
+    EXPECT_EQ(record["schema"], 2);
     EXPECT_EQ(record["result"], "fail");  // the tester did not answer: no pass
+    EXPECT_EQ(record["done"], false);     // and the run is not done
+    EXPECT_TRUE(record["product"].is_null());
+    EXPECT_TRUE(record["limit_set"].is_null());  // limits not from a file
     EXPECT_TRUE(record["tester"].is_null());
     EXPECT_TRUE(record["tester_s"].is_null());  // off the simulated station's bus clock
     EXPECT_TRUE(record["handset_serial"].is_null());

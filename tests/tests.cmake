@@ -627,3 +627,7 @@ if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
     LABELS threads ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   talvane_add_test(NAME line_plan_test STATIC SOURCES LinePlanTest.cpp LINK talvane_line)
 endif()
+
+# The line's results store (after threads_tests: its tests of several writers
+# at once join that target).
+include(${CMAKE_CURRENT_SOURCE_DIR}/results/results.cmake)
