@@ -467,6 +467,16 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
+# The demo's files as a shell names them: FIFOs (with cat as a reader, a
+# reader that leaves, one that takes nothing and a stop meanwhile),
+# /dev/stdout, a pipe, files that cannot be written, an earlier record kept
+# until the new one is whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME demo_outputs COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/outputs/demo_outputs.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(demo_outputs PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
 # python3-pyvisa with the pyvisa-py backend), and clients that misbehave. The
 # scripts run on Debian's own Python, which carries those packages, never the
