@@ -17,6 +17,7 @@ import fcntl
 import glob
 import json
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -198,11 +199,37 @@ def an_earlier_file_stays_until_the_new_one_is_whole(folder):
     check(glob.glob(os.path.join(folder, ".earlier.trace.talvane-*")) == [], "a file left beside the recording")
 
 
+def files_limited_to(size):
+    """For the demo's process: files no larger than size bytes, a write past it an error (EFBIG)."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+def a_file_that_cannot_be_written_whole_is_not_kept(folder):
+    # The recording (some 28 kB) and the record (some 16 kB) past a limit of
+    # the file size: the trace driver's lines, or the record's write, fail.
+    for option, name, limit, reason in (("--record", "limited.trace", 20000, "was not written whole"),
+                                        ("--json", "limited.json", 8000, "File too large")):
+        path = os.path.join(folder, name)
+        with open(path, "w") as file:
+            file.write("earlier\n")
+        result = demo(option, path, preexec_fn=files_limited_to(limit))
+        what = f"demo {option} past a file size limit"
+        check(result.returncode == 2, f"{what}: exit {result.returncode}, not 2")
+        check(path in result.stderr and reason in result.stderr, f"{what}: {result.stderr!r}")
+        with open(path) as file:
+            check(file.read() == "earlier\n", f"{what}: the earlier file was not kept")
+        check(glob.glob(os.path.join(folder, f".{name}.talvane-*")) == [], f"{what}: a file left beside it")
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         for test in (refused_before_the_run, readers_get_the_record_whole, a_reader_that_leaves_fails_the_run,
                      a_stop_ends_a_write_to_a_reader_that_takes_nothing,
-                     an_earlier_file_stays_until_the_new_one_is_whole):
+                     an_earlier_file_stays_until_the_new_one_is_whole,
+                     a_file_that_cannot_be_written_whole_is_not_kept):
             start = time.monotonic()
             test(folder)
             print(f"== {test.__name__}: {time.monotonic() - start:.1f} s")
