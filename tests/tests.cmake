@@ -467,6 +467,15 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
+# trace show --profile of 10^7 short calls, of 50 writes of 1 MB and of 300
+# sessions, the traces made by the test: peak resident memory and the page's
+# size bounded, its texts clipped, its sums whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME trace_profile_bounds COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/trace_profile_bounds.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(trace_profile_bounds PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
 # The demo's files as a shell names them: FIFOs (with cat as a reader, a
 # reader that leaves, one that takes nothing and a stop meanwhile),
 # /dev/stdout, a pipe, files that cannot be written, an earlier record kept
