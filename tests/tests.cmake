@@ -438,6 +438,17 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME replay_face_test COMMAND trace_faces_test --gtest_filter=ReplayFace.* replay
     ${drive}$<TARGET_FILE:talvane_replay> ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face.trace)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  # Each in a process of its own, since a face reads its settings once.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  add_test(NAME trace_face_default_file_test COMMAND trace_faces_test --gtest_filter=TraceFaceDefault.* trace-default
+    ${drive}$<TARGET_FILE:talvane_trace> ${drive}$<TARGET_FILE:talvane_scripted_driver>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  set_tests_properties(trace_face_default_file_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  foreach(kind none empty folder garbage)
+    add_test(NAME replay_face_${kind}_recording_test COMMAND trace_faces_test --gtest_filter=ReplayFaceUnreadable.*
+      replay-unreadable ${drive}$<TARGET_FILE:talvane_replay> ${kind} ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face-${kind})
+    set_tests_properties(replay_face_${kind}_recording_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  endforeach()
 endif()
 
 # The outputs of a run: a regular file written beside itself and renamed, a

@@ -36,6 +36,11 @@ def check(condition, what):
         print("FAILED:", what)
 
 
+def seconds(micros):
+    """As the page writes a time: seconds with three decimals, cut."""
+    return "%d.%03d" % (micros // 1000000, micros % 1000000 // 1000)
+
+
 def stamp(second, milli=0):
     return "2027-01-04 %02d:%02d:%02d.%03d" % (second // 3600, (second // 60) % 60, second % 60, milli)
 
@@ -177,8 +182,15 @@ def main():
         rest = [row for row in page.gaps if not row[0]]
         check(len(listed) == 100 and all(float(row[1]) >= PAUSE_S for row in listed),
               "10^7 calls: the gaps listed are not the 100 pauses")
-        check(len(rest) == 1 and rest[0][2] == "%d shorter gaps" % (SHORT_BLOCKS * 1000 - 100),
+        # A pause: a minute and a second from one block's start to the next,
+        # after the last call (at 999 ms, of 6 us).
+        pause = 61 * 1000000 - 999 * 1000 - 6
+        check(len(rest) == 1 and rest[0][1:3] == [seconds(span - calls - len(PAUSED) * pause),
+                                                  "%d shorter gaps" % (SHORT_BLOCKS * 1000 - 100)],
               "10^7 calls: the rest of the gaps: %s" % rest)
+        bars = 1 + 2 * SHORT_BLOCKS * 1000  # the calls, and a gap before each after the first
+        check("%d shorter bars not drawn; the sums count them" % (bars - 100) in page.lanes[0],
+              "10^7 calls: the lane does not count the %d bars it leaves out" % (bars - 100))
 
         # 50 writes of 1 MB.
         page_path = os.path.join(work, "writes.html")
@@ -188,6 +200,9 @@ def main():
               os.path.getsize(page_path))
         page = read_page(page_path)
         quoted_text_is_clipped(page, "50 writes of 1 MB")
+        with open(page_path, encoding="utf-8") as text:
+            raw = text.read()
+        check("<&>" not in raw and "&lt;&amp;&gt;" in raw, "50 writes of 1 MB: the bytes' markup is not escaped")
         check(any(text.startswith('call 2: ibwrt 1 "ABCDEFGHIJKLMNOPQRSTUVWXYZ&lt;&amp;&gt;')
                   or text.startswith('call 2: ibwrt 1 "ABCDEFGHIJKLMNOPQRSTUVWXYZ<&>') for text in page.texts),
               "50 writes of 1 MB: no call named by its first bytes")
