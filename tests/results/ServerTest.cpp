@@ -148,12 +148,7 @@ TEST_P(BothEngines, StoresEachRecordOnceAndScansItsRunsAndEntries)
     EXPECT_EQ(some.runs.size(), 2u);
     EXPECT_EQ(some.entries, 2u * 57);
     // The runs alone (a yield's scan), and the same store scanned whole after.
-    Filter runsOnly;
-    runsOnly.runsOnly = true;
-    KeepingSink runs;
-    store->Scan(runsOnly, runs);
-    EXPECT_EQ(runs.runs.size(), 5u);
-    EXPECT_EQ(runs.entries, 0u);
+    ExpectRunsAlone(*store, 5);
     KeepingSink again;
     store->Scan({}, again);
     EXPECT_EQ(again.entries, 5u * 57);

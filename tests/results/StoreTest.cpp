@@ -198,13 +198,7 @@ TEST(SqliteStore, StoresEachRecordOnceByItsIdAndHandsRunsBeforeTheirEntries)
         EXPECT_EQ(sink.runs.size(), c.runs);
         EXPECT_EQ(sink.entries, c.runs * 3);
     }
-    // The runs alone, as a yield scans them.
-    Filter runsOnly;
-    runsOnly.runsOnly = true;
-    KeepingSink runs;
-    store->Scan(runsOnly, runs);
-    EXPECT_EQ(runs.runs.size(), 7u);
-    EXPECT_EQ(runs.entries, 0u);
+    ExpectRunsAlone(*store, 7);
 }
 
 TEST(SqliteStore, StoresQuotesSemicolonsAndSqlInTextsAsTheyAre)
