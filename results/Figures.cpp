@@ -55,12 +55,28 @@ struct CpkGroup {
     std::vector<double> values;
 };
 
-// A key of a measurement, a station and an hour for the running sums.
-std::uint64_t Key(int name, int station, std::int64_t hourIndex)
-{
-    return (static_cast<std::uint64_t>(name) << 44) ^ (static_cast<std::uint64_t>(station & 0xfff) << 32) ^
-           static_cast<std::uint32_t>(hourIndex);
-}
+// A cell of the running sums: a measurement, a station (kLine: every
+// station) and an hour (0 for all hours).
+struct Cell {
+    int name;
+    int station;
+    std::int64_t hour;
+    bool operator==(const Cell& other) const
+    {
+        return name == other.name && station == other.station && hour == other.hour;
+    }
+};
+constexpr int kLine = -1;
+struct CellHash {
+    std::size_t operator()(const Cell& cell) const
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(cell.hour) * 0x9e3779b97f4a7c15ULL;
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.name)) << 32 |
+              static_cast<std::uint32_t>(cell.station)) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+using Sums = std::unordered_map<Cell, Moments, CellHash>;
 
 std::int64_t HourIndex(std::int64_t timeUs)
 {
@@ -201,7 +217,7 @@ struct LineFigures::State {
     std::vector<CpkGroup> groups;
     std::int64_t entries = 0;
     std::vector<std::int64_t> failingByName, failingByError;
-    std::unordered_map<std::uint64_t, Moments> byStation, byStationHour, byLineHour;
+    Sums byStation, byStationHour, byLineHour;
     std::int64_t judged = 0, kept = 0, passToFail = 0, failToPass = 0;
 
     RunInfo* Find(std::int64_t key)
@@ -333,9 +349,9 @@ void LineFigures::Entry(const EntryRow& entry)
     }
     if (wanted.drift) {
         const std::int64_t hour = HourIndex(run->timeUs);
-        s.byStation[Key(name, run->station, 0)].Add(entry.value);
-        s.byStationHour[Key(name, run->station, hour)].Add(entry.value);
-        s.byLineHour[Key(name, 0xfff, hour)].Add(entry.value);
+        s.byStation[{name, run->station, 0}].Add(entry.value);
+        s.byStationHour[{name, run->station, hour}].Add(entry.value);
+        s.byLineHour[{name, kLine, hour}].Add(entry.value);
     }
 }
 
@@ -439,7 +455,7 @@ Drift LineFigures::DriftFigure() const
     for (int name = 0; name < s.names.Size(); ++name) {
         std::vector<std::pair<int, Moments>> stations;
         for (int station = 0; station < s.stations.Size(); ++station) {
-            const auto found = s.byStation.find(Key(name, station, 0));
+            const auto found = s.byStation.find({name, station, 0});
             if (found != s.byStation.end())
                 stations.emplace_back(station, found->second);
         }
@@ -471,21 +487,13 @@ Drift LineFigures::DriftFigure() const
     std::map<std::pair<std::string, std::string>, DriftRow*> rowOf;
     for (DriftRow& row : drift.rows)
         rowOf[{row.measurement, row.station}] = &row;
-    for (const auto& [key, moments] : s.byStationHour) {
-        const int name = static_cast<int>(key >> 44);
-        const int station = static_cast<int>((key >> 32) & 0xfff);
-        const auto found = rowOf.find({s.names.Text(name), s.stations.Text(station)});
+    for (const auto& [cell, moments] : s.byStationHour) {
+        const auto found = rowOf.find({s.names.Text(cell.name), s.stations.Text(cell.station)});
         if (found != rowOf.end())
-            found->second->byHour.push_back(
-                {static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xffffffffu)) * kHourUs, moments.n,
-                 moments.mean});
+            found->second->byHour.push_back({cell.hour * kHourUs, moments.n, moments.mean});
     }
-    for (const auto& [key, moments] : s.byLineHour) {
-        const int name = static_cast<int>(key >> 44);
-        drift.lineByHour[s.names.Text(name)].push_back(
-            {static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xffffffffu)) * kHourUs, moments.n,
-             moments.mean});
-    }
+    for (const auto& [cell, moments] : s.byLineHour)
+        drift.lineByHour[s.names.Text(cell.name)].push_back({cell.hour * kHourUs, moments.n, moments.mean});
     auto byTime = [](const HourMean& a, const HourMean& b) { return a.hourUs < b.hourUs; };
     for (DriftRow& row : drift.rows)
         std::sort(row.byHour.begin(), row.byHour.end(), byTime);
