@@ -90,7 +90,7 @@ def readers_get_the_record_whole(folder):
         record = pipe.read()
     process.wait(timeout=30)
     check(process.returncode == 0, f"--json /dev/fd/N: exit {process.returncode}")
-    check(record.startswith("{") and json.loads(record)["schema"] == 1, "--json /dev/fd/N: the record")
+    check(record.startswith("{") and json.loads(record)["schema"] == 2, "--json /dev/fd/N: the record")
 
 
 def started_writing(process):
