@@ -28,6 +28,16 @@ std::string StoreOf(const DemoOptions& options)
     return fromEnvironment ? fromEnvironment : "";
 }
 
+bool IsServer(const std::string& store)
+{
+#ifdef TALVANE_RESULTS_STORE
+    return talvane_results::IsServerStore(store);
+#else
+    (void)store;
+    return false;
+#endif
+}
+
 std::string PrintableStore(const std::string& store)
 {
 #ifdef TALVANE_RESULTS_STORE

@@ -14,6 +14,10 @@ namespace talvane_cli {
 // The store the record goes to; empty: none.
 std::string StoreOf(const DemoOptions& options);
 
+// Whether the store is the line's server (reached through a queue); false
+// in a build without the store.
+bool IsServer(const std::string& store);
+
 // The store as it may be printed: a path, or a URL without a password.
 std::string PrintableStore(const std::string& store);
 

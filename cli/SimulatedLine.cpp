@@ -86,7 +86,7 @@ int RunOne(Line& line, const LineRun& run)
                                           "--handset-serial", HandsetSerial(line.options.settings.seed, run.handset),
                                           "--started-at", talvane_driver::UtcTimestampText(at), "--json", json};
     // Each station its own queue in front of the line's server, as each bench has.
-    if (talvane_results::IsServerStore(line.options.store)) {
+    if (IsServer(line.options.store)) {
         arguments.push_back("--queue");
         arguments.push_back("talvane-queue-" + name + ".db");
     }
@@ -163,7 +163,9 @@ std::string MakeWorkFolder(std::string& error)
 
 void RemoveWorkFolder(const Line& line)
 {
-#ifndef _WIN32
+#ifdef _WIN32
+    (void)line;
+#else
     for (std::size_t s = 1; s <= line.stations.size(); ++s) {
         const std::string name = line.work + "/" + StationName(static_cast<int>(s));
         unlink((name + ".json").c_str());
