@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = None
@@ -186,6 +187,21 @@ class DemoStore(Folder):
         self.assertIn("the record was not stored", done.stderr)
 
 
+class DemoAndASilentServer(Folder):
+    def test_the_demo_exits_within_two_seconds_of_its_verdict_and_the_record_waits_in_the_queue(self):
+        # A server that takes the connection and never says a word.
+        with socket.socket() as silent:
+            silent.bind(("127.0.0.1", 0))
+            silent.listen(8)
+            url = "postgresql://talvane@127.0.0.1:%d/talvane" % silent.getsockname()[1]
+            began = time.monotonic()
+            done = talvane("demo", "--fast", "--store", url, "--queue", self.path("queue.db"))
+            took = time.monotonic() - began
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)  # the forwarding does not decide it
+        self.assertLess(took, 2.0 + 0.5)  # the plan in virtual time takes some ms; 2 s after the verdict, a margin
+        self.assertEqual(sqlite(self.path("queue.db"), "SELECT count(*) FROM queue"), [["1"]])
+
+
 def line_timestamps(rows):
     return [datetime.datetime.fromisoformat(row) for row in rows]
 
@@ -259,6 +275,6 @@ class LineIntoPostgresql(Folder):
 if __name__ == "__main__":
     PROGRAM, LIMITS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     postgresql = "--postgresql" in sys.argv[3:]
-    chosen = [LineIntoPostgresql] if postgresql else [DemoRecord, OtherLimits, DemoStore, Line]
+    chosen = [LineIntoPostgresql] if postgresql else [DemoRecord, OtherLimits, DemoStore, DemoAndASilentServer, Line]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case) for case in chosen)
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
