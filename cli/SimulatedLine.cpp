@@ -185,10 +185,11 @@ int RunLine(const LineOptions& options)
         return kLineNotRun;
     }
     line.stations.resize(static_cast<std::size_t>(options.settings.stations));
-    // The shift ends about now: its length is what the runs will take, a
-    // first run and a share of retests on each station.
+    // The shift ends about now, and never after it: its length is what the
+    // runs will take at most, a first run on each station and a generous
+    // share of retests (one run in kFaultEvery meets a fault, a few more fail).
     const double perStation = std::ceil(static_cast<double>(options.settings.handsets) / options.settings.stations);
-    const double shiftS = (perStation * 1.05 + 1.0) * (kTypicalRunS + options.settings.handlingS);
+    const double shiftS = (perStation * 1.2 + 2.0) * (kTypicalRunS + options.settings.handlingS);
     line.start = std::chrono::system_clock::now() - std::chrono::seconds(static_cast<long long>(shiftS));
 
     CatchStopSignals();
