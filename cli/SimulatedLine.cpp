@@ -184,6 +184,12 @@ int RunLine(const LineOptions& options)
         std::cerr << "talvane line: " << error << "\n";
         return kLineNotRun;
     }
+    // Made once here: stations that all find a new file would each make it.
+    if (!OpenStoreFirst(options.store, error)) {
+        std::cerr << "talvane line: " << error << "\n";
+        RemoveWorkFolder(line);
+        return kLineNotRun;
+    }
     line.stations.resize(static_cast<std::size_t>(options.settings.stations));
     // The shift ends about now, and never after it: its length is what the
     // runs will take at most, a first run on each station and a generous
