@@ -5,7 +5,9 @@
 //     (bound 1.5);
 //   - forwarding queued records to the line's PostgreSQL server against a
 //     bulk COPY of the same rows (bound 2);
-//   - storing one run's record against an idle SQLite file (under 5 ms).
+//   - storing one run's record against an idle SQLite file (under 5 ms);
+//   - the scan the line's figures are made from, a million measurements
+//     summed by name, against the same aggregate by sqlite3 (bound 1.5).
 // Run it under tests/support/pg_server.py (it finds the server in
 // TALVANE_TEST_PG_URL). TALVANE_BENCH_RECORDS sets the records of the first
 // (default 100 000) and a tenth of them are forwarded (default 10 000).
@@ -360,11 +362,92 @@ void StoreOneIdle(benchmark::State& state)
     Seconds()["one"] = count ? total / double(count) : 0.0;
 }
 
+// The rows of a million measurements (17 544 records of 57), scanned and
+// summed by measurement (n, mean, sum of squares: what Cpk is made of)
+// through Store::Scan, against the same aggregate run by sqlite3 on the file.
+std::string ScanStore()
+{
+    static const std::string path = [] {
+        const std::string made = Folder() + "/scan.db";
+        const auto& texts = Texts();
+        const auto store = talvane_results::Store::Open(made);
+        for (std::size_t i = 0; i < std::min<std::size_t>(17544, texts.size()); ++i)
+            store->Add(texts[i], "unused");
+        return made;
+    }();
+    return path;
+}
+
+class Sums : public talvane_results::RowSink {
+public:
+    void Run(const talvane_results::RunRow& run) override { done.push_back(run.done); }
+    void Entry(const talvane_results::EntryRow& entry) override
+    {
+        if (!entry.hasValue)
+            return;
+        Sum& sum = byName[std::string(entry.name)];
+        ++sum.n;
+        sum.total += entry.value;
+        sum.squares += entry.value * entry.value;
+    }
+    struct Sum {
+        long n = 0;
+        double total = 0, squares = 0;
+    };
+    std::map<std::string, Sum> byName;
+    std::vector<bool> done;
+};
+
+void ScanMeasurements(benchmark::State& state)
+{
+    const std::string path = ScanStore();
+    long measurements = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Sums sums;
+        talvane_results::Store::Open(path, talvane_results::Access::ReadOnly)->Scan({}, sums);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measurements = 0;
+        for (const auto& [name, sum] : sums.byName)
+            measurements += sum.n;
+        state.SetIterationTime(seconds);
+        Seconds()["scan"] = seconds;
+    }
+    state.counters["measurements"] = double(measurements);
+}
+
+void Sqlite3Aggregate(benchmark::State& state)
+{
+    const std::string path = ScanStore();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!std::freopen("/dev/null", "w", stdout))
+                _exit(126);
+            execlp("sqlite3", "sqlite3", "-readonly", path.c_str(),
+                   "SELECT e.name, count(e.value), avg(e.value), sum(e.value * e.value) FROM entries e"
+                   " JOIN runs r ON r.key = e.run_key GROUP BY e.name",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("sqlite3 failed");
+        state.SetIterationTime(seconds);
+        Seconds()["aggregate"] = seconds;
+    }
+}
+
 BENCHMARK(StoreRecords)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite3Records)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ForwardQueue)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BulkCopy)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreOneIdle)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanMeasurements)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite3Aggregate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void Ratio(const char* what, const char* ours, const char* floor, double bound)
 {
@@ -389,6 +472,9 @@ int main(int argc, char** argv)
     Ratio(what, "store", "sqlite3", 1.5);
     std::snprintf(what, sizeof what, "forward %ld records (queue : COPY)", std::max(1L, records / 10));
     Ratio(what, "forward", "copy", 2.0);
+    std::snprintf(what, sizeof what, "scan %ld measurements (Scan : sqlite3 aggregate)",
+                  std::min(17544L, records) * 57);
+    Ratio(what, "scan", "aggregate", 1.5);
     if (Seconds().count("one"))
         std::printf("%-48s %9.3f ms (bound 5 ms, %s)\n", "store one record against an idle file",
                     Seconds()["one"] * 1000, Seconds()["one"] < 0.005 ? "within" : "OVER ITS BOUND");

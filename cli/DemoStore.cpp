@@ -10,6 +10,7 @@
 
 #ifdef TALVANE_RESULTS_STORE
 #include <Deliver.h>
+#include <Store.h>
 #else
 #include "NoStore.h"
 #endif
@@ -26,6 +27,35 @@ std::string StoreOf(const DemoOptions& options)
         return options.store;
     const char* fromEnvironment = std::getenv("TALVANE_RESULTS");
     return fromEnvironment ? fromEnvironment : "";
+}
+
+bool IsServer(const std::string& store)
+{
+#ifdef TALVANE_RESULTS_STORE
+    return talvane_results::IsServerStore(store);
+#else
+    (void)store;
+    return false;
+#endif
+}
+
+bool OpenStoreFirst(const std::string& store, std::string& error)
+{
+#ifdef TALVANE_RESULTS_STORE
+    if (talvane_results::IsServerStore(store))
+        return true;
+    try {
+        talvane_results::Store::Open(store);
+        return true;
+    } catch (const talvane_results::StoreError& failed) {
+        error = failed.what();
+        return false;
+    }
+#else
+    (void)store;
+    error = kNoResultsStore;
+    return false;
+#endif
 }
 
 std::string PrintableStore(const std::string& store)

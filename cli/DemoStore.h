@@ -14,6 +14,16 @@ namespace talvane_cli {
 // The store the record goes to; empty: none.
 std::string StoreOf(const DemoOptions& options);
 
+// Whether the store is the line's server (reached through a queue); false
+// in a build without the store.
+bool IsServer(const std::string& store);
+
+// Opens a SQLite store once, making it when it is new, before the stations
+// of a line write to it side by side (a server store is reached through each
+// station's queue, and is left to them). False with the reason when it cannot
+// be opened.
+bool OpenStoreFirst(const std::string& store, std::string& error);
+
 // The store as it may be printed: a path, or a URL without a password.
 std::string PrintableStore(const std::string& store);
 

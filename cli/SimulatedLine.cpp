@@ -86,7 +86,7 @@ int RunOne(Line& line, const LineRun& run)
                                           "--handset-serial", HandsetSerial(line.options.settings.seed, run.handset),
                                           "--started-at", talvane_driver::UtcTimestampText(at), "--json", json};
     // Each station its own queue in front of the line's server, as each bench has.
-    if (talvane_results::IsServerStore(line.options.store)) {
+    if (IsServer(line.options.store)) {
         arguments.push_back("--queue");
         arguments.push_back("talvane-queue-" + name + ".db");
     }
@@ -163,7 +163,9 @@ std::string MakeWorkFolder(std::string& error)
 
 void RemoveWorkFolder(const Line& line)
 {
-#ifndef _WIN32
+#ifdef _WIN32
+    (void)line;
+#else
     for (std::size_t s = 1; s <= line.stations.size(); ++s) {
         const std::string name = line.work + "/" + StationName(static_cast<int>(s));
         unlink((name + ".json").c_str());
@@ -182,11 +184,18 @@ int RunLine(const LineOptions& options)
         std::cerr << "talvane line: " << error << "\n";
         return kLineNotRun;
     }
+    // Made once here: stations that all find a new file would each make it.
+    if (!OpenStoreFirst(options.store, error)) {
+        std::cerr << "talvane line: " << error << "\n";
+        RemoveWorkFolder(line);
+        return kLineNotRun;
+    }
     line.stations.resize(static_cast<std::size_t>(options.settings.stations));
-    // The shift ends about now: its length is what the runs will take, a
-    // first run and a share of retests on each station.
+    // The shift ends about now, and never after it: its length is what the
+    // runs will take at most, a first run on each station and a generous
+    // share of retests (one run in kFaultEvery meets a fault, a few more fail).
     const double perStation = std::ceil(static_cast<double>(options.settings.handsets) / options.settings.stations);
-    const double shiftS = (perStation * 1.05 + 1.0) * (kTypicalRunS + options.settings.handlingS);
+    const double shiftS = (perStation * 1.2 + 2.0) * (kTypicalRunS + options.settings.handlingS);
     line.start = std::chrono::system_clock::now() - std::chrono::seconds(static_cast<long long>(shiftS));
 
     CatchStopSignals();

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     AddSimulatedLineCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) +
-               "demo, trace show, replay, serve and results give their own exit status in their --help.");
+               "demo, trace show, replay, serve, results and line give their own exit status in their --help.");
     ListProgramOptions(app);
 
     try {

@@ -23,7 +23,7 @@ std::string HostName()
     if (gethostname(name, sizeof name - 1) == 0 && name[0] != '\0')
         return name;
 #endif
-    return "localhost";
+    return "unknown";
 }
 
 }  // namespace talvane_driver

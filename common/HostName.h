@@ -7,7 +7,7 @@
 
 namespace talvane_driver {
 
-// The host's name; "localhost" when the system gives none.
+// The host's name; "unknown" when the system gives none.
 std::string HostName();
 
 }  // namespace talvane_driver

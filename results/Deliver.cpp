@@ -14,7 +14,7 @@ namespace talvane_results {
 namespace {
 
 // How many queued records go to the server in one of its transactions.
-constexpr std::size_t kForwardBatch = 200;
+constexpr std::size_t kForwardBatch = 500;
 
 std::function<void()>& Seam()
 {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace talvane_results {
@@ -50,11 +51,13 @@ static_assert(sizeof kVersions / sizeof kVersions[0] == kStoreVersion, "a versio
 // Serialises the set-up of one database by its writers (pg_advisory_xact_lock).
 constexpr const char* kSetUpLock = "7294611453301112";
 
-const char* const kInsertRun =
+const char* const kInsertRuns =
     "INSERT INTO runs(id, schema, time_us, timestamp, library, station, station_name, product, handset_serial,"
     " tester, clock, result, done, tester_s, wall_s, limit_set_name, limit_set_version, limit_set_sha256,"
-    " stored_us, record) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18,"
-    " $19, $20) ON CONFLICT (id) DO NOTHING RETURNING key";
+    " stored_us, record) SELECT id, schema, time_us, timestamp, library, station, station_name, product,"
+    " handset_serial, tester, clock, result, done, tester_s, wall_s, limit_set_name, limit_set_version,"
+    " limit_set_sha256, stored_us, record FROM incoming ORDER BY position ON CONFLICT (id) DO NOTHING"
+    " RETURNING key, id";
 const char* const kCopyEntries =
     "COPY entries(run_key, position, name, result, value, unit, low, high, limit_source, time_s, error) FROM STDIN";
 const char* const kSelectRuns =
@@ -198,8 +201,15 @@ public:
         if (std::getenv("PGPASSWORD"))
             Unusable("PGPASSWORD is set: the results store takes the server's password only from ~/.pgpass or the "
                      "file PGPASSFILE names; unset PGPASSWORD");
-        ConnectWithin();
-        SetUp(access);
+        // A constructor that throws runs no destructor: the connection is
+        // closed here, or every station run with its server away would leak one.
+        try {
+            ConnectWithin();
+            SetUp(access);
+        } catch (...) {
+            Drop();
+            throw;
+        }
     }
     ~PgStore() override { PQfinish(m_conn); }
 
@@ -224,41 +234,71 @@ public:
         }
     }
 
+    // The batch's runs go to the server in one COPY into a table of the
+    // session, then into runs in one statement that skips the ids the server
+    // holds and gives the keys of the others; their entries follow in one
+    // COPY. A handful of round trips a batch, whatever its size.
     std::int64_t AddInOne(const CheckedRecord* const* records, std::size_t count)
     {
+        if (!m_incoming) {
+            Command("CREATE TEMPORARY TABLE IF NOT EXISTS incoming(position INTEGER, id TEXT, schema INTEGER,"
+                    " time_us BIGINT, timestamp TEXT, library TEXT, station TEXT, station_name TEXT, product TEXT,"
+                    " handset_serial TEXT, tester TEXT, clock TEXT, result TEXT, done BOOLEAN,"
+                    " tester_s DOUBLE PRECISION, wall_s DOUBLE PRECISION, limit_set_name TEXT,"
+                    " limit_set_version TEXT, limit_set_sha256 TEXT, stored_us BIGINT, record TEXT)"
+                    " ON COMMIT DELETE ROWS");
+            m_incoming = true;
+        }
         Command("BEGIN");
-        std::int64_t stored = 0;
-        std::string rows;
+        std::string runs;
+        const std::string now = NumberText(NowUs());
+        std::unordered_map<std::string, std::size_t> byId;
         for (std::size_t i = 0; i < count; ++i) {
             const CheckedRecord& r = *records[i];
-            Params p;
-            p.Add(std::string_view(r.id));
-            p.Add(std::optional<std::int64_t>(r.schema));
-            p.Add(std::optional<std::int64_t>(r.timeUs));
-            p.Add(std::string_view(r.timestamp));
-            p.Add(std::string_view(r.library));
-            p.Add(std::string_view(r.station));
-            p.Add(std::string_view(r.stationName));
-            p.Add(r.product);
-            p.Add(r.handsetSerial);
-            p.Add(r.tester);
-            p.Add(std::string_view(r.clock));
-            p.Add(std::string_view(r.result));
-            p.Add(std::string_view(r.done ? "true" : "false"));
-            p.Add(r.testerS);
-            p.Add(std::optional<double>(r.wallS));
-            p.Add(r.hasLimitSet ? std::optional<std::string>(r.limitSetName) : std::nullopt);
-            p.Add(r.hasLimitSet ? std::optional<std::string>(r.limitSetVersion) : std::nullopt);
-            p.Add(r.hasLimitSet ? std::optional<std::string>(r.limitSetSha256) : std::nullopt);
-            p.Add(std::optional<std::int64_t>(NowUs()));
-            p.Add(std::string_view(r.json));
-            Result inserted = Query(kInsertRun, p, PGRES_TUPLES_OK, "cannot store a run");
-            if (PQntuples(inserted.get()) == 0)
-                continue;
-            ++stored;
-            const std::string key = PQgetvalue(inserted.get(), 0, 0);
+            if (!byId.emplace(r.id, i).second)
+                continue;  // twice in one batch: stored once
+            const auto text = [&runs](const std::optional<std::string>& value) {
+                CopyField(runs, value);
+                runs += '\t';
+            };
+            const auto number = [&runs](const std::optional<double>& value) {
+                CopyField(runs, value);
+                runs += '\t';
+            };
+            runs += std::to_string(i) + '\t';
+            text(r.id);
+            runs += std::to_string(r.schema) + '\t' + NumberText(r.timeUs) + '\t';
+            text(r.timestamp);
+            text(r.library);
+            text(r.station);
+            text(r.stationName);
+            text(r.product);
+            text(r.handsetSerial);
+            text(r.tester);
+            text(r.clock);
+            text(r.result);
+            runs += r.done ? "t\t" : "f\t";
+            number(r.testerS);
+            number(r.wallS);
+            text(r.hasLimitSet ? std::optional<std::string>(r.limitSetName) : std::nullopt);
+            text(r.hasLimitSet ? std::optional<std::string>(r.limitSetVersion) : std::nullopt);
+            text(r.hasLimitSet ? std::optional<std::string>(r.limitSetSha256) : std::nullopt);
+            runs += now + '\t';
+            CopyField(runs, std::optional<std::string>(r.json));
+            runs += '\n';
+        }
+        CopyIn("COPY incoming FROM STDIN", runs);
+        Params none;
+        Result inserted = Query(kInsertRuns, none, PGRES_TUPLES_OK, "cannot store the runs");
+        std::string rows;
+        const int stored = PQntuples(inserted.get());
+        for (int row = 0; row < stored; ++row) {
+            const std::string key = PQgetvalue(inserted.get(), row, 0);
+            const auto found = byId.find(PQgetvalue(inserted.get(), row, 1));
+            if (found == byId.end())
+                Unusable(Name() + ": cannot store the runs (the server gave back an id it was not sent)");
             std::int64_t position = 0;
-            for (const CheckedEntry& e : r.entries) {
+            for (const CheckedEntry& e : records[found->second]->entries) {
                 rows += key;
                 rows += '\t';
                 rows += std::to_string(position++);
@@ -628,6 +668,7 @@ private:
     ServerUrl m_url;
     std::int64_t m_deadlineMs;
     PGconn* m_conn = nullptr;
+    bool m_incoming = false;  // the session's table of incoming runs is made
 };
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include "Sqlite.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 
 namespace talvane_results {
 namespace {
+
+// How long a writer waits for another on the same file.
+constexpr int kBusyMs = 10000;
 
 [[noreturn]] void Unusable(const std::string& line)
 {
@@ -67,7 +72,7 @@ SqliteDb::SqliteDb(const std::string& path, bool readOnly, bool create) : m_path
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Two writers on one station wait for each other rather than fail.
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_timeout(m_db, kBusyMs);
     if (!readOnly && ReadOnly()) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -224,9 +229,20 @@ void SetUpSchema(SqliteDb& db, const Schema& schema, bool readOnly)
                      std::to_string(schema.count));
     }
     if (!readOnly) {
-        // WAL: readers (the figures) do not stop a station's writes.
+        // WAL: readers (the figures) do not stop a station's writes. Going
+        // over to it takes the file for a moment, and SQLite does not wait
+        // on a busy file for that (writers opening a new file at once meet
+        // here): it is tried again for as long as the busy time-out.
         SqliteStatement wal = db.Prepare("PRAGMA journal_mode=WAL");
-        wal.Step();
+        for (int tries = 0;; ++tries) {
+            const int code = sqlite3_step(wal.Handle());
+            if (code == SQLITE_ROW || code == SQLITE_DONE)
+                break;
+            sqlite3_reset(wal.Handle());
+            if ((code & 0xff) != SQLITE_BUSY || tries >= kBusyMs / 10)
+                db.Fail(code, "cannot write");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         db.Exec("PRAGMA synchronous=FULL");
     }
     if (version == schema.count)

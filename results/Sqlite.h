@@ -72,6 +72,7 @@ public:
     bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
     double Real(int column) const { return sqlite3_column_double(m_statement, column); }
+    sqlite3_stmt* Handle() const { return m_statement; }
     std::string_view Text(int column) const
     {
         const auto* text = sqlite3_column_text(m_statement, column);

@@ -8,8 +8,6 @@
 #include <Deliver.h>
 #include <Store.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -48,14 +46,6 @@ std::string ResultsContext::StoreWhere() const
 std::string ResultsContext::QueuePath() const
 {
     return queue.empty() ? talvane_results::kDefaultQueue : queue;
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "unknown";
-    return name;
 }
 
 void SayResults(const std::string& line)

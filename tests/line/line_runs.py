@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = None
@@ -186,6 +187,21 @@ class DemoStore(Folder):
         self.assertIn("the record was not stored", done.stderr)
 
 
+class DemoAndASilentServer(Folder):
+    def test_the_demo_exits_within_two_seconds_of_its_verdict_and_the_record_waits_in_the_queue(self):
+        # A server that takes the connection and never says a word.
+        with socket.socket() as silent:
+            silent.bind(("127.0.0.1", 0))
+            silent.listen(8)
+            url = "postgresql://talvane@127.0.0.1:%d/talvane" % silent.getsockname()[1]
+            began = time.monotonic()
+            done = talvane("demo", "--fast", "--store", url, "--queue", self.path("queue.db"))
+            took = time.monotonic() - began
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)  # the forwarding does not decide it
+        self.assertLess(took, 2.0 + 0.5)  # the plan in virtual time takes some ms; 2 s after the verdict, a margin
+        self.assertEqual(sqlite(self.path("queue.db"), "SELECT count(*) FROM queue"), [["1"]])
+
+
 def line_timestamps(rows):
     return [datetime.datetime.fromisoformat(row) for row in rows]
 
@@ -225,12 +241,23 @@ class Line(Folder):
             ["SIM1-000005", "station-1", "pass"],
             ["SIM1-000006", "station-2", "fail"], ["SIM1-000006", "station-1", "pass"]])
 
-    def test_a_station_that_cannot_store_stops_and_the_line_exits_two(self):
+    def test_a_store_that_cannot_be_opened_stops_the_line_before_its_first_run(self):
         os.mkdir(self.path("a-folder"))
         done = talvane("line", "--stations", "2", "--handsets", "4", "--store", self.path("a-folder"))
         self.assertEqual(done.returncode, 2)
-        self.assertIn("station-1 could not run", done.stderr)
+        self.assertRegex(done.stderr, r"^talvane line: [^\n]*a-folder[^\n]*\n$")
+        self.assertEqual(done.stdout, "")
+
+    def test_a_station_that_cannot_keep_its_records_stops_and_the_others_go_on(self):
+        # The server is away (nothing listens on port 1): each station keeps its
+        # records in its own queue, and station 2's queue is a folder.
+        os.mkdir(self.path("talvane-queue-station-2.db"))
+        done = talvane("line", "--stations", "2", "--handsets", "4", "--store",
+                       "postgresql://talvane@127.0.0.1:1/talvane", cwd=self.folder)
+        self.assertEqual(done.returncode, 2)
         self.assertIn("station-2 could not run", done.stderr)
+        self.assertNotIn("station-1 could not run", done.stderr)
+        self.assertEqual(sqlite(self.path("talvane-queue-station-1.db"), "SELECT count(*) FROM queue"), [["2"]])
 
     def test_a_path_loss_that_does_not_fit_the_line_is_a_usage_error(self):
         for text in ("3=0.8", "1=-1", "1=0.8@0", "one=0.8", "1"):
@@ -259,6 +286,6 @@ class LineIntoPostgresql(Folder):
 if __name__ == "__main__":
     PROGRAM, LIMITS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     postgresql = "--postgresql" in sys.argv[3:]
-    chosen = [LineIntoPostgresql] if postgresql else [DemoRecord, OtherLimits, DemoStore, Line]
+    chosen = [LineIntoPostgresql] if postgresql else [DemoRecord, OtherLimits, DemoStore, DemoAndASilentServer, Line]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case) for case in chosen)
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
