@@ -453,3 +453,46 @@ TEST(CApi, StoresRefusesAndNamesTheUnusableStoreWithItsStatus)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServerUrl, IsPrintedWithoutAPasswordAndRefusedWithOne)
+{
+    struct Case {
+        const char* url;
+        const char* printed;   // PrintableWhere
+        const char* refusal;   // the start of Store::Open's line for a URL it refuses before connecting, or ""
+    };
+    const Case cases[] = {
+        {"postgresql://line@db.example:5433/talvane", "postgresql://line@db.example:5433/talvane", ""},
+        {"postgres://line@db.example/talvane", "postgresql://line@db.example:5432/talvane", ""},
+        {"postgresql://line@[fd00::7]:5432/talvane", "postgresql://line@[fd00::7]:5432/talvane", ""},
+        {"postgresql://line:hunter2@db.example/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL holds a password"},
+        {"postgresql://db.example/talvane", "(a postgresql:// URL this program refuses)", "the store's URL names no user"},
+        {"postgresql://line@db.example:99999/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL has no port"},
+        {"postgresql://line@db.example", "(a postgresql:// URL this program refuses)",
+         "the store's URL names no database"},
+        {"postgresql://line@a,b/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL names more than one host"},
+        {"postgresql://line@db.example/talvane?sslmode=disable", "(a postgresql:// URL this program refuses)",
+         "the store's URL takes no options"},
+        {"station.db", "station.db", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(talvane_results::PrintableWhere(c.url), c.printed);
+        if (*c.refusal) {
+            try {
+                talvane_results::Store::Open(c.url);
+                ADD_FAILURE() << "opened";
+            } catch (const talvane_results::StoreError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.refusal, 0), 0u) << error.what();
+                EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos);
+            }
+        }
+    }
+}
+
+}  // namespace
