@@ -112,6 +112,61 @@ std::vector<ParetoRow> Pareto(const Names& names, const std::vector<std::int64_t
     return rows;
 }
 
+// The z of a station's values against a pool of other stations' values;
+// null where either side has under 2 values or neither has any spread.
+std::optional<double> DriftZ(const Moments& station, const Moments& pool)
+{
+    const std::optional<double> ss = station.StdDev(), so = pool.StdDev();
+    if (!ss || !so)
+        return std::nullopt;
+    const double spread =
+        std::sqrt(*ss * *ss / static_cast<double>(station.n) + *so * *so / static_cast<double>(pool.n));
+    if (!(spread > 0.0))
+        return std::nullopt;
+    return (station.mean - pool.mean) / spread;
+}
+
+struct StationDrift {
+    Moments pool;             // the stations it was last compared with
+    std::optional<double> z;  // against that pool
+    bool named = false;
+};
+
+// One measurement's stations, named one at a time: each station not yet
+// named against the pool of the stations neither itself nor named; the one
+// of the largest |z| is named where that is above the bound (and has at least
+// kDriftLeastValues values), and the rest are judged again without it. A
+// station far off would otherwise shift the pool of every healthy station,
+// and widen it, enough to name them beside it. A named station keeps the z it
+// was named with; the others keep the z of the last round. The pools are
+// merged from each station's moments, never from the values again.
+std::vector<StationDrift> NameDrifting(const std::vector<Moments>& stations)
+{
+    std::vector<StationDrift> judged(stations.size());
+    std::size_t unnamed = stations.size();
+    while (unnamed >= 2) {
+        std::optional<std::size_t> largest;
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            StationDrift& station = judged[i];
+            if (station.named)
+                continue;
+            station.pool = Moments{};
+            for (std::size_t other = 0; other < stations.size(); ++other)
+                if (other != i && !judged[other].named)
+                    station.pool.Merge(stations[other]);
+            station.z = DriftZ(stations[i], station.pool);
+            if (stations[i].n >= kDriftLeastValues && station.z &&
+                (!largest || std::fabs(*station.z) > std::fabs(*judged[*largest].z)))
+                largest = i;
+        }
+        if (!largest || !(std::fabs(*judged[*largest].z) > kDriftBound))
+            break;
+        judged[*largest].named = true;
+        --unnamed;
+    }
+    return judged;
+}
+
 // A run's verdict under the new limits: it fails where one of its entries
 // fails; a run that failed for no failing entry keeps its verdict.
 bool PassesRejudged(const RunInfo& run)
@@ -453,33 +508,29 @@ Drift LineFigures::DriftFigure() const
     const State& s = *state_;
     Drift drift;
     for (int name = 0; name < s.names.Size(); ++name) {
-        std::vector<std::pair<int, Moments>> stations;
-        for (int station = 0; station < s.stations.Size(); ++station) {
-            const auto found = s.byStation.find({name, station, 0});
-            if (found != s.byStation.end())
-                stations.emplace_back(station, found->second);
-        }
-        if (stations.empty())
-            continue;
-        for (const auto& [station, moments] : stations) {
-            if (moments.n < kDriftLeastValues)
+        // The measurement's stations in the order of their names, so that a
+        // tie of |z| names the same station whatever order the scan met them in.
+        std::vector<int> order;
+        std::vector<Moments> stations;
+        for (int station = 0; station < s.stations.Size(); ++station)
+            if (s.byStation.count({name, station, 0}) != 0)
+                order.push_back(station);
+        std::sort(order.begin(), order.end(),
+                  [&s](int a, int b) { return s.stations.Text(a) < s.stations.Text(b); });
+        for (int station : order)
+            stations.push_back(s.byStation.at({name, station, 0}));
+        const std::vector<StationDrift> judged = NameDrifting(stations);
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            if (stations[i].n < kDriftLeastValues)
                 continue;
             DriftRow row;
             row.measurement = s.names.Text(name);
             row.unit = s.unitOf[static_cast<std::size_t>(name)];
-            row.station = s.stations.Text(station);
-            row.atStation = moments;
-            for (const auto& [other, otherMoments] : stations)
-                if (other != station)
-                    row.others.Merge(otherMoments);
-            const std::optional<double> ss = moments.StdDev(), so = row.others.StdDev();
-            if (ss && so) {
-                const double spread = std::sqrt(*ss * *ss / static_cast<double>(moments.n) +
-                                                *so * *so / static_cast<double>(row.others.n));
-                if (spread > 0.0)
-                    row.z = (moments.mean - row.others.mean) / spread;
-            }
-            row.drifting = row.z && std::fabs(*row.z) > kDriftBound;
+            row.station = s.stations.Text(order[i]);
+            row.atStation = stations[i];
+            row.others = judged[i].pool;
+            row.z = judged[i].z;
+            row.drifting = judged[i].named;
             drift.rows.push_back(std::move(row));
         }
     }
