@@ -220,8 +220,12 @@ int main(int argc, char** argv)
     const size_t splitters = bench::Pairs().size();
     bench::RegisterFlatCases();
     bench::RegisterMemberCases();
+    const size_t libraryCases = bench::Pairs().size();
+#ifdef TALVANE_LINE_BENCH
+    bench::RegisterLineCases();
+#endif
     static const std::vector<bench::Pair> measured(bench::Pairs().begin() + static_cast<long>(splitters),
-                                                   bench::Pairs().end());
+                                                   bench::Pairs().begin() + static_cast<long>(libraryCases));
     // Pointers into the list stay valid: it is complete before they are taken.
     for (const bench::Pair& pair : bench::Pairs()) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/talvane").c_str(), &bench::RunPair, &pair, false);

@@ -65,6 +65,9 @@ void AddRow(const Row& row);
 void RegisterSplitCases();
 void RegisterFlatCases();
 void RegisterMemberCases();
+// The line's figures over a store of 1 M measurements, against SQL on the
+// same file, and the program's page of it (a build with the results store).
+void RegisterLineCases();
 // The heap row calls each of the measured pairs.
 void RegisterPlanAndHeap(const std::vector<Pair>& measured);
 

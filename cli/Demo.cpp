@@ -4,7 +4,9 @@
 
 #include "BusFaces.h"
 #include "DemoPlan.h"
+#include "DemoStore.h"
 #include "JsonText.h"
+#include "Limits.h"
 #include "Program.h"
 #include "Progress.h"
 #include "RemoteHandset.h"
@@ -20,7 +22,12 @@
 #include <PlanProfile.h>
 #include <ProfilePage.h>
 
+#include <Deliver.h>
+
 #include <CallLine.h>
+#include <HostName.h>
+#include <OutputFile.h>
+#include <TraceFile.h>
 #include <WallClock.h>
 
 #include <cstdio>
@@ -33,17 +40,6 @@ namespace {
 
 constexpr int kDemoAddress = 4;  // the flat functions talk to address 4 only
 
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (file)
-        return true;
-    std::cerr << "talvane: cannot write " << path << "\n";
-    return false;
-}
-
 std::string TranscriptText()
 {
     std::string text;
@@ -54,9 +50,79 @@ std::string TranscriptText()
 
 std::string TesterLine(const std::string& identity) { return "tester: " + talvane_driver::Printable(identity); }
 
+// The files the run writes: tried before the run, so that a path that cannot
+// be written costs no plan's time, and finished after it (OutputFile.h: a
+// regular file written beside itself and renamed, anything else held open
+// from the try). The recording is the trace driver's, in a file beside its
+// name until the run is over.
+struct RunOutputs {
+    talvane_driver::WriteStop stop{&StopAsked};
+    talvane_driver::OutputFile json, trace, profile, record;
+};
+
+bool OpenOutput(const std::string& path, talvane_driver::OutputFile& output, RunOutputs& outputs, bool another)
+{
+    if (path.empty())
+        return true;
+    std::string why;
+    if (another ? output.OpenForAnother(path, why) : output.Open(path, why, &outputs.stop))
+        return true;
+    std::cerr << "talvane: " << why << " (checked before the run)\n";
+    return false;
+}
+
+bool OpenOutputs(const DemoOptions& options, RunOutputs& outputs)
+{
+    return OpenOutput(options.jsonFile, outputs.json, outputs, false) &&
+           OpenOutput(options.traceFile, outputs.trace, outputs, false) &&
+           OpenOutput(options.profileFile, outputs.profile, outputs, false) &&
+           OpenOutput(options.recordFile, outputs.record, outputs, true);
+}
+
+// Writes an output whole and ends it; false, said on standard error, when it
+// could not be (an earlier file of its name is then left as it was).
+bool FinishOutput(talvane_driver::OutputFile& output, const std::string& text)
+{
+    std::string why;
+    if (output.Write(text, why) && output.Finish(why))
+        return true;
+    std::cerr << "talvane: " << why << "\n";
+    return false;
+}
+
+// The recording is kept when the trace driver wrote it whole: every line a
+// trace line, at least one call, the last line ended. A recording the trace
+// driver could not write (it said why on standard error) makes the run not
+// done, and an earlier file of its name is left as it was.
+bool FinishRecording(talvane_driver::OutputFile& record)
+{
+    talvane_driver::TraceReader reader;
+    talvane_driver::TraceLine line;
+    std::string why;
+    std::size_t calls = 0;
+    if (reader.Open(record.WritingPath(), why))
+        while (reader.Next(line, why))
+            ++calls;
+    if (why.empty() && calls == 0)
+        why = "it holds no driver call";
+    if (why.empty()) {
+        std::ifstream file(record.WritingPath(), std::ios::binary | std::ios::ate);
+        const std::streamoff size = file.tellg();
+        char last = 0;
+        if (!file || size <= 0 || !file.seekg(size - 1).get(last) || last != '\n')
+            why = "its last line is cut short";
+    }
+    if (why.empty() && record.Finish(why))
+        return true;
+    record.Abandon();
+    std::cerr << "talvane: the recording " << record.Path() << " was not written whole: " << why << "\n";
+    return false;
+}
+
 // The station the plan runs on: the simulated one, or one on the network
 // reached through the LAN driver, with the hooks that go with it.
-bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks& hooks, std::string& error)
+bool StartStation(const DemoOptions& options, const RunOutputs& outputs, RemoteHandset& handset, PlanHooks& hooks,
+                  std::string& error)
 {
     if (!options.station.empty()) {
         std::string host;
@@ -77,11 +143,12 @@ bool StartStation(const DemoOptions& options, RemoteHandset& handset, PlanHooks&
         simulation.seed = options.seed;
         simulation.address = kDemoAddress;
         simulation.realTime = !options.fast;
+        simulation.handsetSerial = options.handsetSerial;
         if (!StartSimulation(simulation, error))
             return false;
         hooks = PlanHooks{&SimulationHandsetLevel, &SimulationNow, &SimulationPass};
     }
-    return (options.recordFile.empty() || RecordBusTo(options.recordFile, error)) &&
+    return (!outputs.record.IsOpen() || RecordBusTo(outputs.record.WritingPath(), error)) &&
            (options.replayFile.empty() || ReplayBusFrom(options.replayFile, error));
 }
 
@@ -119,30 +186,23 @@ CLI::Validator HostAndPort()
 
 }  // namespace
 
-// A file the run will write is tried before the run, so that a path that
-// cannot be written costs no plan's time: opened for appending, it is left
-// as it was (or empty, when it was not there) until the run writes it.
-bool Writable(const std::string& path)
-{
-    if (path.empty())
-        return true;
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    if (file)
-        return true;
-    std::cerr << "talvane: cannot write " << path << " (checked before the run)\n";
-    return false;
-}
-
 int RunDemo(const DemoOptions& options)
 {
-    if (!Writable(options.jsonFile) || !Writable(options.traceFile) || !Writable(options.profileFile))
+    RunOutputs outputs;
+    if (!OpenOutputs(options, outputs))
         return kDemoNotDone;
+    std::string error;
+    DemoLimits limits;
+    if (!LoadLimits(options.limitsFile, limits, error)) {
+        std::cerr << "talvane: " << error << "\n";
+        return kDemoNotDone;
+    }
     RunFacts record;  // the results record's: when the run began
-    record.timestamp = talvane_driver::UtcTimestampText(std::chrono::system_clock::now());
+    record.timestamp = options.startedAt.empty() ? talvane_driver::UtcTimestampText(std::chrono::system_clock::now())
+                                                 : options.startedAt;
     RemoteHandset handset;
     PlanHooks hooks;
-    std::string error;
-    if (!StartStation(options, handset, hooks, error)) {
+    if (!StartStation(options, outputs, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
@@ -198,7 +258,7 @@ int RunDemo(const DemoOptions& options)
         // what was measured is still printed and written.
         CatchStopSignals();
         hooks.stopAsked = &StopAsked;
-        outcome = RunPlan(hooks, progress);
+        outcome = RunPlan(hooks, progress, limits.set);
     }
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
@@ -219,7 +279,8 @@ int RunDemo(const DemoOptions& options)
     std::fflush(stdout);
 
     bool written = true;
-    if (!options.jsonFile.empty()) {
+    const std::string store = StoreOf(options);
+    if (!options.jsonFile.empty() || !store.empty()) {
         record.library = talvane_version();
         record.station = remote ? options.station
                          : !options.replayFile.empty()
@@ -231,10 +292,21 @@ int RunDemo(const DemoOptions& options)
         record.stopped = outcome.stopped;
         record.onBusClock = !remote;
         record.busMs = busMs;
-        written = WriteFile(options.jsonFile, JsonText(RecordJson(record, outcome.results), 2) + "\n") && written;
+        record.stationName = options.stationName.empty() ? talvane_driver::HostName() : options.stationName;
+        record.product = options.product;
+        record.handsetSerial = options.handsetSerial;
+        record.hasLimitSet = true;
+        record.limitSet = LimitSetFactsOf(limits);
+        record.id = NewRecordId();
+        const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
+        if (!options.jsonFile.empty())
+            written = FinishOutput(outputs.json, text) && written;
+        // A record that could not be kept on the station leaves the run not done.
+        if (!store.empty())
+            written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
     }
     if (!options.traceFile.empty())
-        written = WriteFile(options.traceFile, TranscriptText()) && written;
+        written = FinishOutput(outputs.trace, TranscriptText()) && written;
     if (profiled) {
         talvane_profile::PlanRun run;
         run.what = "talvane demo " +
@@ -248,9 +320,12 @@ int RunDemo(const DemoOptions& options)
             run.transcript = SimulationTranscript();
         run.end = busMs;
         run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
-        written = WriteFile(options.profileFile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
+        written = FinishOutput(outputs.profile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
                   written;
     }
+
+    if (outputs.record.IsOpen())
+        written = FinishRecording(outputs.record) && written;
 
     if (!outcome.done || outcome.stopped || !written)
         return kDemoNotDone;
@@ -312,9 +387,34 @@ void AddDemoCommand(CLI::App& app, Program& program)
                      "power control levels for the calibration; without it they are not set (said before the plan)")
         ->check(HostAndPort())
         ->needs(station);
+    // The results record's and the store's.
+    demo->add_option("--station-name", options->stationName,
+                     "which bench runs the plan, as the results record and the store name it (default: the host's name)");
+    demo->add_option("--product", options->product, "the handset model, for the results record (default: null)");
+    demo->add_option("--handset-serial", options->handsetSerial,
+                     "the handset's serial, for the results record; on the simulated station it chooses the handset too "
+                     "(its own offsets: TALVANE_SIM_HANDSET_SERIAL)");
+    demo->add_option("--limits", options->limitsFile,
+                     "judge by this limit file in place of the demo's own (installed as share/talvane/demo-limits.json); "
+                     "it must give every measurement of the plan in the plan's unit");
+    CLI::Option* storeOption = demo->add_option(
+        "--store", options->store,
+        "store the results record: in a SQLite file (alone: talvane-results.db in the working folder), or at "
+        "postgresql://USER@HOST:PORT/DB through the queue (default: TALVANE_RESULTS, else nowhere)")
+        ->expected(0, 1);
+    demo->add_option("--queue", options->queueFile,
+                     "with a PostgreSQL store: the station's queue in front of it (default talvane-queue.db)");
+    // The line's shift clock (talvane line): not for a station's own use.
+    demo->add_option("--started-at", options->startedAt, "when the record says the run began, UTC ISO 8601")
+        ->group("")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return RecordTimestamp(value) ? std::string() : value + ": wants 2027-01-04T06:00:00+00:00";
+            },
+            "TIME"));
     // The demo's tester is the simulated one at address 4, in virtual time with
     // --fast; its results go to the --json file.
-    demo->callback([&app, &program, options] {
+    demo->callback([&app, &program, options, storeOption] {
         RefuseProgramOptions(app, {"--address", "--sim", "--real-time", "--transcript", "--json"});
         // A station on the network is whatever it is, and a recording is what
         // it recorded: neither has a scenario of ours to choose.
@@ -324,6 +424,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         options->seed = program.options.seed;
         if (!options->pace.empty())
             PaceInterval(options->pace, options->paceMs);
+        if (storeOption->count() > 0 && options->store.empty())
+            options->store = talvane_results::kDefaultStore;
         program.status = RunDemo(*options);
     });
 }

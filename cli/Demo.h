@@ -24,6 +24,14 @@ struct DemoOptions {
     std::string profileFile; // where the plan's time went, as a page
     std::string pace;         // --pace as given
     unsigned long paceMs = 0; // status pacing of the library: 0 off, else the poll interval
+    // The results record's and the store's.
+    std::string stationName;   // which bench runs it; empty: the host's name
+    std::string product;       // the handset model; empty: null
+    std::string handsetSerial; // on the simulated station it chooses the handset too
+    std::string limitsFile;    // empty: the demo's limit file compiled in
+    std::string store;         // where the record is stored; empty: TALVANE_RESULTS, else nowhere
+    std::string queueFile;     // the queue in front of a server store; empty: talvane-queue.db
+    std::string startedAt;     // when the record says the run began (a simulated line's shift clock); empty: now
 };
 
 // One of the DemoExit statuses.

@@ -42,6 +42,10 @@ const ExitRow kExitRows[] = {
      "the store (or the queue) could not be opened, read or written: a folder, a FIFO, read-only, a full disk, a "
      "damaged file, another program's database, a newer store, a server that did not answer; nothing "
      "half-written (and a build without a results store)"},
+    {ExitOf::Line, kLineRan, "every station ran its handsets (passed or failed, their records stored)"},
+    {ExitOf::Line, kLineNotRun,
+     "a station could not run (a run not done: its record not stored, the simulated station did not start), "
+     "or the line was stopped (Ctrl-C or SIGTERM)"},
 };
 
 // CLI11 gives its usage errors codes from 100 up (104 a value that is not a

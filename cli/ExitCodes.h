@@ -25,8 +25,11 @@ enum ServeExit { kServeStopped = 0, kServeCannotListen = 2, kServeNoSimulation =
 // results and each of its subcommands.
 enum ResultsExit { kResultsDone = 0, kResultsRefused = 1, kResultsUnusable = 2 };
 
+// line.
+enum LineExit { kLineRan = 0, kLineNotRun = 2 };
+
 // Who gives a status.
-enum class ExitOf { Commands, Demo, TraceShow, Replay, Serve, Results };
+enum class ExitOf { Commands, Demo, TraceShow, Replay, Serve, Results, Line };
 
 // The table as text for a help footer: every row of the commands and the usage
 // errors, or the demo's rows.

@@ -49,6 +49,9 @@ void AddReplayCommand(CLI::App& app, Program& program);
 // being silently ignored.
 void RefuseProgramOptions(const CLI::App& app, std::initializer_list<const char*> names);
 
+// line: a simulated production line into the results store.
+void AddSimulatedLineCommand(CLI::App& app, Program& program);
+
 // serve: the simulated tester on a TCP port.
 void AddServeCommand(CLI::App& app, Program& program);
 

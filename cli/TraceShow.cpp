@@ -11,7 +11,9 @@
 // memory of a line and a bit a call.
 
 #include "Program.h"
+#include "Words.h"
 
+#include <OutputFile.h>
 #include <ProfilePage.h>
 #include <TraceFile.h>
 #include <TraceProfile.h>
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -141,26 +142,14 @@ std::string SecondCloseNote(const Row& row)
            std::to_string(row.closedBy);
 }
 
-// A field as RFC 4180 writes it: in double quotes, each one doubled, when it
-// holds a comma, a double quote or a line end.
-std::string Csv(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 void CsvRow(const Row& row)
 {
     const TraceLine& line = row.line;
     // The bytes as text with the table's escapes, a double quote as itself:
     // the CSV quoting is the only quoting in the field.
     const std::string bytes = line.call.hasBytes ? talvane_driver::Printable(line.call.bytes) : std::string();
-    std::cout << row.number << ',' << Csv(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
-              << Csv(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
+    std::cout << row.number << ',' << CsvField(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
+              << CsvField(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
               << line.micros << '\n';
 }
 
@@ -223,21 +212,25 @@ void TableHeader(const Widths& widths)
               << RightAligned("duration", widths.duration) << "\n";
 }
 
-// The trace's profile as a page, in place of the table.
+// The trace's profile as a page, in place of the table; the page is tried
+// before the trace is read, and an earlier page of its name stays whole until
+// the new one is (OutputFile.h).
 int WriteProfile(const std::string& file, const std::string& page)
 {
+    talvane_driver::OutputFile output;
     talvane_profile::Timeline timeline;
     std::string why;
+    if (!output.Open(page, why)) {
+        std::cerr << "talvane: " << why << "\n";
+        return kTraceUnreadable;
+    }
     if (!talvane_profile::TraceTimeline(file, timeline, why)) {
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
     }
-    std::ofstream out(page, std::ios::binary | std::ios::trunc);
-    out << talvane_profile::ProfilePage(timeline);
-    out.close();
-    if (out)
+    if (output.Write(talvane_profile::ProfilePage(timeline), why) && output.Finish(why))
         return kTraceShown;
-    std::cerr << "talvane: cannot write " << page << "\n";
+    std::cerr << "talvane: " << why << "\n";
     return kTraceUnreadable;
 }
 

@@ -44,4 +44,14 @@ bool WholeNumber(const std::string& word, int low, int high, int& value)
     return true;
 }
 
+std::string CsvField(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 }  // namespace talvane_cli

@@ -17,4 +17,8 @@ std::vector<std::string> Words(const std::string& text);
 // sign, no blank, at most six digits); value is left as it is otherwise.
 bool WholeNumber(const std::string& word, int low, int high, int& value);
 
+// A field as RFC 4180 writes it: in double quotes, each one doubled, when it
+// holds a comma, a double quote or a line end.
+std::string CsvField(const std::string& field);
+
 }  // namespace talvane_cli

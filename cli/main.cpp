@@ -11,6 +11,7 @@
 //   talvane replay FILE              check that a recorded trace replays to itself
 //   talvane serve [--port N]         the simulated tester on a TCP port
 //   talvane results add FILE...      the line's store: records in, figures out
+//   talvane line [--stations 8]      a simulated production line into the results store
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -71,9 +72,10 @@ int main(int argc, char** argv)
     AddReplayCommand(app, program);
     AddServeCommand(app, program);
     AddResultsCommand(app, program);
+    AddSimulatedLineCommand(app, program);
     app.require_subcommand(1);
     app.footer(ExitTable(ExitOf::Commands) +
-               "demo, trace show, replay, serve and results give their own exit status in their --help.");
+               "demo, trace show, replay, serve, results and line give their own exit status in their --help.");
     ListProgramOptions(app);
 
     try {

@@ -3,8 +3,11 @@
 and identify, calibrate transmit power over a few GSM 900 power control levels
 (non-signalling, the calibration tool), set up a GSM call and measure phase and
 frequency error and the bit error ratio (the signalling driver), release.
-Each result is held to its limit (3GPP TS 45.005); --json FILE writes the
-run's record for a station's database.
+Each result is held to its limit (3GPP TS 45.005) in the run's record
+(talvane.Record); --json FILE writes the record and --store WHERE stores it
+(a SQLite file, or postgresql://USER@HOST:PORT/DB through the station's
+queue; default TALVANE_RESULTS, else nowhere), named by --station-name,
+--product and --handset-serial.
 
 On the simulated station (virtual time) by default; --station HOST:PORT runs
 on a station on the network (a GPIB-Ethernet adapter of the Prologix kind,
@@ -13,7 +16,7 @@ time, as `talvane demo --station` does, with --handset HOST:PORT the handset's
 test interface there (`talvane serve --handset-port`) for the calibration's
 power control levels. Exit status: 0 all passed, 1 a check or measurement
 failed, 2 the run could not be done (no library, no station, a record that
-cannot be written).
+cannot be written or stored).
 
 The package is found as Python finds it (PYTHONPATH), else beside this
 script's folders: in an install (P/lib/python, this script in
@@ -24,14 +27,10 @@ build/python/examples) or from the source tree (its build/python).
 from __future__ import annotations
 
 import argparse
-import datetime
-import json
 import math
 import os
 import socket
 import sys
-import time
-from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Callable
 
@@ -75,16 +74,10 @@ def uplink_mhz(channel: int) -> float:
     return 890.0 + 0.2 * channel
 
 
-@dataclass
-class Limit:
-    low: float
-    high: float
-    unit: str
-    source: str
+Limit = talvane.Limit
 
-
-PHASE_RMS = Limit(-math.inf, 5.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 5 deg RMS")
-PHASE_PEAK = Limit(-math.inf, 20.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 20 deg peak")
+PHASE_RMS = Limit(None, 5.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 5 deg RMS")
+PHASE_PEAK = Limit(None, 20.0, "deg", "3GPP TS 45.005 4.6.1: GMSK phase error 20 deg peak")
 BER_CLASS_II = Limit(0.0, 2.4, "%", "3GPP TS 45.005 6.2: TCH/FS class II RBER 2.4 % at reference sensitivity")
 
 
@@ -102,74 +95,26 @@ def power_limit(level: int) -> Limit:
                  f"3GPP TS 45.005 4.1.1: GSM 900 power control level {level}")
 
 
-RECORD_SCHEMA = 1  # the version of the record's layout, talvane demo's too (README: "The results record")
-DIGITS = 2  # values and limits are printed, and recorded, with two decimals
-
-
-def _rounded(value: float | None) -> float | None:
-    """A value as printed: DIGITS decimals, None (JSON null) when missing."""
-    return None if value is None or not math.isfinite(value) else round(value, DIGITS)
-
-
-@dataclass
-class Result:
-    name: str
-    passed: bool
-    value: float | None = None
-    unit: str = ""
-    low: float | None = None
-    high: float | None = None
-    source: str = ""
-    error: str = ""
-    time_s: float = 0.0  # the time the step took on the run's clock
-
-    def record(self) -> dict:
-        """The result as the record holds it: result, value, unit, limits,
-        limit source and time; values rounded as printed, missing ones null."""
-        return {"name": self.name, "result": "pass" if self.passed else "fail", "value": _rounded(self.value),
-                "unit": self.unit or None, "limits": {"low": _rounded(self.low), "high": _rounded(self.high)},
-                "limit_source": self.source or None, "time_s": self.time_s, "error": self.error or None}
-
-
-@dataclass
 class Run:
-    station: str
-    started: str
-    clock: Callable[[], float] = time.monotonic  # seconds; the bus clock on the simulated station
-    identity: str = ""
-    results: list[Result] = field(default_factory=list)
-    _last: float | None = None
+    """The steps of the plan over the run's record: a step that raises
+    TalvaneError is recorded failed, with the error."""
 
-    def add(self, result: Result) -> None:
-        now = self.clock()
-        result.time_s = round(now - (self._last if self._last is not None else now), 3)
-        self._last = now
-        self.results.append(result)
-
-    def start(self) -> None:
-        self._last = self.clock()
+    def __init__(self, record: talvane.Record) -> None:
+        self.record = record
 
     def check(self, name: str, action) -> bool:
         """A step that passes when it raises nothing."""
         try:
             action()
         except talvane.TalvaneError as error:
-            self.add(Result(name, False, error=str(error)))
-            return False
-        self.add(Result(name, True))
-        return True
+            return self.record.check(name, False, error=str(error))
+        return self.record.check(name, True)
 
     def measure(self, name: str, limit: Limit, value: float | None, error: str = "") -> None:
-        passed = value is not None and math.isfinite(value) and limit.low <= value <= limit.high
-        self.add(Result(name, passed, value, limit.unit, None if math.isinf(limit.low) else limit.low,
-                                   None if math.isinf(limit.high) else limit.high, limit.source, error))
+        self.record.measure(name, value, limit, error=error)
 
     def not_run(self, name: str, limit: Limit, why: str) -> None:
-        self.measure(name, limit, None, why)
-
-    @property
-    def passed(self) -> bool:
-        return all(result.passed for result in self.results)
+        self.record.measure(name, None, limit, error=why)
 
 
 def identify(run: Run) -> bool:
@@ -177,14 +122,12 @@ def identify(run: Run) -> bool:
     if not run.check("connect", tester.connect):
         return False
     try:
-        run.identity = tester.query("*IDN?")
+        run.record.tester = tester.query("*IDN?")
     except talvane.TalvaneError as error:
-        run.add(Result("identify", False, error=str(error)))
-        return False
+        return run.record.check("identify", False, error=str(error))
     finally:
         tester.disconnect()
-    run.add(Result("identify", True))
-    return True
+    return run.record.check("identify", True)
 
 
 class RemoteHandset:
@@ -317,25 +260,25 @@ def call(run: Run) -> None:
         gsm.disconnect()
 
 
-def report(run: Run, tester_ms: int | None) -> None:
-    print(f"tester: {run.identity}")
+def report(record: talvane.Record) -> None:
+    print(f"tester: {record.tester or ''}")
     print(f"{'Measurement':<30} {'Value':>9} {'Unit':<4} {'Limit':<17} Result")
-    for result in run.results:
-        value = "" if result.value is None or not math.isfinite(result.value) else f"{result.value:.2f}"
-        if result.low is not None and result.high is not None:
-            limit = f"{result.low:.2f} .. {result.high:.2f}"
-        elif result.high is not None:
-            limit = f"<= {result.high:.2f}"
-        elif result.unit:
+    for entry in record.entries:
+        value = "" if entry.value is None or not math.isfinite(entry.value) else f"{entry.value:.2f}"
+        if entry.low is not None and entry.high is not None:
+            limit = f"{entry.low:.2f} .. {entry.high:.2f}"
+        elif entry.high is not None:
+            limit = f"<= {entry.high:.2f}"
+        elif entry.unit:
             limit = ""
         else:
             limit = "done"
-        verdict = "pass" if result.passed else "FAIL"
-        print(f"{result.name:<30} {value:>9} {result.unit:<4} {limit:<17} {verdict}"
-              + (f"  ({result.error})" if result.error else ""))
-    failed = sum(not result.passed for result in run.results)
-    print(f"{'PASS' if run.passed else 'FAIL'}: {len(run.results) - failed} of {len(run.results)} passed, "
-          f"{failed} failed" + ("" if tester_ms is None else f" ({tester_ms / 1000:.1f} s on the tester)"))
+        verdict = "pass" if entry.passed else "FAIL"
+        print(f"{entry.name:<30} {value:>9} {entry.unit:<4} {limit:<17} {verdict}"
+              + (f"  ({entry.error})" if entry.error else ""))
+    failed = sum(not entry.passed for entry in record.entries)
+    print(f"{'PASS' if record.passed else 'FAIL'}: {len(record.entries) - failed} of {len(record.entries)} passed, "
+          f"{failed} failed" + ("" if record.tester_s is None else f" ({record.tester_s:.1f} s on the tester)"))
 
 
 def main(argv: list[str] | None = None) -> int:
@@ -347,6 +290,14 @@ def main(argv: list[str] | None = None) -> int:
     parser.add_argument("--scenario", default=None, help="the simulated station's scenario (default normal)")
     parser.add_argument("--seed", type=int, default=None, help="the simulated station's seed (default 1)")
     parser.add_argument("--json", metavar="FILE", help="write the run's record to FILE")
+    parser.add_argument("--store", metavar="WHERE", nargs="?", const="talvane-results.db",
+                        help="store the record: a SQLite file (alone: talvane-results.db) or "
+                             "postgresql://USER@HOST:PORT/DB (default: TALVANE_RESULTS, else nowhere)")
+    parser.add_argument("--queue", metavar="FILE", help="with a PostgreSQL store, the station's queue")
+    parser.add_argument("--station-name", help="which bench runs it (default: the host's name)")
+    parser.add_argument("--product", help="the handset model")
+    parser.add_argument("--handset-serial", help="the handset's serial; on the simulated station it chooses "
+                                                 "the simulated handset too")
     options = parser.parse_args(argv)
     if options.handset and not options.station:
         parser.error("--handset needs --station")
@@ -355,26 +306,30 @@ def main(argv: list[str] | None = None) -> int:
     scenario = options.scenario or "normal"
     seed = 1 if options.seed is None else options.seed
 
-    started = datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
-    began = time.monotonic()
     tester_ms = None
     handset = None
+    record = talvane.Record(options.station_name, options.handset_serial, options.product)
     try:
         if options.station:
             station_over_lan(options.station)
             handset = RemoteHandset(options.handset)
-            run = Run(options.station, started)
-            run.start()
-            if identify(run):
+            record.station = options.station
+            run = Run(record)
+            record.start()
+            record.done = identify(run)
+            if record.done:
                 calibrate(run, handset.level)
                 call(run)
         else:
-            with talvane.simulated_station(scenario, seed) as station:
-                run = Run(f"simulated (scenario {scenario}, seed {seed})", started,
-                          clock=lambda: station.now_ms() / 1000.0)
-                run.start()
+            with talvane.simulated_station(scenario, seed, handset_serial=options.handset_serial) as station:
+                record.station = f"simulated (scenario {scenario}, seed {seed})"
+                record.clock = lambda: station.now_ms() / 1000.0
+                record.clock_name = "bus clock of the simulated station"
+                run = Run(record)
+                record.start()
                 first = station.now_ms()
-                if identify(run):
+                record.done = identify(run)
+                if record.done:
                     calibrate(run, station.handset_level)
                     call(run)
                 tester_ms = station.now_ms() - first
@@ -385,24 +340,18 @@ def main(argv: list[str] | None = None) -> int:
         if handset is not None:
             handset.close()
 
-    print(f"talvane production test: {'station ' if options.station else ''}{run.station}")
-    report(run, tester_ms)
-    record = {"schema": RECORD_SCHEMA, "timestamp": run.started, "library": talvane.version(),
-              "station": run.station, "handset_serial": None,
-              "clock": "wall" if options.station else "bus clock of the simulated station",
-              "tester": run.identity or None, "result": "pass" if run.passed else "fail",
-              "wall_s": round(time.monotonic() - began, 3),
-              "tester_s": None if tester_ms is None else tester_ms / 1000.0,
-              "results": [result.record() for result in run.results]}
-    if options.json:
-        try:
-            Path(options.json).write_text(json.dumps(record, indent=2) + "\n")
-        except OSError as error:
-            print(f"production_test: {error}", file=sys.stderr)
-            return 2
-    # A run that was done and failed (no tester answering, a call that did
-    # not come up) is a failed run, not one left undone.
-    return 0 if run.passed else 1
+    print(f"talvane production test: {'station ' if options.station else ''}{record.station}")
+    record.tester_s = None if tester_ms is None else tester_ms / 1000.0
+    report(record)
+    try:
+        record.finish(options.json, store=options.store, queue=options.queue)
+    except (OSError, talvane.record.StoreError) as error:
+        print(f"production_test: {error}", file=sys.stderr)
+        return 2
+    # A run that failed (a call that did not come up, and no tester
+    # answering, which the record marks not done) exits 1; 2 is for a run
+    # that could not be started or recorded.
+    return 0 if record.passed else 1
 
 
 if __name__ == "__main__":

@@ -4,10 +4,9 @@
 
 #include "Deliver.h"
 
+#include <HostName.h>
 #include <Sha256.h>
 #include <Uuid.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +21,6 @@ void Say(const std::string& line, char* message, size_t size)
     const size_t length = std::min(line.size(), size - 1);
     std::memcpy(message, line.data(), length);
     message[length] = '\0';
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "unknown";
-    return name;
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ extern "C" int talvane_results_store(const char* store, const char* queue, const
             where = fromEnvironment && *fromEnvironment ? fromEnvironment : talvane_results::kDefaultStore;
         }
         const std::string queuePath = queue && *queue ? queue : talvane_results::kDefaultQueue;
-        const std::string stationName = station_name && *station_name ? station_name : HostName();
+        const std::string stationName = station_name && *station_name ? station_name : talvane_driver::HostName();
         const talvane_results::Delivery delivery =
             talvane_results::Deliver(where, queuePath, record_json, stationName);
         Say(delivery.message, message, message_size);

@@ -3,6 +3,7 @@
 // ppm scale with (the demo's own table, held to the library's channel rule),
 // and the verdicts, table and JSON a run reports.
 
+#include <Carriers.h>
 #include <Limits.h>
 #include <Results.h>
 
@@ -11,38 +12,55 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
 
 using talvane_cli::Band;
 
+// The limit file compiled in is the file of the tree, byte for byte, so that
+// the SHA-256 a record names is the file's.
+TEST(DemoLimits, TheFileCompiledInIsTheTreesByteForByte)
+{
+    std::ifstream file(TALVANE_DEMO_LIMIT_FILE, std::ios::binary);
+    ASSERT_TRUE(file) << TALVANE_DEMO_LIMIT_FILE;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string(talvane_cli::BuiltInLimitText()), bytes);
+    EXPECT_EQ(talvane_cli::BuiltInLimits().name, "talvane-demo-gsm900-pcs1900");
+    EXPECT_EQ(talvane_cli::BuiltInLimits().limits.size(), 39u);  // every measurement of the plan
+}
+
+// The power of each level: nominal power and tolerance under normal
+// conditions (3GPP TS 45.005 4.1.1, power class 4 in GSM 900, 8-PSK power
+// class E2 capped at 27 dBm), one row each.
 TEST(DemoLimits, PowerControlLevelsGiveTheirNominalPowerAndTolerance)
 {
     const struct {
-        Band band;
-        int level;
-        bool psk8;
+        const char* key;
         double nominal;
         double tolerance;
+        const char* source;
     } kCases[] = {
-        {Band::Gsm900, 5, false, 33.0, 2.0},  {Band::Gsm900, 6, false, 31.0, 3.0},  {Band::Gsm900, 15, false, 13.0, 3.0},
-        {Band::Gsm900, 16, false, 11.0, 5.0}, {Band::Gsm900, 19, false, 5.0, 5.0},  {Band::Dcs1800, 0, false, 30.0, 2.0},
-        {Band::Dcs1800, 8, false, 14.0, 3.0}, {Band::Dcs1800, 9, false, 12.0, 4.0}, {Band::Dcs1800, 15, false, 0.0, 5.0},
-        {Band::Pcs1900, 3, false, 24.0, 3.0}, {Band::Gsm850, 5, false, 33.0, 2.0},  {Band::Gsm850, 16, false, 11.0, 5.0},
-        // 8-PSK, power class E2: the level is capped at 27 dBm (26 dBm in the high bands).
-        {Band::Gsm900, 5, true, 27.0, 3.0},   {Band::Gsm900, 8, true, 27.0, 3.0},   {Band::Gsm900, 10, true, 23.0, 3.0},
-        {Band::Pcs1900, 1, true, 26.0, 3.0},  {Band::Pcs1900, 3, true, 24.0, 3.0},  {Band::Gsm850, 5, true, 27.0, 3.0},
-        // Beyond a band's levels the handset stays at its first or last one, with that one's tolerance.
-        {Band::Gsm900, 2, false, 33.0, 2.0},  {Band::Gsm900, 31, false, 5.0, 5.0},  {Band::Dcs1800, 29, false, 0.0, 5.0},
+        {"tx_power_pcl_5", 33.0, 2.0, "GSM 900 power control level 5"},
+        {"tx_power_pcl_6", 31.0, 3.0, "GSM 900 power control level 6"},
+        {"tx_power_pcl_15", 13.0, 3.0, "GSM 900 power control level 15"},
+        {"tx_power_pcl_16", 11.0, 5.0, "GSM 900 power control level 16"},
+        {"tx_power_pcl_19", 5.0, 5.0, "GSM 900 power control level 19"},
+        {"power_versus_level", 33.0, 2.0, "GSM 900 power control level 5"},
+        {"egprs_power_gsm900", 27.0, 3.0, "GSM 900 power control level 5, 8-PSK power class E2"},
+        {"egprs_power_pcs1900", 24.0, 3.0, "PCS 1900 power control level 3"},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(talvane_cli::BandName(c.band)) + " PCL " + std::to_string(c.level) +
-                     (c.psk8 ? " 8-PSK" : ""));
-        const talvane_cli::PowerLimit limit = talvane_cli::PowerLimitOf(c.band, c.level, c.psk8);
-        EXPECT_DOUBLE_EQ(limit.nominal, c.nominal);
-        EXPECT_DOUBLE_EQ(limit.tolerance, c.tolerance);
-        EXPECT_NE(limit.source.find("3GPP TS 45.005"), std::string::npos);
+        SCOPED_TRACE(c.key);
+        const talvane_results::Limit* limit = talvane_cli::BuiltInLimits().Find(c.key);
+        ASSERT_NE(limit, nullptr);
+        ASSERT_TRUE(limit->low && limit->high);
+        EXPECT_DOUBLE_EQ((*limit->low + *limit->high) / 2.0, c.nominal);
+        EXPECT_DOUBLE_EQ((*limit->high - *limit->low) / 2.0, c.tolerance);
+        EXPECT_EQ(limit->unit, "dBm");
+        EXPECT_EQ(limit->source, std::string("3GPP TS 45.005 4.1.1: ") + c.source);
     }
 }
 
@@ -52,9 +70,14 @@ TEST(DemoLimits, FrequencyLimitsScaleWithTheUplinkCarrier)
     EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Dcs1800, 512), 1710.2, 1e-9);
     EXPECT_NEAR(talvane_cli::UplinkMHz(Band::Pcs1900, 661), 1880.0, 1e-9);
     EXPECT_TRUE(std::isnan(talvane_cli::UplinkMHz(Band::Pcs1900, 811)));  // past the band: no limit passes
-    const talvane_cli::Limit& ppm = talvane_cli::LimitOf(talvane_cli::LimitId::FrequencyErrorPpm);
-    EXPECT_EQ(ppm.low, -0.1);
-    EXPECT_EQ(ppm.high, 0.1);
+    for (const char* key : {"frequency_error", "egprs_frequency_error"}) {
+        SCOPED_TRACE(key);
+        const talvane_results::Limit* ppm = talvane_cli::BuiltInLimits().Find(key);
+        ASSERT_NE(ppm, nullptr);
+        EXPECT_EQ(ppm->unit, talvane_cli::kPartsPerMillion);
+        EXPECT_EQ(ppm->low, -0.1);
+        EXPECT_EQ(ppm->high, 0.1);
+    }
 }
 
 TEST(DemoLimits, UplinkCarriersAreTheChannelNumbersOfEachBand)
@@ -107,11 +130,9 @@ TEST(DemoLimits, UplinkCarriersAgreeWithTheLibrarysChannelRule)
 
 TEST(DemoLimits, EveryLimitNamesItsSource)
 {
-    for (int id = 0; id <= static_cast<int>(talvane_cli::LimitId::EgprsFrequencyErrorPpm); ++id) {
-        const talvane_cli::Limit& limit = talvane_cli::LimitOf(static_cast<talvane_cli::LimitId>(id));
-        SCOPED_TRACE("limit " + std::to_string(id));
-        EXPECT_EQ(std::string(limit.source).rfind("3GPP TS 45.00", 0), 0u);
-        EXPECT_LE(limit.low, limit.high);
+    for (const talvane_results::Limit& limit : talvane_cli::BuiltInLimits().limits) {
+        SCOPED_TRACE(limit.name);
+        EXPECT_EQ(limit.source.rfind("3GPP TS 45.00", 0), 0u);
     }
 }
 
@@ -197,8 +218,11 @@ TEST(DemoResults, ARecordOfARunNotDoneFailsAndLeavesTheUnknownNull)
     run.station = "127.0.0.1:5025";
     run.clock = "wall";
     const nlohmann::json record = talvane_cli::RecordJson(run, {check});
-    EXPECT_EQ(record["schema"], 1);
+    EXPECT_EQ(record["schema"], 2);
     EXPECT_EQ(record["result"], "fail");  // the tester did not answer: no pass
+    EXPECT_EQ(record["done"], false);     // and the run is not done
+    EXPECT_TRUE(record["product"].is_null());
+    EXPECT_TRUE(record["limit_set"].is_null());  // limits not from a file
     EXPECT_TRUE(record["tester"].is_null());
     EXPECT_TRUE(record["tester_s"].is_null());  // off the simulated station's bus clock
     EXPECT_TRUE(record["handset_serial"].is_null());

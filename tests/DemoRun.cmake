@@ -85,8 +85,14 @@ if(invalid)
   message(FATAL_ERROR "${json_file} is not valid JSON with a results list: ${invalid}")
 endif()
 string(JSON schema GET "${text}" schema)
-if(NOT schema EQUAL 1)
-  message(FATAL_ERROR "the record's schema is ${schema}, not 1")
+if(NOT schema EQUAL 2)
+  message(FATAL_ERROR "the record's schema is ${schema}, not 2")
+endif()
+
+# A run the tester did not answer (exit status 2) is not done; every other ran to its end.
+string(JSON done GET "${text}" done)
+if(EXPECTED_EXIT EQUAL 2 AND done OR NOT EXPECTED_EXIT EQUAL 2 AND NOT done)
+  message(FATAL_ERROR "the record's done is ${done} for a run that exited with ${EXPECTED_EXIT}")
 endif()
 
 set(seen "")

@@ -75,6 +75,32 @@ TEST(SimStationSettings, NamedScenarioBringsItsFaultsAndKeepsTheSeed)
     EXPECT_EQ(settings.scenario.seed, 9u);
 }
 
+TEST(SimStationSettings, HandsetSerialAndUnknownPathLossOutliveTheScenarioThatANameBuilds)
+{
+    const struct {
+        Variables variables;
+        const char* serial;
+        double loss;
+    } kCases[] = {
+        {{}, "", 0.0},
+        {{{"TALVANE_SIM_HANDSET_SERIAL", ""}, {"TALVANE_SIM_PATH_LOSS", ""}}, "", 0.0},
+        {{{"TALVANE_SIM_HANDSET_SERIAL", "HS-000017"}}, "HS-000017", 0.0},
+        {{{"TALVANE_SIM_HANDSET_SERIAL", "IMEI 35-209900-176148-1; 'quoted'"}}, "IMEI 35-209900-176148-1; 'quoted'", 0.0},
+        {{{"TALVANE_SIM_PATH_LOSS", "0.8"}}, "", 0.8},
+        {{{"TALVANE_SIM_PATH_LOSS", "0"}}, "", 0.0},
+        {{{"TALVANE_SIM_PATH_LOSS", "60"}}, "", 60.0},
+        {{{"TALVANE_SIM_PATH_LOSS", "2."}, {"TALVANE_SIM_SCENARIO", "no-edge"}, {"TALVANE_SIM_HANDSET_SERIAL", "A"}}, "A", 2.0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.serial) + " " + std::to_string(c.loss));
+        simstation::Settings settings;
+        std::string error;
+        ASSERT_TRUE(simstation::ReadSettings(From(c.variables), settings, error)) << error;
+        EXPECT_EQ(settings.scenario.handsetSerial, c.serial);
+        EXPECT_DOUBLE_EQ(settings.scenario.unknownPathLoss, c.loss);
+    }
+}
+
 struct Refused {
     const char* name;
     const char* value;
@@ -97,6 +123,16 @@ TEST(SimStationSettings, RefusesWhatDoesNotFitNamingTheVariableAndWhatItMayBe)
         {"TALVANE_SIM_SCENARIO", "bad\nname", "TALVANE_SIM_SCENARIO=\"bad\\nname\" names no scenario"},
         {"TALVANE_SIM_TIME", "Virtual", "TALVANE_SIM_TIME=\"Virtual\" is neither real nor virtual"},
         {"TALVANE_SIM_TIME", "fast", "TALVANE_SIM_TIME=\"fast\" is neither real nor virtual"},
+        {"TALVANE_SIM_PATH_LOSS", "-0.8", "TALVANE_SIM_PATH_LOSS=\"-0.8\" is no path loss (dB from 0 to 60, such as 0.8)"},
+        {"TALVANE_SIM_PATH_LOSS", "0,8", "TALVANE_SIM_PATH_LOSS=\"0,8\" is no path loss"},
+        {"TALVANE_SIM_PATH_LOSS", "1e1", "TALVANE_SIM_PATH_LOSS=\"1e1\" is no path loss"},
+        {"TALVANE_SIM_PATH_LOSS", "60.5", "TALVANE_SIM_PATH_LOSS=\"60.5\" is no path loss"},
+        {"TALVANE_SIM_PATH_LOSS", "0.8.1", "is no path loss"},
+        {"TALVANE_SIM_PATH_LOSS", ".", "is no path loss"},
+        {"TALVANE_SIM_HANDSET_SERIAL", " HS-1", "TALVANE_SIM_HANDSET_SERIAL=\" HS-1\" is no handset serial"},
+        {"TALVANE_SIM_HANDSET_SERIAL", "HS\n1", "TALVANE_SIM_HANDSET_SERIAL=\"HS\\n1\" is no handset serial"},
+        {"TALVANE_SIM_HANDSET_SERIAL", "01234567890123456789012345678901234567890123456789012345678901234",
+         "is no handset serial (printable ASCII without blanks at its ends, at most 64 characters)"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

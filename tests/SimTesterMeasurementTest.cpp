@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -266,3 +268,77 @@ TEST(SimTesterMeasurement, NoiseIsTheSameOnEveryPlatform)
 }
 
 }  // namespace
+
+// The handset's own offsets come from its serial and the run's noise from
+// the seed: the same handset under another seed reads alike (power, frequency
+// and phase within the noise), another handset under the same seed does not;
+// no serial keeps the offsets of the seed.
+namespace {
+
+struct GsmReading {
+    double phaseRms;
+    double frequencyHz;
+    double power;
+};
+
+GsmReading ReadGsm(const std::string& serial, std::uint32_t seed, double unknownLoss = 0.0)
+{
+    sim::Scenario scenario;
+    scenario.seed = seed;
+    scenario.handsetSerial = serial;
+    scenario.unknownPathLoss = unknownLoss;
+    sim::TesterProbe probe(scenario);
+    GsmCall(probe);
+    probe.Query(":MEAS:ARR:RFTX:ALL? 10");
+    const std::string averaged = probe.Query(":CALC:MAV?");
+    return {Field(averaged, 0), Field(averaged, 2), Field(averaged, 3)};
+}
+
+}  // namespace
+
+TEST(SimTesterMeasurement, HandsetSerialFixesTheUnitsOffsetsAndTheSeedTheNoise)
+{
+    EXPECT_EQ(sim::UnitSeed(sim::Scenario()), 1u);
+    sim::Scenario named;
+    named.handsetSerial = "HS-000017";
+    EXPECT_NE(sim::UnitSeed(named), 1u);
+
+    const GsmReading first = ReadGsm("HS-000017", 1);
+    const GsmReading retest = ReadGsm("HS-000017", 77);
+    EXPECT_NEAR(retest.power, first.power, 0.1);
+    EXPECT_NEAR(retest.frequencyHz, first.frequencyHz, 8.0);  // the mean of ten bursts of 6 Hz noise
+    EXPECT_NEAR(retest.phaseRms, first.phaseRms, 0.15);
+    EXPECT_NE(retest.frequencyHz, first.frequencyHz);  // the noise is the run's
+
+    // Handsets differ by their serials: over a few, the power calibration
+    // error of PCL 5 spreads well past the noise.
+    double least = 1e9, most = -1e9;
+    for (const char* serial : {"HS-000001", "HS-000002", "HS-000003", "HS-000004", "HS-000005", "HS-000006"}) {
+        const double power = ReadGsm(serial, 1).power;
+        least = std::min(least, power);
+        most = std::max(most, power);
+    }
+    EXPECT_GT(most - least, 0.3);
+
+    // No serial: the offsets of the seed, as before serials.
+    const GsmReading unnamed = ReadGsm("", 1);
+    sim::Scenario plain;
+    sim::TesterProbe probe(plain);
+    GsmCall(probe);
+    probe.Query(":MEAS:ARR:RFTX:ALL? 10");
+    EXPECT_DOUBLE_EQ(Field(probe.Query(":CALC:MAV?"), 3), unnamed.power);
+}
+
+TEST(SimTesterMeasurement, UnknownPathLossLowersWhatTheTesterReadsByItsDecibels)
+{
+    const struct {
+        double loss;
+    } kCases[] = {{0.8}, {3.0}};
+    const GsmReading sound = ReadGsm("HS-000017", 5);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.loss);
+        const GsmReading worn = ReadGsm("HS-000017", 5, c.loss);
+        EXPECT_NEAR(sound.power - worn.power, c.loss, 0.011);  // the same noise: only the loss and the rounding
+        EXPECT_DOUBLE_EQ(worn.frequencyHz, sound.frequencyHz);
+    }
+}

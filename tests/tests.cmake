@@ -208,6 +208,7 @@ if(TARGET talvane)
     set_tests_properties(demo_${scenario} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   endfunction()
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
+  target_compile_definitions(demo_limits_test PRIVATE TALVANE_DEMO_LIMIT_FILE="${PROJECT_SOURCE_DIR}/cli/demo/limits.json")
   talvane_add_test(NAME demo_hold_test STATIC SOURCES DemoHoldTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
   # The demo's station probe against a station that answers ++ver in parts.
@@ -239,7 +240,7 @@ if(TARGET talvane)
   talvane_cli_test(demo_unknown_scenario 2 "^$" demo --fast --scenario no-such)
   # A results file that cannot be written is found before the run: nothing is printed of a plan.
   talvane_cli_error_test(demo_checks_the_json_path_first 2
-    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json \\(checked before the run\\)\n$"
+    "^talvane: cannot write [^\n]*/no-such-folder/r\\.json: [^\n]+ \\(checked before the run\\)\n$"
     demo --fast --json ${CMAKE_CURRENT_BINARY_DIR}/no-such-folder/r.json)
   talvane_cli_test(demo_help 0 "production-test plan" demo --help)
   talvane_cli_test(demo_help_exit_codes 0
@@ -452,7 +453,22 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME replay_face_test COMMAND trace_faces_test --gtest_filter=ReplayFace.* replay
     ${drive}$<TARGET_FILE:talvane_replay> ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face.trace)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  # Each in a process of its own, since a face reads its settings once.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  add_test(NAME trace_face_default_file_test COMMAND trace_faces_test --gtest_filter=TraceFaceDefault.* trace-default
+    ${drive}$<TARGET_FILE:talvane_trace> ${drive}$<TARGET_FILE:talvane_scripted_driver>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  set_tests_properties(trace_face_default_file_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  foreach(kind none empty folder garbage)
+    add_test(NAME replay_face_${kind}_recording_test COMMAND trace_faces_test --gtest_filter=ReplayFaceUnreadable.*
+      replay-unreadable ${drive}$<TARGET_FILE:talvane_replay> ${kind} ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face-${kind})
+    set_tests_properties(replay_face_${kind}_recording_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  endforeach()
 endif()
+
+# The outputs of a run: a regular file written beside itself and renamed, a
+# FIFO held open from the try, a reader that leaves or takes nothing.
+talvane_add_test(NAME output_file_test SOURCES OutputFileTest.cpp LINK talvane_common)
 
 # TCP sockets of the LAN face and the talvane server, on 127.0.0.1.
 talvane_add_test(NAME socket_test SOURCES SocketTest.cpp LINK talvane_net)
@@ -475,6 +491,25 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_page.py
     $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
+# trace show --profile of 10^7 short calls, of 50 writes of 1 MB and of 300
+# sessions, the traces made by the test: peak resident memory and the page's
+# size bounded, its texts clipped, its sums whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME trace_profile_bounds COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/trace_profile_bounds.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(trace_profile_bounds PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
+# The demo's files as a shell names them: FIFOs (with cat as a reader, a
+# reader that leaves, one that takes nothing and a stop meanwhile),
+# /dev/stdout, a pipe, files that cannot be written, an earlier record kept
+# until the new one is whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME demo_outputs COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/outputs/demo_outputs.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(demo_outputs PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
@@ -620,6 +655,20 @@ foreach(program serve_session_test lan_face_test vxi11_test face_threads_test tr
     add_dependencies(threads_tests ${program})
   endif()
 endforeach()
+
+# The writers' side of the line: the demo's schema-2 record and its limit
+# file, its store, and talvane line into SQLite (counted with the sqlite3
+# program) and into a throw-away PostgreSQL server (counted with its psql).
+if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME line_runs COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/line/line_runs.py
+    $<TARGET_FILE:talvane> ${PROJECT_SOURCE_DIR}/cli/demo/limits.json)
+  add_test(NAME line_runs_postgresql COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/pg_server.py --
+    /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/line/line_runs.py $<TARGET_FILE:talvane>
+    ${PROJECT_SOURCE_DIR}/cli/demo/limits.json --postgresql)
+  set_tests_properties(line_runs line_runs_postgresql PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    LABELS threads ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  talvane_add_test(NAME line_plan_test STATIC SOURCES LinePlanTest.cpp LINK talvane_line)
+endif()
 
 # The line's results store (after threads_tests: its tests of several writers
 # at once join that target).

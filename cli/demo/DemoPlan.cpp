@@ -5,6 +5,7 @@
 
 #include "DemoPlan.h"
 
+#include "Carriers.h"
 #include "Limits.h"
 #include "Recorder.h"
 
@@ -83,15 +84,15 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
 
     rec.Step("Transmit power, GSM 900 PCL 5-19");
     for (int level = kFirstLevel; level <= kLastLevel; ++level) {
-        const PowerLimit limit = PowerLimitOf(Band::Gsm900, level, false);
+        const std::string pcl = std::to_string(level);
+        const std::string key = "tx_power_pcl_" + pcl;
         float power = NAN;
         bool ok = false;
         if (rec.Live()) {
             hooks.handsetLevel(level);
-            ok = tool.GSM_TxPwrMeasure(static_cast<float>(limit.nominal), &power);
+            ok = tool.GSM_TxPwrMeasure(static_cast<float>(rec.Nominal(key)), &power);
         }
-        const std::string pcl = std::to_string(level);
-        rec.Power("tx_power_pcl_" + pcl, "power PCL " + pcl, limit, ok, power);
+        rec.Value(key, "power PCL " + pcl, ok, power);
     }
 
     rec.Step("Phase error (non-signalling)");
@@ -102,7 +103,7 @@ void Calibrate(Recorder& rec, const PlanHooks& hooks)
         // peak phase error is never exactly 0.
         tool.GSM_MeasurePhase(&phase);
     }
-    rec.Value("cal_phase_error_peak", "phase error peak", LimitOf(LimitId::PhasePeak), phase != 0.0f, phase);
+    rec.Value("cal_phase_error_peak", "phase error peak", phase != 0.0f, phase);
     if (rec.Live())
         tool.SysCloseGpib();
     rec.SetLive(true);
@@ -121,41 +122,37 @@ void GsmCall(Recorder& rec, const PlanHooks& hooks, GSMWT4400& gsm)
     rec.Step("Phase and frequency error");
     float rms = NAN, peak = NAN, hertz = NAN;
     bool ok = rec.Live() && gsm.Func_GetPhase_FERQ(&rms, &peak, &hertz) == 1;
-    rec.Value("phase_error_rms", "phase error RMS", LimitOf(LimitId::PhaseRms), ok, rms);
-    rec.Value("phase_error_peak", "phase error peak", LimitOf(LimitId::PhasePeak), ok, peak);
-    rec.Frequency("frequency_error", "frequency error", LimitOf(LimitId::FrequencyErrorPpm), uplink, ok, hertz);
+    rec.Value("phase_error_rms", "phase error RMS", ok, rms);
+    rec.Value("phase_error_peak", "phase error peak", ok, peak);
+    rec.Frequency("frequency_error", "frequency error", uplink, ok, hertz);
 
     rec.Step("Power versus time and level");
     int pvt = 0;
     ok = rec.Live() && gsm.Func_GetGsmPvt(&pvt) == 1;
-    rec.Value("power_versus_time", "power versus time", LimitOf(LimitId::PowerVersusTime), ok, pvt);
+    rec.Value("power_versus_time", "power versus time", ok, pvt);
     float power = NAN;
     ok = rec.Live() && gsm.Func_GetGsm_Pvl(&power) == 1;
-    rec.Power("power_versus_level", "power PCL 5", PowerLimitOf(Band::Gsm900, kFirstLevel, false), ok, power);
+    rec.Value("power_versus_level", "power PCL 5", ok, power);
 
     rec.Step("Output RF spectrum");
     float switching[4] = {NAN, NAN, NAN, NAN}, modulation[4] = {NAN, NAN, NAN, NAN};
     ok = rec.Live() && gsm.Func_GetOrfs(switching, modulation) == 1;
-    const Limit& mod400 = LimitOf(LimitId::ModulationSpectrum400);
-    const Limit& mod800 = LimitOf(LimitId::ModulationSpectrum800);
-    rec.Value("orfs_modulation_minus_400k", "ORFS modulation -400 kHz", mod400, ok, modulation[0]);
-    rec.Value("orfs_modulation_plus_400k", "ORFS modulation +400 kHz", mod400, ok, modulation[1]);
-    rec.Value("orfs_modulation_minus_800k", "ORFS modulation -800 kHz", mod800, ok, modulation[2]);
-    rec.Value("orfs_modulation_plus_800k", "ORFS modulation +800 kHz", mod800, ok, modulation[3]);
-    rec.Value("orfs_switching_400k", "ORFS switching -400 kHz", LimitOf(LimitId::Switching400), ok, switching[3]);
-    rec.Value("orfs_switching_600k", "ORFS switching +600 kHz", LimitOf(LimitId::Switching600), ok, switching[0]);
-    rec.Value("orfs_switching_1200k", "ORFS switching +1200 kHz", LimitOf(LimitId::Switching1200), ok,
-              switching[2]);
+    rec.Value("orfs_modulation_minus_400k", "ORFS modulation -400 kHz", ok, modulation[0]);
+    rec.Value("orfs_modulation_plus_400k", "ORFS modulation +400 kHz", ok, modulation[1]);
+    rec.Value("orfs_modulation_minus_800k", "ORFS modulation -800 kHz", ok, modulation[2]);
+    rec.Value("orfs_modulation_plus_800k", "ORFS modulation +800 kHz", ok, modulation[3]);
+    rec.Value("orfs_switching_400k", "ORFS switching -400 kHz", ok, switching[3]);
+    rec.Value("orfs_switching_600k", "ORFS switching +600 kHz", ok, switching[0]);
+    rec.Value("orfs_switching_1200k", "ORFS switching +1200 kHz", ok, switching[2]);
 
     rec.Step("Receiver: BER and RX level");
     float ber = NAN;
     ok = rec.Live() && gsm.Func_GetGsmBer(&ber) == 1;
-    rec.Value("ber_class_ii", "RBER class II", LimitOf(LimitId::BerClassII), ok, ber);
+    rec.Value("ber_class_ii", "RBER class II", ok, ber);
     float level = NAN;
     ok = rec.Live() && gsm.Func_GetGsmRxReport(&level) == 1;
     const double reportedDbm = level + kDriverRxLevelOffset + kRxLevelZeroDbm;
-    rec.Value("rx_level_error", "RX level report error", LimitOf(LimitId::RxLevelError), ok,
-              reportedDbm - gsm.m_dCellLevel);
+    rec.Value("rx_level_error", "RX level report error", ok, reportedDbm - gsm.m_dCellLevel);
 
     rec.Step("Call held and released");
     if (rec.Live())
@@ -181,29 +178,26 @@ void PacketConnection(Recorder& rec, GSMWT4400& gsm)
     rec.Step("8-PSK modulation (EMA)");
     float evm = NAN, evmPeak = NAN, evm95 = NAN, hertz = NAN, origin = NAN;
     bool ok = rec.Live() && gsm.Func_GetEma(&evm, &evmPeak, &evm95, &hertz, &origin) == 1;
-    rec.Value("evm_rms", "EVM RMS", LimitOf(LimitId::EvmRms), ok, evm);
-    rec.Value("evm_peak", "EVM peak", LimitOf(LimitId::EvmPeak), ok, evmPeak);
-    rec.Value("evm_95th_percentile", "EVM 95th percentile", LimitOf(LimitId::Evm95), ok, evm95);
-    rec.Value("origin_offset_suppression", "origin offset suppression", LimitOf(LimitId::OriginOffset), ok, origin);
-    rec.Frequency("egprs_frequency_error", "frequency error", LimitOf(LimitId::EgprsFrequencyErrorPpm), uplink, ok,
-                  hertz);
+    rec.Value("evm_rms", "EVM RMS", ok, evm);
+    rec.Value("evm_peak", "EVM peak", ok, evmPeak);
+    rec.Value("evm_95th_percentile", "EVM 95th percentile", ok, evm95);
+    rec.Value("origin_offset_suppression", "origin offset suppression", ok, origin);
+    rec.Frequency("egprs_frequency_error", "frequency error", uplink, ok, hertz);
 
-    const auto powerAndTime = [&rec, &gsm](const std::string& tag, Band band, int level) {
+    const auto powerAndTime = [&rec, &gsm](const std::string& tag, int level) {
         float pvl = NAN;
         bool measured = rec.Live() && gsm.Func_GetPvl(&pvl) == 1;
-        rec.Power("egprs_power_" + tag, "8-PSK power PCL " + std::to_string(level), PowerLimitOf(band, level, true),
-                  measured, pvl);
+        rec.Value("egprs_power_" + tag, "8-PSK power PCL " + std::to_string(level), measured, pvl);
         int pvt = 0;
         measured = rec.Live() && gsm.Func_GetPvt(&pvt) == 1;
-        rec.Value("egprs_power_versus_time_" + tag, "power versus time", LimitOf(LimitId::PowerVersusTime), measured,
-                  pvt);
+        rec.Value("egprs_power_versus_time_" + tag, "power versus time", measured, pvt);
     };
     rec.Step("EGPRS power versus level, time");
-    powerAndTime("gsm900", Band::Gsm900, kFirstLevel);
+    powerAndTime("gsm900", kFirstLevel);
 
     rec.Step("Handover to PCS 1900 ch 661");
     rec.SetLive(rec.Check("handover", "handover", rec.Live() && gsm.Func_HO(CString("PCS"), kHandoverChannel, kHandoverLevel) == 1));
-    powerAndTime("pcs1900", Band::Pcs1900, kHandoverLevel);
+    powerAndTime("pcs1900", kHandoverLevel);
     rec.SetLive(attached);
 
     rec.Step("Release and disconnect");
@@ -213,10 +207,10 @@ void PacketConnection(Recorder& rec, GSMWT4400& gsm)
 
 }  // namespace
 
-PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress)
+PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress, const talvane_results::LimitSet& limits)
 {
     PlanOutcome outcome;
-    Recorder rec(hooks, progress, outcome.results);
+    Recorder rec(hooks, progress, outcome.results, limits);
     const bool connected = ConnectAndIdentify(rec, outcome.identity);
     if (hooks.identified)
         hooks.identified(outcome.identity);

@@ -5,6 +5,7 @@
 // connection. Each step adds its checks and measurements, with their limits
 // and verdicts, to the results.
 
+#include "Limits.h"
 #include "Progress.h"
 #include "Results.h"
 
@@ -38,7 +39,9 @@ struct PlanOutcome {
     std::vector<Result> results;
 };
 
-PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress);
+// Each measurement judged by its limit in the set (the demo's limit file by default).
+PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress,
+                    const talvane_results::LimitSet& limits = BuiltInLimits());
 
 // pass in slices of at most sliceMs (0: whole), stopAsked looked at before each, so that
 // a hold of the call gives way to Ctrl-C or SIGTERM within a slice.

@@ -2,13 +2,17 @@
 
 #include "Recorder.h"
 
+#include "Limits.h"
+
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace talvane_cli {
 
-Recorder::Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Result>& results)
-    : m_hooks(hooks), m_progress(progress), m_results(results)
+Recorder::Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Result>& results,
+                   const talvane_results::LimitSet& limits)
+    : m_hooks(hooks), m_progress(progress), m_results(results), m_limits(limits)
 {
 }
 
@@ -52,41 +56,48 @@ bool Recorder::Check(const char* key, const char* name, bool ok)
     return m_live && ok;
 }
 
-void Recorder::Value(const std::string& key, const std::string& name, const Limit& limit, bool ok, double value)
+void Recorder::Value(const std::string& key, const std::string& name, bool ok, double value)
 {
-    Value(key, name, limit.unit, limit.low, limit.high, limit.source, ok, value);
+    Value(key, name, 1.0, nullptr, ok, value);
 }
 
-void Recorder::Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
-                     const std::string& source, bool ok, double value)
+void Recorder::Frequency(const std::string& key, const std::string& name, double megahertz, bool ok, double hertz)
+{
+    Value(key, name, megahertz, "Hz", ok, hertz);
+}
+
+double Recorder::Nominal(const std::string& key) const
+{
+    const talvane_results::Limit* limit = m_limits.Find(key);
+    return limit && limit->low && limit->high ? (*limit->low + *limit->high) / 2.0 : 0.0;
+}
+
+// A limit in ppm of the carrier is scaled by its megahertz to the unit
+// given; any other is taken as it is.
+void Recorder::Value(const std::string& key, const std::string& name, double scale, const char* unit, bool ok,
+                     double value)
 {
     if (m_stopped)
         return;
     Result r = Start(key, name);
     r.hasValue = true;
-    r.unit = unit;
-    r.low = low;
-    r.high = high;
-    r.source = source;
     r.value = value;
+    const talvane_results::Limit* limit = m_limits.Find(key);
+    if (limit) {
+        const bool ppm = limit->unit == kPartsPerMillion;
+        const double by = ppm ? scale : 1.0;
+        r.unit = ppm && unit ? unit : limit->unit;
+        r.low = limit->low ? *limit->low * by : -std::numeric_limits<double>::infinity();
+        r.high = limit->high ? *limit->high * by : std::numeric_limits<double>::infinity();
+        r.source = limit->source;
+    }
     if (!m_live)
         r.state = Result::State::NotRun;
     else if (!ok || std::isnan(value))
         r.state = Result::State::NoResult;
     else
-        r.state = value >= low && value <= high ? Result::State::Pass : Result::State::Fail;
+        r.state = limit && value >= r.low && value <= r.high ? Result::State::Pass : Result::State::Fail;
     m_results.push_back(r);
-}
-
-void Recorder::Power(const std::string& key, const std::string& name, const PowerLimit& limit, bool ok, double value)
-{
-    Value(key, name, "dBm", limit.nominal - limit.tolerance, limit.nominal + limit.tolerance, limit.source, ok, value);
-}
-
-void Recorder::Frequency(const std::string& key, const std::string& name, const Limit& limit, double megahertz, bool ok,
-                         double hertz)
-{
-    Value(key, name, "Hz", limit.low * megahertz, limit.high * megahertz, limit.source, ok, hertz);
 }
 
 // Each result takes the bus time since the one before it in the step.

@@ -8,9 +8,10 @@
 // recorded: the results end with the last call made.
 
 #include "DemoPlan.h"
-#include "Limits.h"
 #include "Progress.h"
 #include "Results.h"
+
+#include <LimitSet.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ namespace talvane_cli {
 
 class Recorder {
 public:
-    Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Result>& results);
+    // Each measurement is judged by the limit of its key in the set.
+    Recorder(const PlanHooks& hooks, Progress& progress, std::vector<Result>& results,
+             const talvane_results::LimitSet& limits);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -37,26 +40,28 @@ public:
     // it passed.
     bool Check(const char* key, const char* name, bool ok);
 
-    // A value against a limit: ok false means the library call failed, so
-    // there is no result; a NaN value is none either.
-    void Value(const std::string& key, const std::string& name, const Limit& limit, bool ok, double value);
-    void Power(const std::string& key, const std::string& name, const PowerLimit& limit, bool ok, double value);
+    // A value against the limit of its key: ok false means the library call
+    // failed, so there is no result; a NaN value is none either. A key
+    // without a limit in the set fails.
+    void Value(const std::string& key, const std::string& name, bool ok, double value);
     // A frequency error in Hz against a limit in ppm of the carrier.
-    void Frequency(const std::string& key, const std::string& name, const Limit& limit, double megahertz, bool ok,
-                   double hertz);
+    void Frequency(const std::string& key, const std::string& name, double megahertz, bool ok, double hertz);
+    // The middle of the key's limit: the power the analyser expects.
+    double Nominal(const std::string& key) const;
 
 private:
     // Ends the step: its rows go to the terminal.
     void EndStep();
     // Looks whether the run was asked to stop; once it was, it stays so.
     bool Stopping();
-    void Value(const std::string& key, const std::string& name, const char* unit, double low, double high,
-               const std::string& source, bool ok, double value);
+    void Value(const std::string& key, const std::string& name, double scale, const char* unit, bool ok,
+               double value);
     Result Start(const std::string& key, const std::string& name);
 
     const PlanHooks& m_hooks;
     Progress& m_progress;
     std::vector<Result>& m_results;
+    const talvane_results::LimitSet& m_limits;
     std::string m_step;
     std::size_t m_stepFirst = 0;  // the step's first result
     unsigned long long m_last = 0;

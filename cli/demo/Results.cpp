@@ -130,11 +130,22 @@ nlohmann::json ResultsJson(const std::vector<Result>& results)
 nlohmann::json RecordJson(const RunFacts& run, const std::vector<Result>& results)
 {
     const bool passed = run.done && Summarise(results).failed == 0;
+    const nlohmann::json limitSet =
+        run.hasLimitSet ? nlohmann::json{{"name", run.limitSet.name},
+                                         {"version", run.limitSet.version},
+                                         {"sha256", run.limitSet.sha256}}
+                        : nlohmann::json(nullptr);
     return {{"schema", kRecordSchema},
+            {"id", run.id},
             {"timestamp", run.timestamp},
             {"library", Text(run.library)},
             {"station", run.station},
-            {"handset_serial", nullptr},  // the plan does not ask the handset for it
+            {"station_name", run.stationName},
+            {"product", Text(run.product)},
+            // Given by the station (--handset-serial): the plan does not ask the handset for it.
+            {"handset_serial", Text(run.handsetSerial)},
+            {"limit_set", limitSet},
+            {"done", run.done && !run.stopped},
             {"tester", Text(run.tester)},
             {"clock", run.clock},
             {"result", run.stopped ? "stopped" : passed ? "pass" : "fail"},

@@ -41,7 +41,8 @@ std::string FormatSummary(const RunSummary& summary, unsigned long long busMs);
 
 // The layout of the results record; a change of its keys or their meaning
 // takes the next number.
-constexpr int kRecordSchema = 1;
+// Schema 2 adds id, done, station_name, product and limit_set.
+constexpr int kRecordSchema = 2;
 // Values and limits are printed, and recorded, with this many decimals; the
 // times of the record are whole milliseconds.
 constexpr int kValueDigits = 2;
@@ -56,14 +57,27 @@ nlohmann::json Rounded(double value, int digits);
 // time and error, each missing one null.
 nlohmann::json ResultsJson(const std::vector<Result>& results);
 
+// The limit file a run's limits came from, as the record names it.
+struct LimitSetFacts {
+    std::string name;
+    std::string version;
+    std::string sha256;      // 64 lowercase hex digits of the file's bytes
+};
+
 // What the record says of the run beside its entries.
 struct RunFacts {
+    std::string id;          // a UUID made when the run ends
     std::string timestamp;   // when the run began, UTC ISO 8601 (talvane_driver::UtcTimestampText)
+    std::string stationName; // which bench ran it (station says where the tester is)
+    std::string product;     // the handset model; empty: null
+    std::string handsetSerial;  // empty: null
+    bool hasLimitSet = false;   // false: limits not from a file (null)
+    LimitSetFacts limitSet;
     std::string library;     // the library's version
     std::string station;
     std::string tester;      // its identity
     std::string clock;       // the clock of the times
-    bool done = false;       // the tester answered the connection
+    bool done = false;       // the tester answered the connection (and, unless stopped, the plan ran to its end)
     bool stopped = false;    // Ctrl-C or SIGTERM ended the plan before its end
     bool onBusClock = false; // the simulated station's: tester_s is the run's bus time
     unsigned long long busMs = 0;

@@ -2,12 +2,11 @@
 
 #include "ResultsCommand.h"
 
+#include "FigureCommands.h"
 #include "StoreCommands.h"
 
 #include <Deliver.h>
 #include <Store.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +20,15 @@ const ResultsSubcommand kResultsSubcommands[] = {
     {"add", "store record files written by any host program (schema 1 or 2)", SetUpAdd},
     {"status", "what waits in the station's queue for the line's server, and since when", SetUpStatus},
     {"forward", "forward what waits in the queue to the line's server now", SetUpForward},
+    {"yield", "first-pass and final yield, retests, and yield by hour", SetUpYield},
+    {"cpk", "n, mean, standard deviation, Cp and Cpk of each measurement and limit set", SetUpCpk},
+    {"failures", "the Pareto of failing measurements and of the errors of entries that did not measure",
+     SetUpFailures},
+    {"drift", "each station's mean against the stations not named (|z| > 4 named, one at a time), and by hour", SetUpDrift},
+    {"rejudge", "the yield the stored runs would have had under another limit file; nothing stored changes",
+     SetUpRejudge},
+    {"page", "the line's page: yield by hour, the failure Pareto, histograms with limits and Cpk, drift",
+     SetUpPage},
 };
 
 }  // namespace
@@ -43,14 +51,6 @@ std::string ResultsContext::QueuePath() const
 std::unique_ptr<talvane_results::Store> ResultsContext::OpenStore(talvane_results::Access access) const
 {
     return talvane_results::Store::Open(StoreWhere(), access);
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "unknown";
-    return name;
 }
 
 void SayResults(const std::string& line)

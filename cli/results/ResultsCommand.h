@@ -57,9 +57,6 @@ struct ResultsSubcommand {
     ResultsSetUp setUp;
 };
 
-// The host's name, the default --station-name.
-std::string HostName();
-
 // One line on standard error, "talvane results: LINE".
 void SayResults(const std::string& line);
 

@@ -4,8 +4,9 @@
 
 #include "FaceFiles.h"
 
+#include <TraceFile.h>
+
 #include <cstdlib>
-#include <fstream>
 
 #ifndef TALVANE_TRACE_FACE_FILE
 #error TALVANE_TRACE_FACE_FILE, TALVANE_REPLAY_FACE_FILE and TALVANE_LAN_FACE_FILE name the face files
@@ -19,10 +20,6 @@ bool RecordBusTo(const std::string& file, std::string& error)
     const char* target = std::getenv("TALVANE_GPIB_LIBRARY");
     if (face.empty()) {
         error = "cannot find the trace driver " TALVANE_TRACE_FACE_FILE;
-        return false;
-    }
-    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) {
-        error = "cannot write the bus trace " + file;
         return false;
     }
     if (!SetVariable("TALVANE_TRACE_TARGET", target ? target : "") || !SetVariable("TALVANE_TRACE_FILE", file) ||
@@ -40,8 +37,12 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
         error = "cannot find the replay driver " TALVANE_REPLAY_FACE_FILE;
         return false;
     }
-    if (!std::ifstream(file).good()) {
-        error = "cannot read the recording " + file;
+    // Only a regular file is a recording: a FIFO or a device is refused at
+    // once, never waited on.
+    talvane_driver::TraceReader reader;
+    std::string why;
+    if (!reader.Open(file, why)) {
+        error = "the recording: " + why;
         return false;
     }
     if (!SetVariable("TALVANE_REPLAY_FILE", file) || !SetVariable("TALVANE_GPIB_LIBRARY", face)) {

@@ -12,10 +12,12 @@
 namespace talvane_cli {
 
 // The library's calls go through the trace driver to the driver it was
-// pointed at, one line each appended to file, which starts empty. False with
-// the reason when the trace driver cannot be found or the file not emptied.
+// pointed at, one line each appended to file (the caller has made it, empty:
+// OutputFile's file beside the recording's name). False with the reason when
+// the trace driver cannot be found.
 bool RecordBusTo(const std::string& file, std::string& error);
-// The library's calls are played back from the recording in file.
+// The library's calls are played back from the recording in file, which must
+// be a regular file that can be read: anything else is refused at once.
 bool ReplayBusFrom(const std::string& file, std::string& error);
 // The library's calls go through the LAN driver to the station at HOST:PORT,
 // a GPIB-Ethernet adapter of the Prologix kind (such as talvane serve

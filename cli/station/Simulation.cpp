@@ -144,6 +144,7 @@ bool StartSimulation(const SimulationOptions& options, std::string& error)
         !SetVariable("TALVANE_SIM_SCENARIO", options.scenario) ||
         !SetVariable("TALVANE_SIM_SEED", std::to_string(options.seed)) ||
         !SetVariable("TALVANE_SIM_TIME", options.realTime ? "real" : "virtual") ||
+        !SetVariable("TALVANE_SIM_HANDSET_SERIAL", options.handsetSerial) ||
         !SetVariable("TALVANE_GPIB_LIBRARY", g_station.path)) {
         error = "cannot set the environment for the simulated station";
         return false;

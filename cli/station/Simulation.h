@@ -17,6 +17,7 @@ struct SimulationOptions {
     unsigned seed = 1;
     int address = 4;
     bool realTime = false;
+    std::string handsetSerial;  // empty: the handset's offsets come from the seed
 };
 
 // Loads the driver, points the library at it and starts it with the options

@@ -5,6 +5,8 @@
 #include <FaceSettings.h>
 
 #include <cstdint>
+#include <locale>
+#include <sstream>
 
 namespace simstation {
 namespace {
@@ -19,6 +21,46 @@ const char* const kAddress = "TALVANE_SIM_ADDRESS";
 const char* const kScenario = "TALVANE_SIM_SCENARIO";
 const char* const kSeed = "TALVANE_SIM_SEED";
 const char* const kTime = "TALVANE_SIM_TIME";
+const char* const kHandsetSerial = "TALVANE_SIM_HANDSET_SERIAL";
+const char* const kPathLoss = "TALVANE_SIM_PATH_LOSS";
+
+constexpr double kMostPathLoss = 60.0;
+constexpr std::size_t kMostSerial = 64;
+
+// Decibels as a station writes them: digits with at most one decimal point,
+// no sign, no exponent, read as in the C locale.
+bool Decibels(const std::string& text, double most, double& value)
+{
+    std::size_t digits = 0, points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double read = 0.0;
+    if (!(in >> read) || read > most)
+        return false;
+    value = read;
+    return true;
+}
+
+// A serial as a label prints it: printable ASCII, no blanks at its ends.
+bool PrintableSerial(const std::string& text)
+{
+    if (text.size() > kMostSerial || text.front() == ' ' || text.back() == ' ')
+        return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
+}
 
 std::string ScenarioNames()
 {
@@ -66,6 +108,23 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
         read.virtualTime = true;
     } else if (!time.empty() && time != "real") {
         error = QuotedSetting(kTime, time) + " is neither real nor virtual";
+        return false;
+    }
+
+    // After the scenario, which a name builds afresh.
+    const std::string serial = value(kHandsetSerial);
+    if (!serial.empty()) {
+        if (!PrintableSerial(serial)) {
+            error = QuotedSetting(kHandsetSerial, serial) +
+                    " is no handset serial (printable ASCII without blanks at its ends, at most 64 characters)";
+            return false;
+        }
+        read.scenario.handsetSerial = serial;
+    }
+
+    const std::string loss = value(kPathLoss);
+    if (!loss.empty() && !Decibels(loss, kMostPathLoss, read.scenario.unknownPathLoss)) {
+        error = QuotedSetting(kPathLoss, loss) + " is no path loss (dB from 0 to 60, such as 0.8)";
         return false;
     }
 

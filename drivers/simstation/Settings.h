@@ -6,6 +6,10 @@
 //   TALVANE_SIM_SCENARIO  a scenario name of the simulated station (normal)
 //   TALVANE_SIM_SEED      seed of the measurement noise, 0 to 4294967295 (1)
 //   TALVANE_SIM_TIME      real or virtual (real)
+//   TALVANE_SIM_HANDSET_SERIAL  the handset's serial, which fixes its own
+//                         offsets (unset: they come from the seed)
+//   TALVANE_SIM_PATH_LOSS dB of loss on the RF path that the station's
+//                         coupling table does not know, 0 to 60 (0)
 // A variable that is unset or empty takes its default; any other value that
 // does not fit is an error, so that a station set up wrongly is told so
 // instead of running a different scenario than it asked for.

@@ -10,7 +10,9 @@ calls it through ctypes (no compiler needed):
   transfer, receiver and transmitter measurements; Manager, the command layer
   a Gsm runs over;
 - simulated_station(): the simulated tester and handset for this process,
-  in virtual time by default.
+  in virtual time by default;
+- Record and Limit (record.py): a run's results record, its verdict, its
+  JSON file and the results store.
 
 Failures raise TalvaneError (with the tool's fail code and its text where the
 library records one, and the driver's status words where a driver call
@@ -32,6 +34,7 @@ calls are made one at a time.
 from ._library import LIBRARY_VARIABLE, lan_driver, library_path, package_version
 from .errors import LibraryNotFound, StationError, TalvaneError
 from .gsm import Gsm, System
+from .record import Limit, Record
 from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
 from .station import Station, scenarios, simulated_station
 from .tester import STATUS_PACING_MS, Manager, Tester, set_message_box_hook, set_status_pacing
@@ -50,7 +53,7 @@ def version() -> str:
 
 
 __all__ = [
-    "Tester", "Tool", "Gsm", "Manager", "System", "Station", "simulated_station", "scenarios",
+    "Tester", "Tool", "Gsm", "Manager", "System", "Station", "simulated_station", "scenarios", "Record", "Limit",
     "TalvaneError", "LibraryNotFound", "StationError", "PhaseFreqError", "GsmTxAll", "Ema", "EdgeTxAll", "Orfs",
     "fail_code_text", "version", "__version__", "library_path", "lan_driver", "set_message_box_hook", "set_status_pacing", "STATUS_PACING_MS",
     "LIBRARY_VARIABLE",

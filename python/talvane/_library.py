@@ -128,6 +128,45 @@ def sim_station_driver() -> str | None:
     return _located("SIM_STATION")
 
 
+def results_library() -> str | None:
+    """The results store's C API (libtalvane_results) that the build or the
+    install put beside the library, or None where this build has no results
+    store (the Windows build) or none is known (the source tree)."""
+    return _located("RESULTS")
+
+
+# The results store's C API, talvane/talvane_results.h, in the form of
+# _capi.PROTOTYPES (tests/test_record.py holds it to the header).
+RESULTS_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
+    "talvane_results_store": ("int", ("const char*", "const char*", "const char*", "const char*", "char*", "size_t")),
+    "talvane_results_new_id": ("int", ("char*", "size_t")),
+    "talvane_results_sha256": ("int", ("const void*", "size_t", "char*", "size_t")),
+}
+_RESULTS_CTYPES = {"int": ctypes.c_int, "const char*": ctypes.c_char_p, "char*": ctypes.c_char_p,
+                   "const void*": ctypes.c_void_p, "size_t": ctypes.c_size_t}
+_results: dict[str, Function] | None = None
+
+
+def results_functions(path: str) -> dict[str, Function]:
+    """The results store's C functions, loaded once, with their prototypes,
+    called under the package's lock."""
+    global _results
+    with LOCK:
+        if _results is None:
+            try:
+                library = ctypes.CDLL(path)
+            except OSError as error:
+                raise LibraryNotFound("libtalvane_results", [path], str(error)) from error
+            functions = {}
+            for name, (result, parameters) in RESULTS_PROTOTYPES.items():
+                function = getattr(library, name)
+                function.restype = _RESULTS_CTYPES[result]
+                function.argtypes = [_RESULTS_CTYPES[p] for p in parameters]
+                functions[name] = Function(name, function, parameters)
+            _results = functions
+        return _results
+
+
 def load() -> ctypes.CDLL:
     """The process's TalvaneDLL, loaded on first use."""
     global _library, _missing

@@ -31,12 +31,14 @@ class Station:
     simulated_station() gives it; in a with block, leaving the block puts the
     environment back as it was before that simulated_station() call."""
 
-    def __init__(self, driver: str, scenario: str, seed: int, address: int, time: str) -> None:
+    def __init__(self, driver: str, scenario: str, seed: int, address: int, time: str,
+                 handset_serial: str | None = None) -> None:
         self.driver = driver
         self.scenario = scenario
         self.seed = seed
         self.address = address
         self.time = time
+        self.handset_serial = handset_serial
         self._dll = ctypes.CDLL(driver)  # the same object the library loads by this path
         self._call = _library.driver_functions(self._dll)
         self._saved: list[dict[str, str | None]] = []  # the environment before each simulated_station()
@@ -54,7 +56,7 @@ class Station:
 
     def settings(self) -> tuple:
         """(driver, scenario, seed, address, time): what the station was started with."""
-        return (self.driver, self.scenario, self.seed, self.address, self.time)
+        return (self.driver, self.scenario, self.seed, self.address, self.time, self.handset_serial)
 
     def now_ms(self) -> int:
         """Milliseconds of bus time since the station started (virtual or real)."""
@@ -116,10 +118,12 @@ def _driver_path() -> str:
 
 
 def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int = 4, time: str = "virtual",
-                      driver: str | None = None) -> Station:
+                      driver: str | None = None, handset_serial: str | None = None) -> Station:
     """Selects the simulated station driver for this process, starts it and
     gives its Station. Call it before the process's first bus call: the
-    library keeps the driver it bound first.
+    library keeps the driver it bound first. handset_serial chooses the
+    simulated handset (TALVANE_SIM_HANDSET_SERIAL: its own offsets); None
+    takes the handset of the seed.
 
     Sets TALVANE_GPIB_LIBRARY to the driver (the one the build or the install
     put beside the library, or driver) and TALVANE_SIM_SCENARIO, _SEED,
@@ -142,13 +146,14 @@ def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int =
     if time not in ("virtual", "real"):
         raise StationError(f"time is real or virtual, not {time!r}")
     path = os.path.abspath(driver) if driver else _driver_path()
-    wanted = (path, scenario, seed, address, time)
+    wanted = (path, scenario, seed, address, time, handset_serial)
     names = {
         GPIB_LIBRARY_VARIABLE: path,
         "TALVANE_SIM_SCENARIO": scenario,
         "TALVANE_SIM_SEED": str(seed),
         "TALVANE_SIM_ADDRESS": str(address),
         "TALVANE_SIM_TIME": time,
+        "TALVANE_SIM_HANDSET_SERIAL": handset_serial or "",
     }
     saved = {name: os.environ.get(name) for name in names}
     with _library.LOCK:

@@ -5,7 +5,10 @@ of the build on PYTHONPATH)."""
 import json
 import os
 import re
+import socket
+import sqlite3
 import subprocess
+from contextlib import closing
 from pathlib import Path
 
 import pytest
@@ -91,7 +94,7 @@ def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp
     record = tmp_path / "run.json"
     run(EXAMPLE, "--scenario", "no-call", "--json", str(record))
     run_record = json.loads(record.read_text())
-    assert run_record["schema"] == 1 and run_record["library"] == "1.0.0.1" and run_record["result"] == "fail"
+    assert run_record["schema"] == 2 and run_record["library"] == "1.0.0.1" and run_record["result"] == "fail"
     assert run_record["station"] == "simulated (scenario no-call, seed 1)" and run_record["handset_serial"] is None
     assert "T" in run_record["timestamp"]
     by_name = {result["name"]: result for result in run_record["results"]}
@@ -106,8 +109,9 @@ def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp
 def test_the_demo_and_the_example_write_one_record(tmp_path):
     """The results record is one layout (README: "The results record"):
     talvane demo --json and the example write the same keys at the top and
-    in every entry, at schema 1, with the same meaning, their values as they
-    print them."""
+    in every entry, at schema 2, with the same meaning, their values as they
+    print them; the demo's limits come from its limit file, the example's
+    are computed (limit_set null)."""
     program = Path(os.environ["TALVANE_BUILD_DIR"]) / "bin" / "talvane"
     demo_file, example_file = tmp_path / "demo.json", tmp_path / "example.json"
     demo = subprocess.run([str(program), "demo", "--fast", "--json", str(demo_file)], capture_output=True, text=True,
@@ -122,12 +126,50 @@ def test_the_demo_and_the_example_write_one_record(tmp_path):
     assert len(entry_keys[0]) == 1 and entry_keys[0] == entry_keys[1]
     assert [{frozenset(entry["limits"]) for entry in record["results"]} for record in records] == \
         [{frozenset({"low", "high"})}] * 2
-    for key, value in (("schema", 1), ("result", "pass"), ("station", "simulated (scenario normal, seed 1)"),
-                       ("clock", "bus clock of the simulated station"), ("handset_serial", None)):
+    for key, value in (("schema", 2), ("result", "pass"), ("station", "simulated (scenario normal, seed 1)"),
+                       ("clock", "bus clock of the simulated station"), ("handset_serial", None),
+                       ("product", None), ("done", True), ("station_name", socket.gethostname())):
         assert [record[key] for record in records] == [value, value], key
+    assert records[0]["limit_set"]["name"] == "talvane-demo-gsm900-pcs1900" and records[1]["limit_set"] is None
+    assert all(re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", record["id"])
+               for record in records) and records[0]["id"] != records[1]["id"]
     assert records[0]["library"] == records[1]["library"] and records[0]["tester"] == records[1]["tester"]
     for text in texts:
         assert not re.search(r'"(value|low|high)": -?[0-9]+\.[0-9]{3}', text)
+
+
+def test_the_example_names_its_bench_product_and_handset_and_stores_the_record(tmp_path):
+    record_file, store = tmp_path / "run.json", tmp_path / "station.db"
+    done = run(EXAMPLE, "--json", str(record_file), "--store", str(store), "--station-name", "bench \"7\"; --",
+               "--product", "TLV-1", "--handset-serial", "HS-000017")
+    assert done.returncode == 0, done.stdout + done.stderr
+    written = json.loads(record_file.read_text())
+    assert (written["station_name"], written["product"], written["handset_serial"]) == \
+        ('bench "7"; --', "TLV-1", "HS-000017")
+    with closing(sqlite3.connect(store)) as database:
+        rows = database.execute("SELECT id, station_name, product, handset_serial, result FROM runs").fetchall()
+    assert rows == [(written["id"], 'bench "7"; --', "TLV-1", "HS-000017", "pass")]
+    # The serial chooses the simulated handset: another serial, another handset.
+    other = tmp_path / "other.json"
+    run(EXAMPLE, "--json", str(other), "--handset-serial", "HS-000018")
+    power = [{e["name"]: e["value"] for e in json.loads(path.read_text())["results"]}["tx power PCL 5"]
+             for path in (record_file, other)]
+    assert power[0] != power[1]
+
+
+def test_a_tester_that_did_not_answer_is_recorded_not_done(tmp_path):
+    record_file = tmp_path / "run.json"
+    done = run(EXAMPLE, "--scenario", "no-board", "--json", str(record_file))
+    assert done.returncode == 1
+    written = json.loads(record_file.read_text())
+    assert (written["result"], written["done"]) == ("fail", False)
+
+
+def test_a_record_that_cannot_be_stored_is_a_run_not_done(tmp_path):
+    (tmp_path / "a-folder").mkdir()
+    done = run(EXAMPLE, "--store", str(tmp_path / "a-folder"))
+    assert done.returncode == 2
+    assert "production_test:" in done.stderr
 
 
 def test_a_record_that_cannot_be_written_is_a_run_not_done(tmp_path):

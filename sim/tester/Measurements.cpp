@@ -69,7 +69,7 @@ std::uint32_t BandKey(Band band) { return static_cast<std::uint32_t>(band); }
 double SeenPower(TesterModel& model, const Uplink& uplink, int slot)
 {
     const long level = uplink.levels[slot];
-    const double calibration = UnitGaussian(model.scenario.seed,
+    const double calibration = UnitGaussian(UnitSeed(model.scenario),
                                             kKeyCalibration + BandKey(uplink.band) * 64 + static_cast<std::uint32_t>(level & 63), 0.4);
     const double power = NominalPowerDbm(uplink.band, level, uplink.psk8) + calibration;
     return power - model.PathLoss(uplink.megahertz) + model.CouplingLoss(uplink.megahertz) + model.noise.Gaussian(0.03);
@@ -77,12 +77,12 @@ double SeenPower(TesterModel& model, const Uplink& uplink, int slot)
 
 double UnitFrequencyOffset(const TesterModel& model, const Uplink& uplink)
 {
-    return UnitGaussian(model.scenario.seed, kKeyFrequency + BandKey(uplink.band), 12.0) * uplink.megahertz / 900.0;
+    return UnitGaussian(UnitSeed(model.scenario), kKeyFrequency + BandKey(uplink.band), 12.0) * uplink.megahertz / 900.0;
 }
 
 double PhaseRms(TesterModel& model)
 {
-    return 1.6 + std::fabs(UnitGaussian(model.scenario.seed, kKeyPhase, 0.3)) + model.noise.Gaussian(0.08);
+    return 1.6 + std::fabs(UnitGaussian(UnitSeed(model.scenario), kKeyPhase, 0.3)) + model.noise.Gaussian(0.08);
 }
 
 void AddGsmTx(TesterModel& model, const Uplink& uplink, std::vector<double>& fields)
@@ -118,7 +118,7 @@ void AddEgprsTx(TesterModel& model, const Uplink& uplink, int slot, std::vector<
 {
     Noise& n = model.noise;
     const double power = SeenPower(model, uplink, slot);
-    const double evm = 3.2 + std::fabs(UnitGaussian(model.scenario.seed, kKeyEvm, 0.5)) + n.Gaussian(0.15);
+    const double evm = 3.2 + std::fabs(UnitGaussian(UnitSeed(model.scenario), kKeyEvm, 0.5)) + n.Gaussian(0.15);
     const double rising = 2.8 + n.Gaussian(0.3);
     const double falling = 3.0 + n.Gaussian(0.3);
     fields.push_back(evm);
@@ -226,7 +226,7 @@ BerResult MeasureBer(TesterModel& model, long frames)
 
 long RxLevelReport(TesterModel& model)
 {
-    const double offset = UnitGaussian(model.scenario.seed, kKeyReceiver, 1.0);
+    const double offset = UnitGaussian(UnitSeed(model.scenario), kKeyReceiver, 1.0);
     const double rxlev = std::floor(model.DownlinkAtHandset() + 110.0 + offset + model.noise.Gaussian(0.3));
     return static_cast<long>(std::clamp(rxlev, 0.0, 63.0));
 }

@@ -43,6 +43,18 @@ const NamedScenario kScenarios[] = {
 
 }  // namespace
 
+std::uint32_t UnitSeed(const Scenario& scenario)
+{
+    if (scenario.handsetSerial.empty())
+        return scenario.seed;
+    std::uint32_t hash = 2166136261u;
+    for (const char c : scenario.handsetSerial) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 bool ScenarioByName(const std::string& name, Scenario& scenario)
 {
     for (const NamedScenario& named : kScenarios) {

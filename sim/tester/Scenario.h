@@ -72,12 +72,26 @@ struct Scenario {
     unsigned long latency = 5;        // time each message takes the tester (a GPIB turnaround)
     unsigned long fetchWait = 1000;   // how long a measurement waits for bursts before it gives up
 
-    // The station: real cable loss in dB is pathLossBase + pathLossPerGHz x f.
+    // The station: real cable loss in dB is pathLossBase + pathLossPerGHz x f,
+    // and unknownPathLoss more that the station's coupling table does not
+    // know of (a worn cable or adapter), on the uplink and the downlink.
     double pathLossBase = 0.5;
     double pathLossPerGHz = 1.0;
+    double unknownPathLoss = 0.0;
+
+    // The handset under test: its serial fixes its own offsets (calibration
+    // error by level, frequency, phase and EVM, receiver), so that the same
+    // handset reads alike on every station while the run's noise still
+    // comes from the seed. Empty: the unit's offsets come from the seed, as
+    // every run's did before serials were given.
+    std::string handsetSerial;
 
     std::vector<BusFault> busFaults;
 };
+
+// The seed of the handset's own offsets: a hash of its serial (FNV-1a), or
+// the run's seed where the scenario names no serial.
+std::uint32_t UnitSeed(const Scenario& scenario);
 
 // The scenario of that name; false for an unknown name.
 bool ScenarioByName(const std::string& name, Scenario& scenario);

@@ -103,7 +103,7 @@ double TesterModel::DownlinkAtHandset() const
 
 double TesterModel::PathLoss(double megahertz) const
 {
-    return scenario.pathLossBase + scenario.pathLossPerGHz * megahertz / 1000.0;
+    return scenario.pathLossBase + scenario.pathLossPerGHz * megahertz / 1000.0 + scenario.unknownPathLoss;
 }
 
 double TesterModel::CouplingLoss(double megahertz) const

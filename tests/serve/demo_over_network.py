@@ -22,10 +22,10 @@ DEMO_SECONDS = 240
 
 
 def without_times(report):
-    """The record without its times and what names the station and its clock."""
+    """The record without its times, its id and what names the station and its clock."""
     for result in report["results"]:
         result.pop("time_s")
-    for key in ("timestamp", "tester_s", "wall_s", "station", "clock"):
+    for key in ("id", "timestamp", "tester_s", "wall_s", "station", "clock"):
         report.pop(key)
     return report
 
