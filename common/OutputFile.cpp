@@ -90,7 +90,8 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& why
 #if defined(_WIN32)
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    why = "cannot rename the file written beside it (system error " + std::to_string(GetLastError()) + ")";
+    const DWORD code = GetLastError();
+    why = "cannot rename the file written beside it (system error " + std::to_string(code) + ")";
 #else
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
@@ -171,7 +172,7 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
     if (m_open)
         Abandon();
     m_path = m_final = m_writing = path;
-    m_failed = false;
+    m_failed = m_inPlace = false;
     why.clear();
     const std::string cannot = "cannot write " + path + ": ";
     if (path.empty()) {
@@ -226,6 +227,22 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         why = cannot + SystemReason(errno);
         return false;
     }
+#if defined(_WIN32)
+    // There a file its writer holds open (the trace driver's recording, held
+    // until the program ends) cannot be renamed: the other writer writes it
+    // in place, emptied now, after the check.
+    if (!ours) {
+        const int fd = _open(m_final.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            why = cannot + SystemReason(errno);
+            return false;
+        }
+        CloseFile(fd);
+        m_writing = m_final;
+        m_inPlace = m_open = true;
+        return true;
+    }
+#endif
     m_fd = MakeTemporary(m_final, m_writing);
     if (m_fd < 0) {
         why = cannot + "the file beside it that is renamed over it at the end cannot be made: " + SystemReason(errno);
@@ -315,7 +332,7 @@ bool OutputFile::Finish(std::string& why)
         Abandon();
         return Failed("a write failed", why);
     }
-    if (!m_regular) {
+    if (!m_regular || m_inPlace) {
         const bool closed = m_fd < 0 || CloseFile(m_fd) == 0;
         const int code = errno;
         m_fd = -1;
@@ -341,7 +358,7 @@ bool OutputFile::Finish(std::string& why)
 
 void OutputFile::Abandon()
 {
-    const bool temporary = m_open && m_regular;
+    const bool temporary = m_open && m_regular && !m_inPlace;
     Close();
     if (temporary)
         std::remove(m_writing.c_str());

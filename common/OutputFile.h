@@ -50,7 +50,9 @@ public:
     bool Open(const std::string& path, std::string& why, WriteStop* stop = nullptr);
     // For an output another writer fills (the trace driver's recording, at
     // WritingPath()): only a regular file or a name not there yet is taken,
-    // and no handle of ours stays open on it.
+    // and no handle of ours stays open on it. On Windows, where a file its
+    // writer holds open cannot be renamed, it is written in place: emptied at
+    // the try.
     bool OpenForAnother(const std::string& path, std::string& why);
 
     bool IsOpen() const { return m_open; }
@@ -83,6 +85,7 @@ private:
     bool m_open = false;
     bool m_regular = false;
     bool m_failed = false;
+    bool m_inPlace = false;  // another writer's file on Windows
     WriteStop* m_stop = nullptr;
     int m_fd = -1;
 };
