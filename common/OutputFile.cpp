@@ -186,6 +186,14 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         return false;
     }
     m_regular = !there || IsRegular(static_cast<unsigned>(status.st_mode));
+#if !defined(_WIN32)
+    // /dev/stdout, /dev/fd/N or /proc/self/fd/N of a regular file names a
+    // descriptor the program shares (its standard output sent to a file):
+    // that file is appended to in place, never replaced under the others.
+    const bool descriptor = path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+    if (there && m_regular && descriptor)
+        m_regular = false;
+#endif
     if (there && IsFolder(static_cast<unsigned>(status.st_mode))) {
         why = cannot + "it is a folder";
         return false;
@@ -199,8 +207,10 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         m_fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
 #else
         // O_NONBLOCK: a FIFO that no program reads fails at once (ENXIO)
-        // instead of waiting for one, and the writes wait only in poll.
-        m_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // instead of waiting for one, and the writes wait only in poll;
+        // O_APPEND: a file behind a descriptor gets the output after what
+        // the program wrote to it.
+        m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
         if (m_fd < 0) {
             why = cannot + (errno == ENXIO ? std::string("no program reads it") : SystemReason(errno));

@@ -5,9 +5,10 @@
 // time. A regular file (or a name not there yet) is written beside itself,
 // under a temporary name in the same folder, and renamed over its name at the
 // end: an earlier file is never cut before the new one is whole. Anything
-// else (a FIFO, /dev/stdout, a pipe such as >(jq .)) is opened once, at the
-// try, without waiting (a FIFO that no program reads is refused), and kept
-// open to the end; its writes wait for the reader in slices of 10 ms and give
+// else (a FIFO, /dev/stdout, a pipe such as >(jq .), and /dev/stdout or
+// /dev/fd/N of a regular file, appended to) is opened once, at the try,
+// without waiting (a FIFO that no program reads is refused), and kept open
+// to the end; its writes wait for the reader in slices of 10 ms and give
 // way to a stop, so that no open or write waits without end.
 
 #include <chrono>
