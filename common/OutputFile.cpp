@@ -90,7 +90,8 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& why
 #if defined(_WIN32)
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    why = "cannot rename the file written beside it (system error " + std::to_string(GetLastError()) + ")";
+    const DWORD code = GetLastError();
+    why = "cannot rename the file written beside it (system error " + std::to_string(code) + ")";
 #else
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
@@ -171,7 +172,7 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
     if (m_open)
         Abandon();
     m_path = m_final = m_writing = path;
-    m_failed = false;
+    m_failed = m_inPlace = false;
     why.clear();
     const std::string cannot = "cannot write " + path + ": ";
     if (path.empty()) {
@@ -185,6 +186,14 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         return false;
     }
     m_regular = !there || IsRegular(static_cast<unsigned>(status.st_mode));
+#if !defined(_WIN32)
+    // /dev/stdout, /dev/fd/N or /proc/self/fd/N of a regular file names a
+    // descriptor the program shares (its standard output sent to a file):
+    // that file is appended to in place, never replaced under the others.
+    const bool descriptor = path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+    if (there && m_regular && descriptor)
+        m_regular = false;
+#endif
     if (there && IsFolder(static_cast<unsigned>(status.st_mode))) {
         why = cannot + "it is a folder";
         return false;
@@ -198,8 +207,10 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         m_fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
 #else
         // O_NONBLOCK: a FIFO that no program reads fails at once (ENXIO)
-        // instead of waiting for one, and the writes wait only in poll.
-        m_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // instead of waiting for one, and the writes wait only in poll;
+        // O_APPEND: a file behind a descriptor gets the output after what
+        // the program wrote to it.
+        m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
         if (m_fd < 0) {
             why = cannot + (errno == ENXIO ? std::string("no program reads it") : SystemReason(errno));
@@ -226,6 +237,22 @@ bool OutputFile::Try(const std::string& path, bool ours, std::string& why)
         why = cannot + SystemReason(errno);
         return false;
     }
+#if defined(_WIN32)
+    // There a file its writer holds open (the trace driver's recording, held
+    // until the program ends) cannot be renamed: the other writer writes it
+    // in place, emptied now, after the check.
+    if (!ours) {
+        const int fd = _open(m_final.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            why = cannot + SystemReason(errno);
+            return false;
+        }
+        CloseFile(fd);
+        m_writing = m_final;
+        m_inPlace = m_open = true;
+        return true;
+    }
+#endif
     m_fd = MakeTemporary(m_final, m_writing);
     if (m_fd < 0) {
         why = cannot + "the file beside it that is renamed over it at the end cannot be made: " + SystemReason(errno);
@@ -315,7 +342,7 @@ bool OutputFile::Finish(std::string& why)
         Abandon();
         return Failed("a write failed", why);
     }
-    if (!m_regular) {
+    if (!m_regular || m_inPlace) {
         const bool closed = m_fd < 0 || CloseFile(m_fd) == 0;
         const int code = errno;
         m_fd = -1;
@@ -341,7 +368,7 @@ bool OutputFile::Finish(std::string& why)
 
 void OutputFile::Abandon()
 {
-    const bool temporary = m_open && m_regular;
+    const bool temporary = m_open && m_regular && !m_inPlace;
     Close();
     if (temporary)
         std::remove(m_writing.c_str());

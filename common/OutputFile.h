@@ -5,9 +5,10 @@
 // time. A regular file (or a name not there yet) is written beside itself,
 // under a temporary name in the same folder, and renamed over its name at the
 // end: an earlier file is never cut before the new one is whole. Anything
-// else (a FIFO, /dev/stdout, a pipe such as >(jq .)) is opened once, at the
-// try, without waiting (a FIFO that no program reads is refused), and kept
-// open to the end; its writes wait for the reader in slices of 10 ms and give
+// else (a FIFO, /dev/stdout, a pipe such as >(jq .), and /dev/stdout or
+// /dev/fd/N of a regular file, appended to) is opened once, at the try,
+// without waiting (a FIFO that no program reads is refused), and kept open
+// to the end; its writes wait for the reader in slices of 10 ms and give
 // way to a stop, so that no open or write waits without end.
 
 #include <chrono>
@@ -50,7 +51,9 @@ public:
     bool Open(const std::string& path, std::string& why, WriteStop* stop = nullptr);
     // For an output another writer fills (the trace driver's recording, at
     // WritingPath()): only a regular file or a name not there yet is taken,
-    // and no handle of ours stays open on it.
+    // and no handle of ours stays open on it. On Windows, where a file its
+    // writer holds open cannot be renamed, it is written in place: emptied at
+    // the try.
     bool OpenForAnother(const std::string& path, std::string& why);
 
     bool IsOpen() const { return m_open; }
@@ -83,6 +86,7 @@ private:
     bool m_open = false;
     bool m_regular = false;
     bool m_failed = false;
+    bool m_inPlace = false;  // another writer's file on Windows
     WriteStop* m_stop = nullptr;
     int m_fd = -1;
 };

@@ -129,7 +129,7 @@ TEST(OutputFile, APathThatCannotBeWrittenIsRefusedWithItsReason)
     }
 }
 
-TEST(OutputFile, AFileForAnotherWriterIsMadeEmptyBesideItsNameAndHeldByNoHandle)
+TEST(OutputFile, AFileForAnotherWriterIsMadeEmptyBesideItsNameAndRenamedAtTheEnd)
 {
     const std::string path = Folder() + "recording.trace";
     Put(path, "earlier recording\n");
@@ -138,7 +138,11 @@ TEST(OutputFile, AFileForAnotherWriterIsMadeEmptyBesideItsNameAndHeldByNoHandle)
     ASSERT_TRUE(output.OpenForAnother(path, why)) << why;
     EXPECT_EQ(Read(output.WritingPath()), "");
     Put(output.WritingPath(), "new recording\n");  // the other writer
+#if defined(_WIN32)
+    EXPECT_EQ(output.WritingPath(), path) << "written in place: a file held open is not renamed there";
+#else
     EXPECT_EQ(Read(path), "earlier recording\n");
+#endif
     ASSERT_TRUE(output.Finish(why)) << why;
     EXPECT_EQ(Read(path), "new recording\n");
 }

@@ -497,8 +497,12 @@ endif()
 # sessions, the traces made by the test: peak resident memory and the page's
 # size bounded, its texts clipped, its sums whole.
 if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  set(sanitized "")
+  if(TALVANE_SANITIZE OR TALVANE_SANITIZE_THREAD)
+    set(sanitized --sanitized)
+  endif()
   add_test(NAME trace_profile_bounds COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/trace_profile_bounds.py
-    $<TARGET_FILE:talvane>)
+    $<TARGET_FILE:talvane> ${sanitized})
   set_tests_properties(trace_profile_bounds PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 

@@ -51,7 +51,7 @@ def refused_before_the_run(folder):
     os.mkfifo(fifo)
     cases = [(option, fifo, "no program reads it") for option in ("--json", "--trace", "--profile")]
     cases += [("--record", fifo, "not a regular file"), ("--record", "/dev/full", "not a regular file"),
-              ("--record", "/proc/version", "cannot be made"), ("--replay", fifo, "not a regular file")]
+              ("--record", "/proc/version", "not a regular file"), ("--replay", fifo, "not a regular file")]
     for option, path, reason in cases:
         start = time.monotonic()
         result = demo(option, path)
@@ -81,6 +81,15 @@ def readers_get_the_record_whole(folder):
     result = demo("--json", "/dev/stdout")
     check(result.returncode == 0 and result.stdout.rstrip().endswith("}"),
           f"--json /dev/stdout: exit {result.returncode}: {result.stdout[-200:]!r}")
+    # /dev/stdout of a file: the record follows the summary in that file,
+    # which is never replaced under the program's standard output.
+    printed = os.path.join(folder, "printed.txt")
+    with open(printed, "w") as out:
+        status = subprocess.run([PROGRAM, "demo", "--fast", "--json", "/dev/stdout"], stdout=out, timeout=60).returncode
+    with open(printed) as out:
+        text = out.read()
+    check(status == 0 and "PASS: 57 of 57 passed" in text and text.rstrip().endswith("}")
+          and text.index("PASS:") < text.index('"schema"'), f"--json /dev/stdout of a file: exit {status}: {text[-300:]!r}")
     # A pipe as the shell hands >(jq .) over: /dev/fd/N.
     read_end, write_end = os.pipe()
     process = subprocess.Popen([PROGRAM, "demo", "--fast", "--json", f"/dev/fd/{write_end}"], pass_fds=[write_end],

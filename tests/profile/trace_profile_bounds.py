@@ -1,7 +1,7 @@
 """talvane trace show --profile holds memory flat in the length of the trace
 and makes a page of bounded size.
 
-Traces are made here, in a temporary folder: 10^7 short calls of one session
+Traces are made here, in a temporary folder: 10^7 short calls of one session (10^6 under AddressSanitizer)
 (a gap of about a millisecond before each, and 100 pauses of a minute among
 them), 50 writes of 1 MB each, and 300 sessions of a few calls. Each page
 must come from a process of bounded peak resident memory, be of bounded
@@ -9,7 +9,7 @@ size, quote no text longer than 200 bytes, keep the sums of every call and
 gap, draw the longest bars of a lane (the minute pauses), list the 100
 longest gaps and count the rest, and hold at most 100 lanes.
 
-Usage: trace_profile_bounds.py TALVANE
+Usage: trace_profile_bounds.py TALVANE [--sanitized]
 """
 
 import html.parser
@@ -21,11 +21,19 @@ import tempfile
 import time
 
 PROGRAM = sys.argv[1]
-MOST_RESIDENT_KB = 64 * 1024
+# Under AddressSanitizer (a Debug build, ten times slower) the short trace has
+# 10^6 calls, and the sanitizer's quarantine of freed memory is held to 8 MB,
+# with its shadow and allocator under a larger bound.
+SANITIZED = sys.argv[2:] == ["--sanitized"]
+MOST_RESIDENT_KB = (128 if SANITIZED else 64) * 1024
 MOST_QUOTED = 200
-SHORT_BLOCKS = 10000           # of 1000 calls each
-PAUSE_S = 60                   # before every hundredth block, from block 50
-PAUSED = [b for b in range(SHORT_BLOCKS) if b % 100 == 50]
+SHORT_BLOCKS = 1000 if SANITIZED else 10000  # of 1000 calls each
+PAUSE_S = 60                   # before 100 of the blocks, spread evenly
+PAUSED = [b for b in range(SHORT_BLOCKS) if b % (SHORT_BLOCKS // 100) == SHORT_BLOCKS // 200]
+SHORT = "10^6 calls" if SANITIZED else "10^7 calls"
+ENVIRONMENT = dict(os.environ)
+if SANITIZED:
+    ENVIRONMENT["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=8"]))
 
 failures = []
 
@@ -53,7 +61,7 @@ def block_second(block):
 
 
 def write_short(path):
-    """10^7 ibwait calls of 1 to 7 us, one a millisecond; returns the call
+    """SHORT_BLOCKS thousand ibwait calls of 1 to 7 us, one a millisecond; returns the call
     time and the span in microseconds."""
     with open(path, "w") as trace:
         trace.write(OPEN + stamp(0) + "\n")
@@ -88,7 +96,8 @@ def profile(trace, page):
     figure is the child's as the kernel keeps it, which starts from this
     script's own (some 15 MB, the traces written a block at a time)."""
     start = time.monotonic()
-    process = subprocess.Popen([PROGRAM, "trace", "show", "--profile", page, trace], stderr=subprocess.PIPE)
+    process = subprocess.Popen([PROGRAM, "trace", "show", "--profile", page, trace], stderr=subprocess.PIPE,
+                               env=ENVIRONMENT)
     errors = process.stderr.read()
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
@@ -163,34 +172,34 @@ def main():
         write_writes(writes)
         write_sessions(sessions)
 
-        # 10^7 short calls.
+        # The short calls.
         page_path = os.path.join(work, "short.html")
         resident = profile(short, page_path)
-        check(resident <= MOST_RESIDENT_KB, "10^7 calls: %d kB resident" % resident)
-        check(os.path.getsize(page_path) <= 1 << 20, "10^7 calls: a page of %d bytes" % os.path.getsize(page_path))
+        check(resident <= MOST_RESIDENT_KB, SHORT + ": %d kB resident" % resident)
+        check(os.path.getsize(page_path) <= 1 << 20, SHORT + ": a page of %d bytes" % os.path.getsize(page_path))
         page = read_page(page_path)
-        quoted_text_is_clipped(page, "10^7 calls")
+        quoted_text_is_clipped(page, SHORT)
         check(page.sums == {"call": calls, "gap": span - calls, "total": span},
-              "10^7 calls: the sums %s, not calls %d and span %d" % (page.sums, calls, span))
-        check(len(page.lanes) == 1, "10^7 calls of one session: %d lanes" % len(page.lanes))
+              SHORT + ": the sums %s, not calls %d and span %d" % (page.sums, calls, span))
+        check(len(page.lanes) == 1, SHORT + " of one session: %d lanes" % len(page.lanes))
         pauses = [text for text in page.lanes[0] if text.startswith("gap after ") and
                   float(re.search(r"\(([0-9.]+) s\)$", text).group(1)) >= PAUSE_S]
-        check(len(pauses) == len(PAUSED), "10^7 calls: the lane draws %d of the %d pauses of a minute, its longest bars"
+        check(len(pauses) == len(PAUSED), SHORT + ": the lane draws %d of the %d pauses of a minute, its longest bars"
               % (len(pauses), len(PAUSED)))
-        check(len(page.lanes[0]) <= 2 * 100 + 1, "10^7 calls: the lane draws %d bars" % len(page.lanes[0]))
+        check(len(page.lanes[0]) <= 2 * 100 + 1, SHORT + ": the lane draws %d bars" % len(page.lanes[0]))
         listed = [row for row in page.gaps if row[0]]
         rest = [row for row in page.gaps if not row[0]]
         check(len(listed) == 100 and all(float(row[1]) >= PAUSE_S for row in listed),
-              "10^7 calls: the gaps listed are not the 100 pauses")
+              SHORT + ": the gaps listed are not the 100 pauses")
         # A pause: a minute and a second from one block's start to the next,
         # after the last call (at 999 ms, of 6 us).
         pause = 61 * 1000000 - 999 * 1000 - 6
         check(len(rest) == 1 and rest[0][1:3] == [seconds(span - calls - len(PAUSED) * pause),
                                                   "%d shorter gaps" % (SHORT_BLOCKS * 1000 - 100)],
-              "10^7 calls: the rest of the gaps: %s" % rest)
+              SHORT + ": the rest of the gaps: %s" % rest)
         bars = 1 + 2 * SHORT_BLOCKS * 1000  # the calls, and a gap before each after the first
         check("%d shorter bars not drawn; the sums count them" % (bars - 100) in page.lanes[0],
-              "10^7 calls: the lane does not count the %d bars it leaves out" % (bars - 100))
+              SHORT + ": the lane does not count the %d bars it leaves out" % (bars - 100))
 
         # 50 writes of 1 MB.
         page_path = os.path.join(work, "writes.html")
