@@ -118,7 +118,15 @@ Delivery Deliver(const std::string& storeWhere, const std::string& queuePath, st
             delivery.alreadyThere = !queue.Put(record.id, record.stationName, recordJson);
         }
         delivery.status = Delivery::Status::Stored;
-        const Forwarding forwarding = Forward(storeWhere, queuePath, budgetMs);
+        // Queued is stored: whatever the forwarding meets from here on, the
+        // record waits for the next one.
+        Forwarding forwarding;
+        try {
+            forwarding = Forward(storeWhere, queuePath, budgetMs);
+        } catch (const StoreError& error) {
+            forwarding.waiting = 1;
+            forwarding.message = error.what();
+        }
         delivery.forwarded = forwarding.forwarded;
         delivery.waiting = forwarding.waiting;
         delivery.message = forwarding.waiting == 0

@@ -39,6 +39,8 @@ public:
     virtual std::int64_t AddBatch(const CheckedRecord* const* records, std::size_t count) = 0;
     // The deadline of the calls from here on (0: none).
     virtual void SetDeadline(std::int64_t deadlineMs) = 0;
+    // Each call from here on gets this long, from its start.
+    virtual void SetCallTimeout(std::int64_t timeoutMs) = 0;
 };
 
 // Now on the monotonic clock, in milliseconds.

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -86,18 +87,19 @@ double ParseNumber(const char* text)
     return value;
 }
 
-// A host's first address, looked up on a thread that the caller waits for
-// only until its deadline (the system's resolver cannot be stopped).
-std::string LookUp(const std::string& host, std::int64_t deadlineMs)
+// A host's addresses (a few, comma-separated as libpq's hostaddr takes
+// them), looked up on a thread that the caller waits for only until its
+// deadline (the system's resolver cannot be stopped).
+std::vector<std::string> LookUp(const std::string& host, std::int64_t deadlineMs)
 {
     unsigned char buffer[sizeof(struct in6_addr)];
     if (inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1)
-        return host;
+        return {host};
     struct Job {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        std::string address;
+        std::vector<std::string> addresses;
         std::string error;
     };
     const auto job = std::make_shared<Job>();
@@ -107,21 +109,27 @@ std::string LookUp(const std::string& host, std::int64_t deadlineMs)
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;
         const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-        std::string address, error;
-        if (code != 0 || !found) {
+        std::vector<std::string> addresses;
+        std::string error;
+        if (code != 0 || !found)
             error = code != 0 ? gai_strerror(code) : "no address";
-        } else {
+        for (const addrinfo* each = found; each && addresses.size() < 4; each = each->ai_next) {
             char text[INET6_ADDRSTRLEN] = {};
-            const void* where = found->ai_family == AF_INET
-                                    ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr)
-                                    : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(found->ai_addr)->sin6_addr);
-            inet_ntop(found->ai_family, where, text, sizeof text);
-            address = text;
+            const void* where =
+                each->ai_family == AF_INET
+                    ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(each->ai_addr)->sin_addr)
+                    : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(each->ai_addr)->sin6_addr);
+            if ((each->ai_family == AF_INET || each->ai_family == AF_INET6) &&
+                inet_ntop(each->ai_family, where, text, sizeof text) &&
+                std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                addresses.push_back(text);
         }
         if (found)
             freeaddrinfo(found);
+        if (error.empty() && addresses.empty())
+            error = "no address";
         std::lock_guard<std::mutex> lock(job->mutex);
-        job->address = address;
+        job->addresses = addresses;
         job->error = error;
         job->finished = true;
         job->done.notify_all();
@@ -132,7 +140,7 @@ std::string LookUp(const std::string& host, std::int64_t deadlineMs)
         Unusable("the line's server " + host + ": its name was not found within the time given");
     if (!job->error.empty())
         Unusable("the line's server " + host + ": its name is not known (" + job->error + ")");
-    return job->address;
+    return job->addresses;
 }
 
 struct ResultFree {
@@ -213,7 +221,12 @@ public:
     }
     ~PgStore() override { PQfinish(m_conn); }
 
-    void SetDeadline(std::int64_t deadlineMs) override { m_deadlineMs = deadlineMs; }
+    void SetDeadline(std::int64_t deadlineMs) override
+    {
+        m_deadlineMs = deadlineMs;
+        m_callTimeoutMs = 0;
+    }
+    void SetCallTimeout(std::int64_t timeoutMs) override { m_callTimeoutMs = timeoutMs; }
 
     Added Add(std::string_view recordJson, const std::string& stationNameOfSchema1) override
     {
@@ -224,6 +237,7 @@ public:
 
     std::int64_t AddBatch(const CheckedRecord* const* records, std::size_t count) override
     {
+        StartCall();
         try {
             return AddInOne(records, count);
         } catch (const StoreError&) {
@@ -331,6 +345,7 @@ public:
 
     void Scan(const Filter& filter, RowSink& sink) override
     {
+        StartCall();
         try {
             ScanInOne(filter, sink);
         } catch (const StoreError&) {
@@ -396,6 +411,12 @@ public:
     std::string Name() const override { return m_url.Printable(); }
 
 private:
+    void StartCall()
+    {
+        if (m_callTimeoutMs > 0)
+            m_deadlineMs = NowMs() + m_callTimeoutMs;
+    }
+
     void Drop()
     {
         PQfinish(m_conn);
@@ -448,13 +469,19 @@ private:
 
     void ConnectWithin()
     {
-        const std::string address = LookUp(m_url.host, m_deadlineMs);
+        // libpq tries each address in turn; host, once for each, names them
+        // for the password file.
+        std::string addresses, hosts;
+        for (const std::string& address : LookUp(m_url.host, m_deadlineMs)) {
+            addresses += (addresses.empty() ? "" : ",") + address;
+            hosts += (hosts.empty() ? "" : ",") + m_url.host;
+        }
         const std::int64_t left = m_deadlineMs - NowMs();
         // libpq's own time-out (whole seconds) only as a second guard.
         const std::string timeout = std::to_string(std::max<std::int64_t>(2, left / 1000 + 1));
         const char* keys[] = {"host", "hostaddr", "port", "dbname", "user", "connect_timeout", "application_name",
                               nullptr};
-        const char* values[] = {m_url.host.c_str(), address.c_str(), m_url.port.c_str(), m_url.database.c_str(),
+        const char* values[] = {hosts.c_str(), addresses.c_str(), m_url.port.c_str(), m_url.database.c_str(),
                                 m_url.user.c_str(), timeout.c_str(), "talvane", nullptr};
         m_conn = PQconnectStartParams(keys, values, 0);
         if (!m_conn)
@@ -664,6 +691,7 @@ private:
     ServerUrl m_url;
     std::int64_t m_deadlineMs;
     PGconn* m_conn = nullptr;
+    std::int64_t m_callTimeoutMs = 0;
     bool m_incoming = false;  // the session's table of incoming runs is made
 };
 

@@ -37,7 +37,8 @@ std::string PrintableWhere(const std::string& where)
 
 std::string ServerUrl::Printable() const
 {
-    return "postgresql://" + user + "@" + host + ":" + port + "/" + database;
+    const std::string where = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return "postgresql://" + user + "@" + where + ":" + port + "/" + database;
 }
 
 ServerUrl ParseServerUrl(const std::string& where)
@@ -84,6 +85,8 @@ ServerUrl ParseServerUrl(const std::string& where)
     }
     if (url.host.empty())
         refuse("names no host: write postgresql://USER@HOST:PORT/DB");
+    if (url.host.find_first_of(", \t") != std::string::npos)
+        refuse("names more than one host: write postgresql://USER@HOST:PORT/DB");
     if (url.port.empty() || url.port.find_first_not_of("0123456789") != std::string::npos || url.port.size() > 5 ||
         std::stol(url.port) < 1 || std::stol(url.port) > 65535)
         refuse("has no port from 1 to 65535");
@@ -97,10 +100,11 @@ std::unique_ptr<Store> Store::Open(const std::string& where, Access access)
     if (where.empty())
         throw StoreError(StoreError::Kind::Unusable, "no store named (an empty path)");
     if (IsServerStore(where)) {
-        // The program's own calls wait for the server as long as it takes
-        // once connected; a station's forwarding has its budget (Deliver.h).
+        // The program's own calls give the server 30 s to connect and five
+        // minutes a call (a scan of a line's year included); a station's
+        // forwarding has its budget (Deliver.h).
         auto store = ServerStore::Connect(ParseServerUrl(where), access, NowMs() + 30000);
-        store->SetDeadline(0);
+        store->SetCallTimeout(300000);
         return store;
     }
     return OpenSqliteStore(where, access);

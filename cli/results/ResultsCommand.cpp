@@ -48,6 +48,11 @@ std::string ResultsContext::QueuePath() const
     return queue.empty() ? talvane_results::kDefaultQueue : queue;
 }
 
+std::unique_ptr<talvane_results::Store> ResultsContext::OpenStore(talvane_results::Access access) const
+{
+    return talvane_results::Store::Open(StoreWhere(), access);
+}
+
 void SayResults(const std::string& line)
 {
     std::cerr << "talvane results: " << line << "\n";

@@ -12,9 +12,12 @@
 
 #include "Program.h"
 
+#include <Store.h>
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace talvane_cli {
@@ -27,7 +30,23 @@ struct ResultsContext {
     // Where the store is: --store, else TALVANE_RESULTS, else the default.
     std::string StoreWhere() const;
     std::string QueuePath() const;
+    // The store opened (throws StoreError, which the frame turns into its line
+    // and status 2); the figures open it ReadOnly: a missing file is refused.
+    std::unique_ptr<talvane_results::Store> OpenStore(talvane_results::Access access) const;
 };
+
+// The runs a figure is over, as its command line gives them: --station-name,
+// --product, --limit-set NAME, --since and --until (ISO 8601; UTC unless a
+// zone is given; a time that is none is a usage error).
+struct FilterOptions {
+    std::string stationName;
+    std::string product;
+    std::string limitSet;
+    std::string since;
+    std::string until;
+    talvane_results::Filter ToFilter() const;
+};
+void AddFilterOptions(CLI::App& command, FilterOptions& options);
 
 using ResultsRun = std::function<int()>;
 using ResultsSetUp = ResultsRun (*)(CLI::App& command, const ResultsContext& context);

@@ -7,6 +7,8 @@
 #include <HostName.h>
 #include <Store.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -109,10 +111,15 @@ ResultsRun SetUpStatus(CLI::App& command, const ResultsContext& context)
         // The store's name as it may be printed (never a password).
         const std::string name = server ? talvane_results::PrintableWhere(where) : where;
         if (context.program && context.program->options.json) {
-            std::cout << "{\"store\": \"" << (server ? "server" : "file") << "\", \"waiting\": " << queue.waiting
-                      << ", \"oldest_waiting\": "
-                      << (queue.waiting ? "\"" + IsoTime(queue.oldestWaitingUs) + "\"" : std::string("null"))
-                      << ", \"forwarded_kept\": " << queue.forwardedKept << "}\n";
+            nlohmann::json status = {{"store", name},
+                                     {"engine", server ? "postgresql" : "sqlite"},
+                                     {"queue", context.QueuePath()},
+                                     {"waiting", queue.waiting},
+                                     {"oldest_waiting", nullptr},
+                                     {"forwarded_kept", queue.forwardedKept}};
+            if (queue.waiting)
+                status["oldest_waiting"] = IsoTime(queue.oldestWaitingUs);
+            std::cout << status.dump() << "\n";
             return kResultsDone;
         }
         std::cout << "store: " << name << (server ? " (the line's server, through the queue)" : " (a SQLite file)")

@@ -10,7 +10,7 @@
 
 namespace talvane_results_test {
 
-struct RunSpec {
+struct RunShape {
     std::string stationName = "bench-1";
     std::string serial = "SN0001";
     std::string product = "GSM900 handset";
@@ -20,39 +20,39 @@ struct RunSpec {
     double base = 30.0;
 };
 
-inline nlohmann::json MakeRecord(const RunSpec& spec = {})
+inline nlohmann::json MakeRecord(const RunShape& shape = {})
 {
     nlohmann::json entries = nlohmann::json::array();
-    for (int i = 0; i < spec.entries; ++i)
+    for (int i = 0; i < shape.entries; ++i)
         entries.push_back({{"name", "tx_power_pcl_" + std::to_string(i)},
                            {"result", "pass"},
-                           {"value", spec.base + i * 0.25},
+                           {"value", shape.base + i * 0.25},
                            {"unit", "dBm"},
-                           {"limits", {{"low", spec.base - 2.0}, {"high", spec.base + 20.0}}},
+                           {"limits", {{"low", shape.base - 2.0}, {"high", shape.base + 20.0}}},
                            {"limit_source", "3GPP TS 45.005 4.1.1"},
                            {"time_s", 0.125},
                            {"error", nullptr}});
     return {{"schema", 2},
             {"id", *talvane_driver::NewUuidV4()},
-            {"timestamp", spec.timestamp},
+            {"timestamp", shape.timestamp},
             {"library", "1.0.0.1"},
             {"station", "simulated (scenario normal, seed 1)"},
-            {"handset_serial", spec.serial},
+            {"handset_serial", shape.serial},
             {"tester", "Talvane,CMU,1,1.0"},
             {"clock", "bus clock of the simulated station"},
-            {"result", spec.result},
+            {"result", shape.result},
             {"done", true},
-            {"station_name", spec.stationName},
-            {"product", spec.product},
+            {"station_name", shape.stationName},
+            {"product", shape.product},
             {"limit_set", {{"name", "demo"}, {"version", "1"}, {"sha256", std::string(64, 'a')}}},
             {"tester_s", 28.5},
             {"wall_s", 0.5},
             {"results", entries}};
 }
 
-inline std::string MakeRecordText(const RunSpec& spec = {})
+inline std::string MakeRecordText(const RunShape& shape = {})
 {
-    return MakeRecord(spec).dump();
+    return MakeRecord(shape).dump();
 }
 
 }  // namespace talvane_results_test

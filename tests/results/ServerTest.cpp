@@ -20,7 +20,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +102,12 @@ std::size_t Runs(const std::string& where, std::size_t* entries = nullptr)
     return sink.runs.size();
 }
 
+// A results store file (not a queue) with one run.
+void OneStoreFile(const std::string& path)
+{
+    Store::Open(path)->Add(MakeRecordText(), "unused");
+}
+
 // Each engine: its store's where, fresh for each test.
 class BothEngines : public ::testing::TestWithParam<const char*> {
 protected:
@@ -115,14 +124,14 @@ TEST_P(BothEngines, StoresEachRecordOnceAndScansItsRunsAndEntries)
 {
     const std::string where = Where();
     const auto store = Store::Open(where);
-    RunSpec spec;
-    spec.entries = 57;
+    RunShape shape;
+    shape.entries = 57;
     std::vector<std::string> texts;
     for (int i = 0; i < 5; ++i) {
-        spec.stationName = "bench-" + std::to_string(i % 2);
-        spec.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00.25+01:00";
-        spec.base = 20.0 + i / 8.0;
-        texts.push_back(MakeRecordText(spec));
+        shape.stationName = "bench-" + std::to_string(i % 2);
+        shape.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00.25+01:00";
+        shape.base = 20.0 + i / 8.0;
+        texts.push_back(MakeRecordText(shape));
         EXPECT_EQ(store->Add(texts.back(), "unused"), Added::Stored);
     }
     for (const std::string& text : texts)
@@ -156,10 +165,10 @@ TEST_P(BothEngines, StoresQuotesSemicolonsAndSqlAsTheyAre)
     const std::vector<std::string> texts = {"O'Brien's bench", "x'); DROP TABLE runs; --", "a\\b\tc\nd", "$1 $$ %s",
                                             "Ünïcödé"};
     for (const std::string& text : texts) {
-        RunSpec spec;
-        spec.stationName = text;
-        spec.serial = text;
-        Json record = MakeRecord(spec);
+        RunShape shape;
+        shape.stationName = text;
+        shape.serial = text;
+        Json record = MakeRecord(shape);
         record["results"][0]["name"] = text;
         record["results"][1]["error"] = text;
         store->Add(record.dump(), "unused");
@@ -186,12 +195,12 @@ TEST_P(BothEngines, CountsEveryRecordOfEightWritersAtOnce)
         if (child == 0) {
             int code = 0;
             try {
-                RunSpec spec;
-                spec.stationName = "bench-" + std::to_string(writer);
-                spec.entries = 10;
+                RunShape shape;
+                shape.stationName = "bench-" + std::to_string(writer);
+                shape.entries = 10;
                 const std::string queue = m_folder.Path("queue-" + std::to_string(writer) + ".db");
                 for (int i = 0; i < 25; ++i) {
-                    const Delivery delivery = Deliver(where, queue, MakeRecordText(spec), "unused", 10000);
+                    const Delivery delivery = Deliver(where, queue, MakeRecordText(shape), "unused", 10000);
                     if (delivery.status != Delivery::Status::Stored || delivery.waiting != 0) {
                         std::fprintf(stderr, "writer %d: %s\n", writer, delivery.message.c_str());
                         code = 1;
@@ -285,7 +294,11 @@ TEST(ServerStore, TakesThePasswordFromThePasswordFileOnlyAndNeverPrintsIt)
     unsetenv("PGPASSFILE");
 }
 
-TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
+// The server shut down, or killed (kill -9 of its postmaster, no shutdown),
+// in the middle of a station's run of records.
+class ServerAway : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ServerAway, DeliversEveryRecordOnceWhenTheServerGoesInTheMiddleAndComesBack)
 {
     TempFolder folder;
     const std::string where = FreshDatabase();
@@ -303,7 +316,7 @@ TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
     };
     for (int i = 0; i < 5; ++i)
         deliver(0);
-    Control("stop");
+    Control(GetParam());
     for (int i = 1; i <= 5; ++i)
         deliver(i);
     const QueueStatus waiting = ReadQueueStatus(queue);
@@ -318,6 +331,8 @@ TEST(Queue, DeliversEveryRecordOnceWhenTheServerStopsInTheMiddleAndStartsAgain)
     Forward(where, queue, 5000, 0);
     EXPECT_EQ(ReadQueueStatus(queue).forwardedKept, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrKilled, ServerAway, ::testing::Values("stop", "kill"));
 
 TEST(Queue, StoresARecordOnceWhenTheStationStopsBetweenTheServersCommitAndTheQueuesMark)
 {
@@ -361,6 +376,90 @@ TEST(Queue, GivesUpOnAServerThatNeverAnswersWithinItsBudget)
         EXPECT_GE(took, std::chrono::milliseconds(1400));
         EXPECT_LT(took, std::chrono::seconds(2));
     }
+    close(silent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Queue, RefusesABadQueueFileInOneLineAndSendsNothing)
+{
+    TempFolder folder;
+    const std::string where = FreshDatabase();
+    Store::Open(where);  // the line's server, set up
+    mkdir(folder.Path("folder.db").c_str(), 0755);
+    ASSERT_EQ(mkfifo(folder.Path("fifo.db").c_str(), 0644), 0);
+    OneStoreFile(folder.Path("store.db"));
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"folder.db", "is a folder"},
+        {"fifo.db", "is not a regular file"},
+        {"store.db", "is a SQLite file of another program, not a talvane queue"},
+        {"missing/queue.db", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Delivery delivery = Deliver(where, folder.Path(c.name), MakeRecordText(), "unused", 1500);
+        EXPECT_EQ(delivery.status, Delivery::Status::Unusable);
+        EXPECT_NE(delivery.message.find(c.line), std::string::npos) << delivery.message;
+        EXPECT_EQ(delivery.message.find('\n'), std::string::npos) << delivery.message;
+    }
+    EXPECT_EQ(Runs(where), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The first name server of the system's resolver (its default where none is named).
+std::string NameServer()
+{
+    std::ifstream conf("/etc/resolv.conf");
+    std::string word;
+    while (conf >> word) {
+        if (word == "nameserver" && conf >> word)
+            return word;
+    }
+    return "127.0.0.1";
+}
+
+TEST(Queue, GivesUpOnANameThatTheResolverNeverAnswersWithinItsBudget)
+{
+    // In this test's own network: the resolver's name server is an address of
+    // its loopback, where a socket takes the questions and never answers.
+    const std::string server = NameServer();
+    ASSERT_NE(server.find('.'), std::string::npos) << "an IPv4 name server: " << server;
+    std::vector<std::string> command = {"ip", "addr", "add", server + "/32", "dev", "lo"};
+    InChild([&] {
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("ip", argv.data());
+        return 127;
+    });  // fails harmlessly where the address is one of lo's already
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    ASSERT_EQ(inet_pton(AF_INET, server.c_str(), &address.sin_addr), 1);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+
+    TempFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const Delivery delivery = Deliver("postgresql://talvane@line-server.example:5432/talvane",
+                                      folder.Path("talvane-queue.db"), MakeRecordText(), "unused", 1500);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(delivery.status, Delivery::Status::Stored);
+    EXPECT_EQ(delivery.waiting, 1);
+    EXPECT_NE(delivery.message.find("its name was not found within the time given"), std::string::npos)
+        << delivery.message;
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(2));
     close(silent);
 }
 

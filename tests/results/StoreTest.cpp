@@ -138,14 +138,14 @@ TEST(SqliteStore, StoresEachRecordOnceByItsIdAndHandsRunsBeforeTheirEntries)
 {
     TempFolder folder;
     const auto store = Store::Open(folder.Path("station.db"));
-    RunSpec spec;
+    RunShape shape;
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) {
-        spec.stationName = i % 2 ? "bench-2" : "bench-1";
-        spec.serial = "SN" + std::to_string(i);
-        spec.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00Z";
-        spec.base = 30.0 + i;
-        const std::string text = MakeRecordText(spec);
+        shape.stationName = i % 2 ? "bench-2" : "bench-1";
+        shape.serial = "SN" + std::to_string(i);
+        shape.timestamp = "2026-12-23T1" + std::to_string(i) + ":00:00Z";
+        shape.base = 30.0 + i;
+        const std::string text = MakeRecordText(shape);
         ids.push_back(Json::parse(text)["id"]);
         EXPECT_EQ(store->Add(text, "unused"), Added::Stored);
         EXPECT_EQ(store->Add(text, "unused"), Added::AlreadyThere);
@@ -209,11 +209,11 @@ TEST(SqliteStore, StoresQuotesSemicolonsAndSqlInTextsAsTheyAre)
                                             "Ünïcödé 测试台"};
     std::map<std::string, std::string> byId;
     for (const std::string& text : texts) {
-        RunSpec spec;
-        spec.stationName = text;
-        spec.serial = text;
-        spec.product = text;
-        Json record = MakeRecord(spec);
+        RunShape shape;
+        shape.stationName = text;
+        shape.serial = text;
+        shape.product = text;
+        Json record = MakeRecord(shape);
         record["results"][0]["name"] = text;
         store->Add(record.dump(), "unused");
         byId[record["id"]] = text;
@@ -357,11 +357,11 @@ TEST(SqliteStore, OnAFullDiskKeepsEveryRecordWholeOrNotAtAll)
         const auto store = Store::Open(path);
         rlimit limit{256 * 1024, 256 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        RunSpec spec;
-        spec.entries = 57;
+        RunShape shape;
+        shape.entries = 57;
         for (int i = 0; i < 250; ++i) {
             try {
-                store->Add(MakeRecordText(spec), "unused");
+                store->Add(MakeRecordText(shape), "unused");
             } catch (const StoreError& error) {
                 const std::string line = error.what();
                 if (line.find("the disk is full") == std::string::npos &&
@@ -394,10 +394,10 @@ TEST(SqliteStore, MakesANewFileAsEightWritersOpenItAtOnce)
             int code = 0;
             try {
                 const auto store = Store::Open(path);
-                RunSpec spec;
-                spec.stationName = "bench-" + std::to_string(writer);
+                RunShape shape;
+                shape.stationName = "bench-" + std::to_string(writer);
                 for (int i = 0; i < 40; ++i)
-                    store->Add(MakeRecordText(spec), "unused");
+                    store->Add(MakeRecordText(shape), "unused");
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "writer %d: %s\n", writer, error.what());
                 code = 1;
@@ -449,6 +449,49 @@ TEST(CApi, StoresRefusesAndNamesTheUnusableStoreWithItsStatus)
     EXPECT_EQ(talvane_results_sha256("abc", 3, hex, sizeof hex), 0);
     EXPECT_EQ(std::string(hex), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(talvane_results_sha256("abc", 3, hex, 64), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServerUrl, IsPrintedWithoutAPasswordAndRefusedWithOne)
+{
+    struct Case {
+        const char* url;
+        const char* printed;   // PrintableWhere
+        const char* refusal;   // the start of Store::Open's line for a URL it refuses before connecting, or ""
+    };
+    const Case cases[] = {
+        {"postgresql://line@db.example:5433/talvane", "postgresql://line@db.example:5433/talvane", ""},
+        {"postgres://line@db.example/talvane", "postgresql://line@db.example:5432/talvane", ""},
+        {"postgresql://line@[fd00::7]:5432/talvane", "postgresql://line@[fd00::7]:5432/talvane", ""},
+        {"postgresql://line:hunter2@db.example/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL holds a password"},
+        {"postgresql://db.example/talvane", "(a postgresql:// URL this program refuses)", "the store's URL names no user"},
+        {"postgresql://line@db.example:99999/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL has no port"},
+        {"postgresql://line@db.example", "(a postgresql:// URL this program refuses)",
+         "the store's URL names no database"},
+        {"postgresql://line@a,b/talvane", "(a postgresql:// URL this program refuses)",
+         "the store's URL names more than one host"},
+        {"postgresql://line@db.example/talvane?sslmode=disable", "(a postgresql:// URL this program refuses)",
+         "the store's URL takes no options"},
+        {"station.db", "station.db", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(talvane_results::PrintableWhere(c.url), c.printed);
+        if (*c.refusal) {
+            try {
+                talvane_results::Store::Open(c.url);
+                ADD_FAILURE() << "opened";
+            } catch (const talvane_results::StoreError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.refusal, 0), 0u) << error.what();
+                EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -38,3 +38,11 @@ if(TARGET talvane_results AND TARGET talvane)
     /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/results_cli.py $<TARGET_FILE:talvane>)
   set_tests_properties(results_cli PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# The frame's filter options (cli/results).
+if(TARGET talvane_cli_results)
+  add_executable(results_frame_test ${CMAKE_CURRENT_LIST_DIR}/FrameTest.cpp)
+  target_link_libraries(results_frame_test PRIVATE talvane_cli_results GTest::gmock_main talvane_warnings)
+  add_test(NAME results_frame_test COMMAND results_frame_test)
+  set_tests_properties(results_frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+endif()

@@ -114,6 +114,10 @@ with tempfile.TemporaryDirectory() as work:
 
     status = talvane("status", "--store", url, "--queue", "q.db", cwd=work)
     check(status.returncode == 0 and "waiting: none" in status.stdout, status.stdout + status.stderr)
+    as_json = talvane("status", "--store", url, "--queue", "q\"uote.db", "--json", cwd=work)
+    check(as_json.returncode == 0 and json.loads(as_json.stdout) == {
+        "store": url, "engine": "postgresql", "queue": "q\"uote.db", "waiting": 0, "oldest_waiting": None,
+        "forwarded_kept": 0}, "status --json: " + as_json.stdout)
     forward = talvane("forward", "--store", url, "--queue", "q.db", cwd=work)
     check(forward.returncode == 0 and "forwarded 0, 0 waiting" in forward.stdout, forward.stdout + forward.stderr)
     help_text = talvane("add", "--help", cwd=work)

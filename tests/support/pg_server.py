@@ -144,8 +144,12 @@ class Server:
         return done.stdout
 
     def start(self):
-        options = "-k %s -p %d -c listen_addresses=127.0.0.1 -c fsync=%s -c synchronous_commit=%s" % (
-            self.socket_dir, self.port, "on" if self.fsync else "off", "on" if self.fsync else "off")
+        # Without --fsync the server does not wait for the disk, but every
+        # commit still reaches the system before it is acknowledged
+        # (synchronous_commit stays on), so that a server killed with kill -9
+        # keeps what it acknowledged, as a line's server does.
+        options = "-k %s -p %d -c listen_addresses=127.0.0.1 -c fsync=%s" % (
+            self.socket_dir, self.port, "on" if self.fsync else "off")
         as_postgres(os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-l", self.log, "-o", options,
                     "-t", str(START_SECONDS), "-w", "start")
 
