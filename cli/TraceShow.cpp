@@ -13,6 +13,7 @@
 #include "Program.h"
 #include "Words.h"
 
+#include <OutputFile.h>
 #include <ProfilePage.h>
 #include <TraceFile.h>
 #include <TraceProfile.h>
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -212,21 +212,25 @@ void TableHeader(const Widths& widths)
               << RightAligned("duration", widths.duration) << "\n";
 }
 
-// The trace's profile as a page, in place of the table.
+// The trace's profile as a page, in place of the table; the page is tried
+// before the trace is read, and an earlier page of its name stays whole until
+// the new one is (OutputFile.h).
 int WriteProfile(const std::string& file, const std::string& page)
 {
+    talvane_driver::OutputFile output;
     talvane_profile::Timeline timeline;
     std::string why;
+    if (!output.Open(page, why)) {
+        std::cerr << "talvane: " << why << "\n";
+        return kTraceUnreadable;
+    }
     if (!talvane_profile::TraceTimeline(file, timeline, why)) {
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
     }
-    std::ofstream out(page, std::ios::binary | std::ios::trunc);
-    out << talvane_profile::ProfilePage(timeline);
-    out.close();
-    if (out)
+    if (output.Write(talvane_profile::ProfilePage(timeline), why) && output.Finish(why))
         return kTraceShown;
-    std::cerr << "talvane: cannot write " << page << "\n";
+    std::cerr << "talvane: " << why << "\n";
     return kTraceUnreadable;
 }
 

@@ -55,12 +55,28 @@ struct CpkGroup {
     std::vector<double> values;
 };
 
-// A key of a measurement, a station and an hour for the running sums.
-std::uint64_t Key(int name, int station, std::int64_t hourIndex)
-{
-    return (static_cast<std::uint64_t>(name) << 44) ^ (static_cast<std::uint64_t>(station & 0xfff) << 32) ^
-           static_cast<std::uint32_t>(hourIndex);
-}
+// A cell of the running sums: a measurement, a station (kLine: every
+// station) and an hour (0 for all hours).
+struct Cell {
+    int name;
+    int station;
+    std::int64_t hour;
+    bool operator==(const Cell& other) const
+    {
+        return name == other.name && station == other.station && hour == other.hour;
+    }
+};
+constexpr int kLine = -1;
+struct CellHash {
+    std::size_t operator()(const Cell& cell) const
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(cell.hour) * 0x9e3779b97f4a7c15ULL;
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.name)) << 32 |
+              static_cast<std::uint32_t>(cell.station)) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+using Sums = std::unordered_map<Cell, Moments, CellHash>;
 
 std::int64_t HourIndex(std::int64_t timeUs)
 {
@@ -96,7 +112,60 @@ std::vector<ParetoRow> Pareto(const Names& names, const std::vector<std::int64_t
     return rows;
 }
 
-struct StopScan {};
+// The z of a station's values against a pool of other stations' values;
+// null where either side has under 2 values or neither has any spread.
+std::optional<double> DriftZ(const Moments& station, const Moments& pool)
+{
+    const std::optional<double> ss = station.StdDev(), so = pool.StdDev();
+    if (!ss || !so)
+        return std::nullopt;
+    const double spread =
+        std::sqrt(*ss * *ss / static_cast<double>(station.n) + *so * *so / static_cast<double>(pool.n));
+    if (!(spread > 0.0))
+        return std::nullopt;
+    return (station.mean - pool.mean) / spread;
+}
+
+struct StationDrift {
+    Moments pool;             // the stations it was last compared with
+    std::optional<double> z;  // against that pool
+    bool named = false;
+};
+
+// One measurement's stations, named one at a time: each station not yet
+// named against the pool of the stations neither itself nor named; the one
+// of the largest |z| is named where that is above the bound (and has at least
+// kDriftLeastValues values), and the rest are judged again without it. A
+// station far off would otherwise shift the pool of every healthy station,
+// and widen it, enough to name them beside it. A named station keeps the z it
+// was named with; the others keep the z of the last round. The pools are
+// merged from each station's moments, never from the values again.
+std::vector<StationDrift> NameDrifting(const std::vector<Moments>& stations)
+{
+    std::vector<StationDrift> judged(stations.size());
+    std::size_t unnamed = stations.size();
+    while (unnamed >= 2) {
+        std::optional<std::size_t> largest;
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            StationDrift& station = judged[i];
+            if (station.named)
+                continue;
+            station.pool = Moments{};
+            for (std::size_t other = 0; other < stations.size(); ++other)
+                if (other != i && !judged[other].named)
+                    station.pool.Merge(stations[other]);
+            station.z = DriftZ(stations[i], station.pool);
+            if (stations[i].n >= kDriftLeastValues && station.z &&
+                (!largest || std::fabs(*station.z) > std::fabs(*judged[*largest].z)))
+                largest = i;
+        }
+        if (!largest || !(std::fabs(*judged[*largest].z) > kDriftBound))
+            break;
+        judged[*largest].named = true;
+        --unnamed;
+    }
+    return judged;
+}
 
 // A run's verdict under the new limits: it fails where one of its entries
 // fails; a run that failed for no failing entry keeps its verdict.
@@ -190,7 +259,6 @@ struct LineFigures::State {
     Filter window;
     Wanted wanted;
     const LimitSet* rejudge = nullptr;
-    bool runsOnly = false;      // the scan is stopped at its first entry
     bool entriesPhase = false;  // the runs are known: a second scan's runs are skipped
 
     Names serials, stations, names, errors, limitSets;
@@ -204,7 +272,7 @@ struct LineFigures::State {
     std::vector<CpkGroup> groups;
     std::int64_t entries = 0;
     std::vector<std::int64_t> failingByName, failingByError;
-    std::unordered_map<std::uint64_t, Moments> byStation, byStationHour, byLineHour;
+    Sums byStation, byStationHour, byLineHour;
     std::int64_t judged = 0, kept = 0, passToFail = 0, failToPass = 0;
 
     RunInfo* Find(std::int64_t key)
@@ -268,8 +336,6 @@ void LineFigures::Run(const RunRow& row)
 void LineFigures::Entry(const EntryRow& entry)
 {
     State& s = *state_;
-    if (s.runsOnly)
-        throw StopScan{};
     RunInfo* run = s.Find(entry.runKey);
     if (run == nullptr)
         return;
@@ -338,9 +404,9 @@ void LineFigures::Entry(const EntryRow& entry)
     }
     if (wanted.drift) {
         const std::int64_t hour = HourIndex(run->timeUs);
-        s.byStation[Key(name, run->station, 0)].Add(entry.value);
-        s.byStationHour[Key(name, run->station, hour)].Add(entry.value);
-        s.byLineHour[Key(name, 0xfff, hour)].Add(entry.value);
+        s.byStation[{name, run->station, 0}].Add(entry.value);
+        s.byStationHour[{name, run->station, hour}].Add(entry.value);
+        s.byLineHour[{name, kLine, hour}].Add(entry.value);
     }
 }
 
@@ -442,33 +508,29 @@ Drift LineFigures::DriftFigure() const
     const State& s = *state_;
     Drift drift;
     for (int name = 0; name < s.names.Size(); ++name) {
-        std::vector<std::pair<int, Moments>> stations;
-        for (int station = 0; station < s.stations.Size(); ++station) {
-            const auto found = s.byStation.find(Key(name, station, 0));
-            if (found != s.byStation.end())
-                stations.emplace_back(station, found->second);
-        }
-        if (stations.empty())
-            continue;
-        for (const auto& [station, moments] : stations) {
-            if (moments.n < kDriftLeastValues)
+        // The measurement's stations in the order of their names, so that a
+        // tie of |z| names the same station whatever order the scan met them in.
+        std::vector<int> order;
+        std::vector<Moments> stations;
+        for (int station = 0; station < s.stations.Size(); ++station)
+            if (s.byStation.count({name, station, 0}) != 0)
+                order.push_back(station);
+        std::sort(order.begin(), order.end(),
+                  [&s](int a, int b) { return s.stations.Text(a) < s.stations.Text(b); });
+        for (int station : order)
+            stations.push_back(s.byStation.at({name, station, 0}));
+        const std::vector<StationDrift> judged = NameDrifting(stations);
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            if (stations[i].n < kDriftLeastValues)
                 continue;
             DriftRow row;
             row.measurement = s.names.Text(name);
             row.unit = s.unitOf[static_cast<std::size_t>(name)];
-            row.station = s.stations.Text(station);
-            row.atStation = moments;
-            for (const auto& [other, otherMoments] : stations)
-                if (other != station)
-                    row.others.Merge(otherMoments);
-            const std::optional<double> ss = moments.StdDev(), so = row.others.StdDev();
-            if (ss && so) {
-                const double spread = std::sqrt(*ss * *ss / static_cast<double>(moments.n) +
-                                                *so * *so / static_cast<double>(row.others.n));
-                if (spread > 0.0)
-                    row.z = (moments.mean - row.others.mean) / spread;
-            }
-            row.drifting = row.z && std::fabs(*row.z) > kDriftBound;
+            row.station = s.stations.Text(order[i]);
+            row.atStation = stations[i];
+            row.others = judged[i].pool;
+            row.z = judged[i].z;
+            row.drifting = judged[i].named;
             drift.rows.push_back(std::move(row));
         }
     }
@@ -476,21 +538,13 @@ Drift LineFigures::DriftFigure() const
     std::map<std::pair<std::string, std::string>, DriftRow*> rowOf;
     for (DriftRow& row : drift.rows)
         rowOf[{row.measurement, row.station}] = &row;
-    for (const auto& [key, moments] : s.byStationHour) {
-        const int name = static_cast<int>(key >> 44);
-        const int station = static_cast<int>((key >> 32) & 0xfff);
-        const auto found = rowOf.find({s.names.Text(name), s.stations.Text(station)});
+    for (const auto& [cell, moments] : s.byStationHour) {
+        const auto found = rowOf.find({s.names.Text(cell.name), s.stations.Text(cell.station)});
         if (found != rowOf.end())
-            found->second->byHour.push_back(
-                {static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xffffffffu)) * kHourUs, moments.n,
-                 moments.mean});
+            found->second->byHour.push_back({cell.hour * kHourUs, moments.n, moments.mean});
     }
-    for (const auto& [key, moments] : s.byLineHour) {
-        const int name = static_cast<int>(key >> 44);
-        drift.lineByHour[s.names.Text(name)].push_back(
-            {static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xffffffffu)) * kHourUs, moments.n,
-             moments.mean});
-    }
+    for (const auto& [cell, moments] : s.byLineHour)
+        drift.lineByHour[s.names.Text(cell.name)].push_back({cell.hour * kHourUs, moments.n, moments.mean});
     auto byTime = [](const HourMean& a, const HourMean& b) { return a.hourUs < b.hourUs; };
     for (DriftRow& row : drift.rows)
         std::sort(row.byHour.begin(), row.byHour.end(), byTime);
@@ -533,13 +587,10 @@ void LineFigures::ScanFrom(Store& store)
         store.Scan(s.window, *this);
         return;
     }
-    // Every run, without their entries: the scan ends at its first entry.
-    s.runsOnly = true;
-    try {
-        store.Scan(Filter{}, *this);
-    } catch (const StopScan&) {
-    }
-    s.runsOnly = false;
+    // Every run, without their entries.
+    Filter everyRunOnly;
+    everyRunOnly.runsOnly = true;
+    store.Scan(everyRunOnly, *this);
     if (entries) {
         s.entriesPhase = true;
         store.Scan(s.window, *this);

@@ -18,8 +18,12 @@
 //   null where n < 2 or the deviation is 0.
 // - failures: failing entries by name, and the error texts of entries that
 //   did not measure, each in falling order of count.
-// - drift: per measurement and station with at least 10 values, z of the
-//   station's mean against the other stations' values; |z| > 4 names it.
+// - drift: per measurement, stations with at least 10 values are named one at
+//   a time: each station not yet named gets z of its mean against the pool of
+//   the stations neither itself nor named, the largest |z| above 4 is named,
+//   and the rest are judged again without it, until none is above 4 (or under
+//   two stations are left unnamed). A named station keeps the z it was named
+//   with; the others keep that of the last round.
 
 #include "LimitSet.h"
 #include "Rows.h"
@@ -133,9 +137,10 @@ struct DriftRow {
     std::string unit;
     std::string station;
     Moments atStation;               // the station's values
-    Moments others;                  // every other station's values
-    std::optional<double> z;         // null where either side has under 2 values or no spread
-    bool drifting = false;           // |z| > 4
+    Moments others;                  // the pool it was judged against: when named, the stations not
+                                     // named before it; else those not named, itself left out
+    std::optional<double> z;         // against `others`; null where either side has under 2 values or no spread
+    bool drifting = false;           // named: |z| > 4, the largest of its round
     std::vector<HourMean> byHour;    // the station's mean by hour
 };
 

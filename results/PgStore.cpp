@@ -386,6 +386,10 @@ public:
             }
             sink.Run(run);
         });
+        if (filter.runsOnly) {
+            Command("COMMIT");
+            return;
+        }
         Params none;
         Rows(kSelectEntries, none, [&](const PGresult* row) {
             EntryRow entry;

@@ -147,6 +147,8 @@ public:
             }
             sink.Run(row);
         }
+        if (filter.runsOnly)
+            return;
         SqliteStatement entries = m_db.Prepare(kSelectEntries);
         while (entries.Step()) {
             const std::int64_t key = entries.Int(0);

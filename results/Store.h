@@ -39,6 +39,7 @@ struct Filter {
     std::optional<std::string> limitSetName;
     std::optional<std::int64_t> sinceUs;   // runs that began at or after
     std::optional<std::int64_t> untilUs;   // runs that began before
+    bool runsOnly = false;                 // the runs without their entries (a yield needs no entry)
 };
 
 enum class Added { Stored, AlreadyThere };

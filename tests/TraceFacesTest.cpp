@@ -4,8 +4,14 @@
 // fails after some bytes with those bytes; the replay driver hands a read
 // into a larger buffer the recorded bytes and leaves the rest untouched.
 //
+// Without TALVANE_TRACE_FILE the trace goes to talvane-trace.log in the
+// working folder; a recording that is missing, no regular file or holds no
+// call fails every call of the replay driver with EDVR, said once.
+//
 //   trace_faces_test trace <trace driver> <scripted driver> <trace file>
+//   trace_faces_test trace-default <trace driver> <scripted driver>   (run in a folder of its own)
 //   trace_faces_test replay <replay driver> <recording>
+//   trace_faces_test replay-unreadable <replay driver> none|empty|folder|garbage <recording>
 
 #include <CallingConvention.h>
 #include <DynamicLibrary.h>
@@ -97,6 +103,68 @@ TEST(ReplayFace, AReadIntoALargerBufferLeavesThePartPastTheRecordedBytesUntouche
     EXPECT_EQ(Find<IbRd>(face, "ibrd")(1, &buffer[0], 16), 0x2100);
     FreeDriverLibrary(face);
     EXPECT_EQ(buffer, "AB" + std::string(14, '\x55'));
+}
+
+TEST(TraceFaceDefault, WithoutATraceFileTheLinesGoToTalvaneTraceLogInTheWorkingFolder)
+{
+    if (g_arguments.size() != 3 || g_arguments[0] != "trace-default")
+        FAIL() << "run as: trace-default <trace driver> <scripted driver>, in a folder of its own";
+    const std::string file = "talvane-trace.log";
+    std::remove(file.c_str());
+    Set("TALVANE_TRACE_FILE", "");
+    Set("TALVANE_TRACE_TARGET", g_arguments[2]);
+    const LibraryHandle face = LoadDriverLibrary(g_arguments[1].c_str());
+    ASSERT_NE(face, nullptr);
+    const int ud = Find<Ibdev>(face, "ibdev")(0, 4, 0, 12, 1, 0);
+    Find<IbTwo>(face, "ibonl")(ud, 0);
+    FreeDriverLibrary(face);
+    const std::vector<TraceLine> lines = ReadTrace(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Format(lines[0].call), "ibdev 0 4 0 12 1 0");
+    EXPECT_EQ(Format(lines[1].call), "ibonl " + std::to_string(ud) + " 0");
+}
+
+// A recording the replay driver cannot read: every call fails with EDVR, the
+// descriptor of ibdev is -1, and the reason is said once.
+TEST(ReplayFaceUnreadable, EveryCallFailsWithEdvr)
+{
+    if (g_arguments.size() != 4 || g_arguments[0] != "replay-unreadable")
+        FAIL() << "run as: replay-unreadable <replay driver> none|empty|folder|garbage <recording>";
+    const std::string kind = g_arguments[2];
+    const std::string file = g_arguments[3];
+    std::remove(file.c_str());
+    if (kind == "none") {
+        Set("TALVANE_REPLAY_FILE", "");
+    } else {
+        Set("TALVANE_REPLAY_FILE", file);
+        if (kind == "empty" || kind == "garbage") {
+            std::FILE* recording = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(recording, nullptr);
+            std::fputs(kind == "empty" ? "# a recording of no call\n" : "no trace line\n", recording);
+            std::fclose(recording);
+        } else {
+            ASSERT_EQ(kind, "folder");
+            Set("TALVANE_REPLAY_FILE", ".");
+        }
+    }
+    const LibraryHandle face = LoadDriverLibrary(g_arguments[1].c_str());
+    ASSERT_NE(face, nullptr);
+    const auto iberr = static_cast<volatile int*>(FindDriverSymbol(face, "user_iberr"));
+    ASSERT_NE(iberr, nullptr);
+    *iberr = -1;  // EDVR is 0: each call must set it
+    EXPECT_EQ(Find<Ibdev>(face, "ibdev")(0, 4, 0, 12, 1, 0), -1);
+    EXPECT_EQ(*iberr, EDVR);
+    char buffer[16];
+    for (int call = 0; call < 2; ++call) {  // and so on: the recording is not read again
+        SCOPED_TRACE(call);
+        *iberr = -1;
+        EXPECT_EQ(Find<IbRd>(face, "ibrd")(1, buffer, sizeof buffer) & kErr, kErr);
+        EXPECT_EQ(*iberr, EDVR);
+        *iberr = -1;
+        EXPECT_EQ(Find<IbTwo>(face, "ibonl")(1, 0) & kErr, kErr);
+        EXPECT_EQ(*iberr, EDVR);
+    }
+    FreeDriverLibrary(face);
 }
 
 }  // namespace

@@ -439,6 +439,17 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME replay_face_test COMMAND trace_faces_test --gtest_filter=ReplayFace.* replay
     ${drive}$<TARGET_FILE:talvane_replay> ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face.trace)
   set_tests_properties(trace_face_test replay_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  # Each in a process of its own, since a face reads its settings once.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  add_test(NAME trace_face_default_file_test COMMAND trace_faces_test --gtest_filter=TraceFaceDefault.* trace-default
+    ${drive}$<TARGET_FILE:talvane_trace> ${drive}$<TARGET_FILE:talvane_scripted_driver>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/trace-face-default)
+  set_tests_properties(trace_face_default_file_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  foreach(kind none empty folder garbage)
+    add_test(NAME replay_face_${kind}_recording_test COMMAND trace_faces_test --gtest_filter=ReplayFaceUnreadable.*
+      replay-unreadable ${drive}$<TARGET_FILE:talvane_replay> ${kind} ${drive}${CMAKE_CURRENT_BINARY_DIR}/replay-face-${kind})
+    set_tests_properties(replay_face_${kind}_recording_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
+  endforeach()
 endif()
 
 # The outputs of a run: a regular file written beside itself and renamed, a
@@ -466,6 +477,25 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_page.py
     $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
+# trace show --profile of 10^7 short calls, of 50 writes of 1 MB and of 300
+# sessions, the traces made by the test: peak resident memory and the page's
+# size bounded, its texts clipped, its sums whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME trace_profile_bounds COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/trace_profile_bounds.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(trace_profile_bounds PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
+
+# The demo's files as a shell names them: FIFOs (with cat as a reader, a
+# reader that leaves, one that takes nothing and a stop meanwhile),
+# /dev/stdout, a pipe, files that cannot be written, an earlier record kept
+# until the new one is whole.
+if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME demo_outputs COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/outputs/demo_outputs.py
+    $<TARGET_FILE:talvane>)
+  set_tests_properties(demo_outputs PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # talvane serve on the network: a PyVISA host on its raw socket (Debian's
@@ -593,23 +623,6 @@ foreach(program serve_session_test lan_face_test vxi11_test face_threads_test tr
     add_dependencies(threads_tests ${program})
   endif()
 endforeach()
-
-# The line's limit files and figures, pure over plain rows: no database.
-talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
-talvane_add_test(NAME results_figures_test STATIC SOURCES results/FiguresTest.cpp LINK talvane_results_figures)
-target_include_directories(results_figures_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/results)
-
-# The line's figures through a real SQLite store (talvane results add, then
-# yield, cpk, failures, drift, rejudge and page against the figures' hand
-# fixtures), and the line's page in headless Chromium as the profile page is.
-if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
-  add_test(NAME results_figures_cli COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/results/figures_cli.py
-    $<TARGET_FILE:talvane>)
-  add_test(NAME results_line_page COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/results/line_page.py
-    $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
-  set_tests_properties(results_figures_cli results_line_page PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
-endif()
 
 # The writers' side of the line: the demo's schema-2 record and its limit
 # file, its store, and talvane line into SQLite (counted with the sqlite3

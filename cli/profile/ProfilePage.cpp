@@ -1,7 +1,10 @@
 // Writing a profile's page. The timeline is a chart of the run's time across
 // a fixed width, one lane per row; bars too narrow to see are drawn together
-// as one, in the colour of the kind that holds most of their time, so that a
-// trace of hours of calls still makes a page of bounded size.
+// as one, in the colour of the kind that holds most of their time. A lane
+// draws only the bars it kept, its longest (Timeline.h), over a pale bar of
+// its whole span that says how many shorter ones it leaves out, and every
+// text is clipped, so that a trace of hours of calls still makes a page of
+// bounded size.
 
 #include "ProfilePage.h"
 
@@ -9,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace talvane_profile {
 namespace {
@@ -96,8 +100,11 @@ public:
         const double top = kAxisHeight + kLaneHeight * static_cast<double>(row);
         m_top = top + (kLaneHeight - kBarHeight) / 2;
         m_page += "<g class=\"lane\"><text x=\"" + Number(kLabelWidth - 8) + "\" y=\"" + Number(top + 15) +
-                  "\" text-anchor=\"end\">" + Escaped(Clipped(lane.Name())) + "</text>";
-        for (const Bar& bar : lane.Bars()) {
+                  "\" text-anchor=\"end\">" + Escaped(LaneLabel(lane.Name())) + "</text>";
+        const std::vector<Bar> bars = lane.Bars();
+        if (lane.BarCount() > bars.size())
+            Rest(lane, lane.BarCount() - bars.size());
+        for (const Bar& bar : bars) {
             if (Width(bar.length) >= kNarrowest) {
                 FlushNarrow();
                 Rect(bar.start, bar.length, bar.kind, bar.label);
@@ -116,10 +123,19 @@ public:
     }
 
 private:
-    static std::string Clipped(const std::string& name)
+    static std::string LaneLabel(const std::string& name)
     {
         constexpr std::size_t kLongest = 44;
         return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+    }
+
+    // The lane's span under its bars, for the shorter bars it does not draw.
+    void Rest(const Lane& lane, std::size_t left)
+    {
+        m_page += "<rect class=\"rest\" x=\"" + Number(X(lane.Start())) + "\" y=\"" + Number(m_top) + "\" width=\"" +
+                  Number(std::max(Width(lane.End() - lane.Start()), kNarrowest)) + "\" height=\"" + Number(kBarHeight) +
+                  "\" fill=\"#eeeeee\"><title>" + std::to_string(left) +
+                  " shorter bars not drawn; the sums count them</title></rect>";
     }
 
     void Rect(long long start, long long length, Kind kind, const std::string& label)
@@ -127,7 +143,7 @@ private:
         const KindInfo& info = InfoOf(kind);
         m_page += "<rect class=\"" + std::string(info.key) + "\" x=\"" + Number(X(start)) + "\" y=\"" +
                   Number(m_top) + "\" width=\"" + Number(std::max(Width(length), kNarrowest)) + "\" height=\"" +
-                  Number(kBarHeight) + "\" fill=\"" + info.colour + "\"><title>" + Escaped(label) + " (" +
+                  Number(kBarHeight) + "\" fill=\"" + info.colour + "\"><title>" + Escaped(Clipped(label)) + " (" +
                   Seconds(length) + " s)</title></rect>";
     }
 
@@ -176,7 +192,7 @@ void SumsTable(const Timeline& timeline, std::string& page)
     std::array<long long, kKinds> sums{};
     long long all = 0;
     for (const Lane& lane : timeline.lanes) {
-        page += "<tr class=\"lane\"><th>" + Escaped(lane.Name()) + "</th>";
+        page += "<tr class=\"lane\"><th>" + Escaped(Clipped(lane.Name())) + "</th>";
         long long total = 0;
         for (Kind kind : timeline.kinds) {
             const long long sum = lane.Sum(kind);
@@ -190,7 +206,7 @@ void SumsTable(const Timeline& timeline, std::string& page)
     page += "<tr class=\"total\"><th>all</th>";
     for (Kind kind : timeline.kinds)
         page += TimeCell(sums[static_cast<std::size_t>(kind)], InfoOf(kind).key);
-    page += TimeCell(all, "total") + "</tr>\n<tr class=\"measured\"><th>" + Escaped(timeline.measuredBy) + "</th>";
+    page += TimeCell(all, "total") + "</tr>\n<tr class=\"measured\"><th>" + Escaped(Clipped(timeline.measuredBy)) + "</th>";
     for (std::size_t i = 0; i < timeline.kinds.size(); ++i)
         page += "<td></td>";
     page += TimeCell(timeline.measured, "measured") + "</tr></tbody></table>\n";
@@ -198,14 +214,15 @@ void SumsTable(const Timeline& timeline, std::string& page)
 
 void OwnTable(const Table& table, std::string& page)
 {
-    page += "<table id=\"" + Escaped(table.id) + "\"><caption>" + Escaped(table.caption) + "</caption><thead><tr>";
+    page += "<table id=\"" + Escaped(Clipped(table.id)) + "\"><caption>" + Escaped(Clipped(table.caption)) +
+            "</caption><thead><tr>";
     for (const std::string& header : table.headers)
-        page += "<th>" + Escaped(header) + "</th>";
+        page += "<th>" + Escaped(Clipped(header)) + "</th>";
     page += "</tr></thead><tbody>\n";
     for (const std::vector<std::string>& row : table.rows) {
         page += "<tr>";
         for (const std::string& cell : row)
-            page += "<td>" + Escaped(cell) + "</td>";
+            page += "<td>" + Escaped(Clipped(cell)) + "</td>";
         page += "</tr>\n";
     }
     page += "</tbody></table>\n";
@@ -235,8 +252,8 @@ std::string ProfilePage(const Timeline& timeline)
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
-        "<title>" + Escaped(timeline.title) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
-        Escaped(timeline.title) + "</h1><p class=\"what\">" + Escaped(timeline.subtitle) + "</p>\n";
+        "<title>" + Escaped(Clipped(timeline.title)) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
+        Escaped(Clipped(timeline.title)) + "</h1><p class=\"what\">" + Escaped(Clipped(timeline.subtitle)) + "</p>\n";
     const double height = kAxisHeight + kLaneHeight * static_cast<double>(timeline.lanes.size()) + 8;
     page += "<svg width=\"" + Number(kLabelWidth + kChartWidth + 20) +
             "\" height=\"" + Number(height) + "\" role=\"img\" aria-label=\"timeline\">\n";

@@ -1,7 +1,9 @@
-// The kinds of time, and lanes that add up their bars as they grow.
+// The kinds of time, and lanes that add up their bars as they grow and keep
+// the longest of them.
 
 #include "Timeline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -17,7 +19,31 @@ const KindInfo kKindInfo[kKinds] = {
     {"gap", "between driver calls", "#e6a23c"},
 };
 
+// The longest bars of those given, in the lane's order.
+void KeepLongest(std::vector<Bar>& bars)
+{
+    if (bars.size() <= kMostBarsKept)
+        return;
+    const auto longer = [](const Bar& a, const Bar& b) {
+        return a.length != b.length ? a.length > b.length : a.start < b.start;
+    };
+    std::nth_element(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(kMostBarsKept) - 1, bars.end(), longer);
+    bars.resize(kMostBarsKept);
+    std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.start < b.start; });
+}
+
 }  // namespace
+
+std::string Clipped(std::string text)
+{
+    if (text.size() <= kMostQuotedText)
+        return text;
+    std::size_t cut = kMostQuotedText - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;  // not inside a character
+    text.resize(cut);
+    return text + "...";
+}
 
 const KindInfo& InfoOf(Kind kind) { return kKindInfo[static_cast<std::size_t>(kind)]; }
 
@@ -25,9 +51,20 @@ void Lane::Add(Kind kind, long long length, std::string label)
 {
     if (length <= 0)
         return;
-    m_bars.push_back(Bar{kind, m_end, length, std::move(label)});
+    m_bars.push_back(Bar{kind, m_end, length, Clipped(std::move(label))});
     m_end += length;
     m_sums[static_cast<std::size_t>(kind)] += length;
+    ++m_count;
+    // Trimmed only now and then, so that a bar costs no sort of its own.
+    if (m_bars.size() >= 2 * kMostBarsKept)
+        KeepLongest(m_bars);
+}
+
+std::vector<Bar> Lane::Bars() const
+{
+    std::vector<Bar> bars = m_bars;
+    KeepLongest(bars);
+    return bars;
 }
 
 void Lane::FillTo(long long end, Kind kind, std::string label)

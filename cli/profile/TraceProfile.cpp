@@ -43,9 +43,11 @@ struct Gap {
     std::string after, before;  // the calls around it
 };
 
+// The call as the page names it, clipped: the gaps and bars keep no more of a
+// call with a megabyte of bytes than its first ones.
 std::string CallText(const talvane_driver::TraceLine& line, std::size_t number)
 {
-    return "call " + std::to_string(number) + ": " + talvane_driver::Format(line.call);
+    return Clipped("call " + std::to_string(number) + ": " + talvane_driver::Format(line.call));
 }
 
 // The longest gaps, and the sum and count of the others, in memory that stays

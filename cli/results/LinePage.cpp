@@ -352,9 +352,10 @@ void DriftChart(const std::string& measurement, const std::vector<const DriftRow
 
 void DriftSection(const Drift& drift, std::string& page)
 {
-    page += "<h2>Drift: each station's mean by hour beside the line's</h2>\n<p class=\"what\">A station is named "
-            "where its mean differs from the other stations' by more than 4 of their combined standard errors "
-            "(|z| &gt; 4, at least 10 values). Black: the line; red: a drifting station; grey: the others.</p>\n"
+    page += "<h2>Drift: each station's mean by hour beside the line's</h2>\n<p class=\"what\">Stations are named "
+            "one at a time: the one whose mean differs most from the stations not yet named, where by more than 4 "
+            "of their combined standard errors (|z| &gt; 4, at least 10 values). Black: the line; red: a drifting "
+            "station; grey: the others.</p>\n"
             "<table id=\"drift\"><thead><tr><th>measurement</th><th>station</th><th class=\"n\">n</th>"
             "<th class=\"n\">mean</th><th class=\"n\">others' mean</th><th class=\"n\">z</th></tr></thead><tbody>";
     // The named stations, the largest |z| first, at most kMostPareto of them.

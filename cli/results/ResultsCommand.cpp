@@ -24,7 +24,7 @@ const ResultsSubcommand kResultsSubcommands[] = {
     {"cpk", "n, mean, standard deviation, Cp and Cpk of each measurement and limit set", SetUpCpk},
     {"failures", "the Pareto of failing measurements and of the errors of entries that did not measure",
      SetUpFailures},
-    {"drift", "each station's mean against the other stations' (|z| > 4 named), and by hour", SetUpDrift},
+    {"drift", "each station's mean against the stations not named (|z| > 4 named, one at a time), and by hour", SetUpDrift},
     {"rejudge", "the yield the stored runs would have had under another limit file; nothing stored changes",
      SetUpRejudge},
     {"page", "the line's page: yield by hour, the failure Pareto, histograms with limits and Cpk, drift",

@@ -159,6 +159,40 @@ def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
     return steps
 
 
+def check_paced_waits(page, unpaced_page, scenario):
+    """Under pacing each wait of the library comes as sleeps of the pacing
+    interval: each stands in the wait column under the wait it is a piece of,
+    the longest status wait of its check (the attach's 1000 ms, not the 100 ms
+    of the attach asked again), as the unpaced run of the scenario names it;
+    a sleep of a length the unpaced run has in its check is that wait."""
+    where = "scenario " + scenario + " paced: "
+
+    def rows(text):
+        return [[cell[0] for cell in row] for row in tables_of(text)["waits"][1:]]
+
+    unpaced = rows(unpaced_page)
+    pieces = 0
+    for cells in rows(page):
+        check_name, member, wait, kind, asked = cells[2], cells[3], cells[4], cells[5], cells[6]
+        alertable = asked.endswith(" alertable")
+        same = [row for row in unpaced if row[2] == check_name and row[6] == asked]
+        if same:
+            check((member, wait) == (same[0][3], same[0][4]),
+                  where + "the %s wait of %s is %s, %s; unpaced %s, %s" % (asked, check_name, member, wait,
+                                                                           same[0][3], same[0][4]))
+            continue
+        held = [row for row in unpaced if row[2] == check_name and row[5] == "status wait"
+                and row[6].endswith(" alertable") == alertable]
+        if not held:
+            continue
+        longest = max(held, key=lambda row: int(row[6].split()[0]))
+        pieces += 1
+        check(kind == "status wait" and (member, wait) == (longest[3], longest[4]),
+              where + "a %s ms piece in %s stands under %s, %s (%s); the longest status wait there is %s, %s" %
+              (asked, check_name, member, wait, kind, longest[3], longest[4]))
+    check(pieces > 0, where + "no paced piece of a wait on the page")
+
+
 def check_trace_page(program, work, transcript):
     """The recorded trace, stamped with the bus time, and its gaps."""
     with open(os.path.join(work, "run.trace")) as recorded:
@@ -239,6 +273,7 @@ def load_page(chromium, page, work):
 
 def main():
     program, chromium = sys.argv[1], sys.argv[2]
+    unpaced_pages = {}
     with tempfile.TemporaryDirectory() as work:
         for scenario, pace in RUNS:
             done = run([program, "demo", "--fast", "--scenario", scenario, "--profile", "run.html", "--trace",
@@ -253,6 +288,10 @@ def main():
                 page = text.read()
             bus_ms = round(report["tester_s"] * 1000)
             steps = check_demo_page(page, transcript, steps_of(done.stdout), bus_ms, scenario)
+            if pace:
+                check_paced_waits(page, unpaced_pages[scenario.split()[0]], scenario)
+            else:
+                unpaced_pages[scenario] = page
             if scenario == "normal":
                 check_trace_page(program, work, transcript)
                 normal_steps, normal_ms = steps, bus_ms

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace talvane_results {
 namespace {
@@ -262,31 +265,74 @@ TEST(LineFailures, ParetoInFallingOrderTiesByName)
     EXPECT_NEAR(failures.errors[1].cumulative, 1.0, 1e-12);
 }
 
-// Four stations measure tx_power twelve times each, six values in hour 1
-// and six in hour 2. A, B and D give 9.9 and 10.1 by turns (mean 10, sum of
-// squares 12 * 0.01 = 0.12, s^2 = 0.12 / 11); C gives 10.4 and 10.6 (a
-// 0.5 dB path loss the others lack: mean 10.5, s^2 = 0.12 / 11).
-//   C against A, B, D: 36 values, mean 10, s^2 = 0.36 / 35;
-//     z = 0.5 / sqrt(0.12 / 11 / 12 + 0.36 / 35 / 36) = 14.46...: named.
-//   A against B, C, D: 36 values, mean (10 + 10.5 + 10) / 3 = 10.1666..., sum
-//     of squares 0.36 within and 12 * (2 * (1/6)^2 + (1/3)^2) = 2 between, so
-//     s^2 = 2.36 / 35; z = -(1/6) / sqrt(0.12 / 11 / 12 + 2.36 / 35 / 36) = -3.16:
-//     not named, nor B or D by the same working.
+// The drift fixtures: each station measures tx_power twelve times, six
+// values in hour 1 and six in hour 2, its centre -0.1 and +0.1 by turns: mean
+// the centre, sum of squared deviations M2 = 12 * 0.01 = 0.12, s^2 = 0.12 / 11,
+// s^2 / n = 0.12 / 11 / 12 = 1 / 1100. A pool of k such stations of centres
+// c_i holds 12k values, mean the mean of the c_i, M2 = 0.12 k + 12 sum (c_i -
+// mean)^2, and s^2 / n = M2 / (12k - 1) / 12k.
+void AddTxPower(FixtureStore& store, std::int64_t& key, const std::string& station, double centre)
+{
+    for (int i = 0; i < 12; ++i) {
+        ++key;
+        store.runs.push_back({key, H(1 + i / 6, i), station, "S" + std::to_string(key), "pass"});
+        store.entries.push_back(
+            {key, "tx_power", "pass", centre + (i % 2 ? 0.1 : -0.1), 8.0, 12.0, std::nullopt, "dBm"});
+    }
+}
+
+Drift DriftOf(const std::vector<std::pair<std::string, double>>& centres)
+{
+    FixtureStore store;
+    std::int64_t key = 0;
+    for (const auto& [station, centre] : centres)
+        AddTxPower(store, key, station, centre);
+    LineFigures figures(Filter{}, Wanted{false, false, false, true, false});
+    figures.ScanFrom(store);
+    return figures.DriftFigure();
+}
+
+struct DriftExpected {
+    const char* station;
+    std::int64_t othersN;  // the pool it was judged against
+    double othersMean;
+    double z;
+    bool named;
+};
+
+void ExpectDrift(const Drift& drift, const std::vector<DriftExpected>& expected)
+{
+    ASSERT_EQ(drift.rows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].station);
+        const DriftRow& row = drift.rows[i];
+        EXPECT_EQ(row.measurement, "tx_power");
+        EXPECT_EQ(row.station, expected[i].station);
+        EXPECT_EQ(row.atStation.n, 12);
+        EXPECT_EQ(row.others.n, expected[i].othersN);
+        EXPECT_NEAR(row.others.mean, expected[i].othersMean, 1e-9);
+        ASSERT_TRUE(row.z);
+        EXPECT_NEAR(*row.z, expected[i].z, 1e-9);
+        EXPECT_EQ(row.drifting, expected[i].named);
+    }
+}
+
+// Four stations; A, B and D give 10 (mean 10), C gives 10.5 (a 0.5 dB path
+// loss the others lack).
+//   Round 1, each against the three others: C against A, B, D: 36 values,
+//     mean 10, M2 0.36, s^2 / n = 0.36 / 35 / 36;
+//     z = 0.5 / sqrt(1/1100 + 0.36/35/36) = 14.465100429474...: the largest, above 4: named.
+//     (A against B, C, D: mean 10.1666..., M2 0.36 + 12 (2 (1/6)^2 + (1/3)^2) = 2.36;
+//     z = -(1/6) / sqrt(1/1100 + 2.36/35/36) = -3.159816424102...; B and D alike.)
+//   Round 2, without C: A against B, D: 24 values, mean 10, the same mean as
+//     A's: z = 0; B and D alike. None above 4: C alone is named.
 // E measures evm_rms nine times only: no row of its own.
 TEST(LineDrift, DriftingStationIsNamedAndNoOther)
 {
     FixtureStore store;
     std::int64_t key = 0;
-    for (const char* station : {"A", "B", "C", "D"}) {
-        const double centre = std::string(station) == "C" ? 10.5 : 10.0;
-        const double spread = 0.1;
-        for (int i = 0; i < 12; ++i) {
-            ++key;
-            store.runs.push_back({key, H(1 + i / 6, i), station, "S" + std::to_string(key), "pass"});
-            store.entries.push_back({key, "tx_power", "pass", centre + (i % 2 ? spread : -spread), 8.0, 12.0,
-                                     std::nullopt, "dBm"});
-        }
-    }
+    for (const char* station : {"A", "B", "C", "D"})
+        AddTxPower(store, key, station, std::string(station) == "C" ? 10.5 : 10.0);
     for (int i = 0; i < 9; ++i) {
         ++key;
         store.runs.push_back({key, H(1, i), "E", "S" + std::to_string(key), "pass"});
@@ -295,26 +341,17 @@ TEST(LineDrift, DriftingStationIsNamedAndNoOther)
     LineFigures figures(Filter{}, Wanted{false, false, false, true, false});
     figures.ScanFrom(store);
     const Drift drift = figures.DriftFigure();
-    ASSERT_EQ(drift.rows.size(), 4u);
-    const double sameSpread = 0.12 / 11 / 12;
-    const double expected[] = {
-        -(1.0 / 6) / std::sqrt(sameSpread + 2.36 / 35 / 36),  // A
-        -(1.0 / 6) / std::sqrt(sameSpread + 2.36 / 35 / 36),  // B
-        0.5 / std::sqrt(sameSpread + 0.36 / 35 / 36),         // C
-        -(1.0 / 6) / std::sqrt(sameSpread + 2.36 / 35 / 36),  // D
-    };
-    const char* names[] = {"A", "B", "C", "D"};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(names[i]);
-        const DriftRow& row = drift.rows[static_cast<std::size_t>(i)];
-        EXPECT_EQ(row.measurement, "tx_power");
+    ExpectDrift(drift, {
+                           {"A", 24, 10.0, 0.0, false},
+                           {"B", 24, 10.0, 0.0, false},
+                           {"C", 36, 10.0, 0.5 / std::sqrt(1.0 / 1100 + 0.36 / 35 / 36), true},
+                           {"D", 24, 10.0, 0.0, false},
+                       });
+    EXPECT_NEAR(*drift.rows[2].z, 14.465100429474, 1e-9);
+    for (std::size_t i = 0; i < drift.rows.size(); ++i) {
+        SCOPED_TRACE(drift.rows[i].station);
+        const DriftRow& row = drift.rows[i];
         EXPECT_EQ(row.unit, "dBm");
-        EXPECT_EQ(row.station, names[i]);
-        EXPECT_EQ(row.atStation.n, 12);
-        EXPECT_EQ(row.others.n, 36);
-        ASSERT_TRUE(row.z);
-        EXPECT_NEAR(*row.z, expected[i], 1e-9);
-        EXPECT_EQ(row.drifting, i == 2);
         // The station's mean by hour: six values an hour, the same centre.
         ASSERT_EQ(row.byHour.size(), 2u);
         EXPECT_EQ(row.byHour[0].hourUs, H(1));
@@ -328,6 +365,64 @@ TEST(LineDrift, DriftingStationIsNamedAndNoOther)
     ASSERT_EQ(line.size(), 2u);
     EXPECT_EQ(line[0].n, 24);
     EXPECT_NEAR(line[0].mean, 10.125, 1e-12);
+}
+
+// One station far off: C reads 5 dB high (a broken cable), A and D give 10,
+// B 10.1. Judged each against all the others at once, C's values would shift
+// and widen the healthy stations' pools enough to name A and D beside it:
+//   A against B, C, D: mean 11.7, M2 0.36 + 12 (1.6^2 + 3.3^2 + 1.7^2) = 196.44;
+//   z = -1.7 / sqrt(1/1100 + 196.44/35/36) = -4.292958683467 (D alike; B -3.917585400120).
+// Named one at a time:
+//   Round 1: C against A, B, D: mean 10.0333..., M2 0.36 + 12 ((1/30)^2 + (2/30)^2 +
+//     (1/30)^2) = 0.44; z = (4.9666...) / sqrt(1/1100 + 0.44/35/36) = 140.014620796177:
+//     the largest (A's -4.29 is not), named.
+//   Round 2, without C:
+//     A against B, D: 24 values, mean 10.05, M2 0.24 + 24 * 0.05^2 = 0.30;
+//       z = -0.05 / sqrt(1/1100 + 0.30/23/24) = -1.311902601329; D alike.
+//     B against A, D: 24 values, mean 10, M2 0.24;
+//       z = 0.1 / sqrt(1/1100 + 0.24/23/24) = sqrt(253/34) = 2.727851988395.
+//     None above 4: C alone is named, each other with its round-2 z.
+TEST(LineDrift, StationFarOffIsNamedAloneNotTheHealthyBesideIt)
+{
+    const Drift drift = DriftOf({{"A", 10.0}, {"B", 10.1}, {"C", 15.0}, {"D", 10.0}});
+    ExpectDrift(drift, {
+                           {"A", 24, 10.05, -0.05 / std::sqrt(1.0 / 1100 + 0.30 / 23 / 24), false},
+                           {"B", 24, 10.0, std::sqrt(253.0 / 34), false},
+                           {"C", 36, 301.0 / 30, (15.0 - 301.0 / 30) / std::sqrt(1.0 / 1100 + 0.44 / 35 / 36), true},
+                           {"D", 24, 10.05, -0.05 / std::sqrt(1.0 / 1100 + 0.30 / 23 / 24), false},
+                       });
+    EXPECT_NEAR(*drift.rows[0].z, -1.311902601329, 1e-9);
+    EXPECT_NEAR(*drift.rows[1].z, 2.727851988395, 1e-9);
+    EXPECT_NEAR(*drift.rows[2].z, 140.014620796177, 1e-9);
+}
+
+// Two stations drifting: C 5 dB high, F 2 dB high, A, B, D and E at 10.
+// Judged each against all the others at once, F would hide behind C
+// (z = 1 / sqrt(1/1100 + 240.6/59/60) = 3.810382613328) and the four healthy
+// stations be named (z = -1.4 / sqrt(1/1100 + 231/59/60) = -5.442762251120).
+// Named one at a time:
+//   Round 1: C against A, B, D, E, F: 60 values, mean 10.4, M2 0.6 + 12 (4 * 0.4^2 +
+//     1.6^2) = 39; z = 4.6 / sqrt(1/1100 + 39/59/60) = 42.122069439311: named.
+//   Round 2, without C: F against A, B, D, E: 48 values, mean 10, M2 0.48;
+//     z = 2 / sqrt(1/1100 + 0.48/47/48) = 59.711952248937: named (the healthy
+//     stations against the other healthy ones and F: -0.5 / sqrt(1/1100 +
+//     36.48/47/48) = -3.825911537660, not).
+//   Round 3, without C and F: each healthy station against the three others:
+//     36 values, mean 10, the same as its own: z = 0. None above 4: stop.
+TEST(LineDrift, TwoDriftingStationsAreBothNamed)
+{
+    const Drift drift =
+        DriftOf({{"A", 10.0}, {"B", 10.0}, {"C", 15.0}, {"D", 10.0}, {"E", 10.0}, {"F", 12.0}});
+    ExpectDrift(drift, {
+                           {"A", 36, 10.0, 0.0, false},
+                           {"B", 36, 10.0, 0.0, false},
+                           {"C", 60, 10.4, 4.6 / std::sqrt(1.0 / 1100 + 39.0 / 59 / 60), true},
+                           {"D", 36, 10.0, 0.0, false},
+                           {"E", 36, 10.0, 0.0, false},
+                           {"F", 48, 10.0, 2.0 / std::sqrt(1.0 / 1100 + 0.48 / 47 / 48), true},
+                       });
+    EXPECT_NEAR(*drift.rows[2].z, 42.122069439311, 1e-9);
+    EXPECT_NEAR(*drift.rows[5].z, 59.711952248937, 1e-9);
 }
 
 // Rejudge: the runs of YieldLine with one measured value each, judged by a

@@ -80,6 +80,8 @@ public:
                 taken.push_back(run.key);
             }
         }
+        if (filter.runsOnly)
+            return;
         for (const FixtureEntry& entry : entries) {
             bool of = false;
             for (std::int64_t key : taken)

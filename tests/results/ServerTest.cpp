@@ -156,6 +156,11 @@ TEST_P(BothEngines, StoresEachRecordOnceAndScansItsRunsAndEntries)
     store->Scan(filter, some);
     EXPECT_EQ(some.runs.size(), 2u);
     EXPECT_EQ(some.entries, 2u * 57);
+    // The runs alone (a yield's scan), and the same store scanned whole after.
+    ExpectRunsAlone(*store, 5);
+    KeepingSink again;
+    store->Scan({}, again);
+    EXPECT_EQ(again.entries, 5u * 57);
 }
 
 TEST_P(BothEngines, StoresQuotesSemicolonsAndSqlAsTheyAre)

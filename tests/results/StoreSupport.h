@@ -82,6 +82,17 @@ public:
     std::map<std::string, std::vector<std::string>> names;
 };
 
+// A scan of the runs alone, as a yield scans them: every run, no entry.
+inline void ExpectRunsAlone(talvane_results::Store& store, std::size_t runs)
+{
+    talvane_results::Filter runsOnly;
+    runsOnly.runsOnly = true;
+    KeepingSink sink;
+    store.Scan(runsOnly, sink);
+    EXPECT_EQ(sink.runs.size(), runs);
+    EXPECT_EQ(sink.entries, 0u);
+}
+
 inline std::string Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -198,6 +198,7 @@ TEST(SqliteStore, StoresEachRecordOnceByItsIdAndHandsRunsBeforeTheirEntries)
         EXPECT_EQ(sink.runs.size(), c.runs);
         EXPECT_EQ(sink.entries, c.runs * 3);
     }
+    ExpectRunsAlone(*store, 7);
 }
 
 TEST(SqliteStore, StoresQuotesSemicolonsAndSqlInTextsAsTheyAre)

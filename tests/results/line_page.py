@@ -3,7 +3,8 @@
 
 A simulated line's records (line_records.py over a record of `talvane demo
 --json`, one station reading 1.5 dB low from its 20th handset on) and a
-station whose names and texts carry markup and SQL are stored with `talvane
+station whose names and texts carry markup and SQL (and whose PCL 5 power
+reads 2 dB high) are stored with `talvane
 results add`; `talvane results page` writes the page. The page must hold
 nothing that fetches (no script, no address), every text from the store
 escaped, and stay within 5 MB. Headless Chromium loads it with every request
@@ -78,6 +79,11 @@ def hostile_records(template):
                  station_name=HOSTILE_STATION, product="TX-900", handset_serial="X%d'; --" % i, done=True,
                  limit_set={"name": "gsm-conformance", "version": "1", "sha256": "0" * 64}, result="fail")
         r["results"] = [dict(e) for e in template["results"]]
+        # The station reads 2 dB high at PCL 5, so that it is named drifting
+        # and its name stands in the drift table and its chart.
+        for e in r["results"]:
+            if e["name"] == "tx_power_pcl_5":
+                e["value"] += 2.0
         r["results"].append({"name": HOSTILE_NAME, "result": "pass", "value": 1.0 + i / 10, "unit": "<u>",
                              "limits": {"low": 0.0, "high": 3.0}, "limit_source": None, "time_s": 0.0,
                              "error": None})

@@ -46,3 +46,23 @@ if(TARGET talvane_cli_results)
   add_test(NAME results_frame_test COMMAND results_frame_test)
   set_tests_properties(results_frame_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit)
 endif()
+
+# The line's limit files and figures, pure over plain rows: no database.
+talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
+talvane_add_test(NAME results_figures_test STATIC SOURCES results/FiguresTest.cpp LINK talvane_results_figures)
+target_include_directories(results_figures_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The line's figures through a real SQLite store (talvane results add, then
+# yield, cpk, failures, drift, rejudge and page against the figures' hand
+# fixtures; the same through a throw-away PostgreSQL server), and the line's
+# page in headless Chromium as the profile page is.
+if(TARGET talvane AND TARGET talvane_results AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME results_figures_cli COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/figures_cli.py
+    $<TARGET_FILE:talvane>)
+  add_test(NAME results_line_page COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/line_page.py
+    $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
+  add_test(NAME results_figures_cli_postgresql COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/pg_server.py
+    -- /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/figures_cli.py $<TARGET_FILE:talvane> --postgresql)
+  set_tests_properties(results_figures_cli results_line_page results_figures_cli_postgresql PROPERTIES
+    TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()
