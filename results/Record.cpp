@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 
 namespace talvane_results {
@@ -21,9 +22,39 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The refusal is one line whatever the record holds: a control character
+// of a key or a value (a newline written as \n in the JSON) is shown escaped.
 [[noreturn]] void Refuse(const std::string& key, const std::string& why)
 {
-    throw StoreError(StoreError::Kind::Refused, key + ": " + why);
+    std::string line;
+    for (const char c : key + ": " + why) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    throw StoreError(StoreError::Kind::Refused, line);
+}
+
+// A value of the record as a refusal shows it: quoted, and cut short where
+// it is long (at a character's start, the text being UTF-8 by then).
+std::string Cut(const std::string& text, std::size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::string Shown(const std::string& text)
+{
+    return "\"" + Cut(text, 60) + "\"";
 }
 
 // The key path a SAX reading has reached when it stops at a fault.
@@ -40,10 +71,10 @@ public:
                 if (frame.index >= 0)
                     path += "[" + std::to_string(frame.index) + "]";
             } else if (!frame.key.empty()) {
-                path += (path.empty() ? "" : ".") + frame.key;
+                path += (path.empty() ? "" : ".") + Cut(frame.key, 60);
             }
         }
-        return path.empty() ? "(the record)" : path;
+        return path.empty() ? "(the record)" : Cut(path, 200);
     }
 
     bool null() override { return Value(); }
@@ -229,7 +260,7 @@ std::string OneOf(const Json& object, const std::string& path, const char* key, 
             return text;
         list += (list.empty() ? "" : ", ") + std::string(word);
     }
-    Refuse(path + key, "\"" + text + "\" is not one of " + list);
+    Refuse(path + key, Shown(text) + " is not one of " + list);
 }
 
 bool IsLowerHex(const std::string& text, std::size_t length)
@@ -300,7 +331,7 @@ CheckedRecord CheckRecord(std::string_view text, const std::string& stationNameO
     checked.timestamp = Text(record, "", "timestamp");
     const auto time = ParseIsoTimeUs(checked.timestamp);
     if (!time)
-        Refuse("timestamp", "\"" + checked.timestamp + "\" is not an ISO 8601 time");
+        Refuse("timestamp", Shown(checked.timestamp) + " is not an ISO 8601 time");
     checked.timeUs = *time;
     checked.library = Text(record, "", "library");
     checked.station = Text(record, "", "station");
@@ -341,7 +372,7 @@ CheckedRecord CheckRecord(std::string_view text, const std::string& stationNameO
         const std::string path = "results[" + std::to_string(i) + "].";
         checked.entries.push_back(CheckEntry(results[i], path));
         if (!names.insert(checked.entries.back().name).second)
-            Refuse(path + "name", "\"" + checked.entries.back().name + "\" stands twice in the record");
+            Refuse(path + "name", Shown(checked.entries.back().name) + " stands twice in the record");
     }
     checked.json = std::string(text);
     return checked;

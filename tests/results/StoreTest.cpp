@@ -70,6 +70,11 @@ TEST(RecordCheck, RefusesABadRecordNamingItsFirstBadKeyAndStoresNothing)
     verdict["result"] = "maybe";
     Json schema = good;
     schema["schema"] = 3;
+    Json newline = good;
+    newline["result"] = "pa\nss";
+    Json longName = good;
+    longName["results"][2]["name"] = std::string(500, 'x');
+    longName["results"][1]["name"] = std::string(500, 'x');
     Json entryMissing = good;
     entryMissing["results"][1].erase("limits");
     Json stationEmpty = good;
@@ -90,6 +95,8 @@ TEST(RecordCheck, RefusesABadRecordNamingItsFirstBadKeyAndStoresNothing)
         {"a timestamp that is no time", when.dump(), "timestamp: \"yesterday\" is not an ISO 8601 time"},
         {"a result of no kind", verdict.dump(), "result: \"maybe\" is not one of pass, fail, stopped"},
         {"a layout this program does not read", schema.dump(), "schema: not 1 or 2"},
+        {"a newline in a value, shown escaped", newline.dump(), "result: \"pa\\x0ass\" is not one of"},
+        {"a long name, shown cut", longName.dump(), "results[2].name: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" stands twice"},
         {"an entry without limits", entryMissing.dump(), "results[1].limits: missing"},
         {"an empty station name", stationEmpty.dump(), "station_name: empty"},
         {"a NUL in a text", withNul.dump(), "handset_serial: holds a NUL character"},
@@ -104,6 +111,7 @@ TEST(RecordCheck, RefusesABadRecordNamingItsFirstBadKeyAndStoresNothing)
         } catch (const StoreError& error) {
             EXPECT_EQ(error.kind(), StoreError::Kind::Refused);
             EXPECT_EQ(std::string(error.what()).rfind(c.line, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
         }
     }
     EXPECT_EQ(CountRuns(*store), 0u);
