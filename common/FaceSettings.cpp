@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 namespace talvane_driver {
 
@@ -38,6 +40,28 @@ bool WholeNumber(const std::string& text, unsigned long long most, unsigned long
             return false;
         value = value * 10 + digit;
     }
+    return true;
+}
+
+bool DecimalNumber(const std::string& text, double most, double& value)
+{
+    std::size_t digits = 0, points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double read = 0.0;
+    if (!(in >> read) || read > most)
+        return false;
+    value = read;
     return true;
 }
 

@@ -38,6 +38,10 @@ std::string QuotedSetting(const char* name, const std::string& value);
 // Decimal digits only, no sign, no blanks, at most most.
 bool WholeNumber(const std::string& text, unsigned long long most, unsigned long long& value);
 
+// Digits with at most one decimal point ("0.8", "2.", "60"), no sign, no
+// blanks, no exponent, at most most; read as in the C locale.
+bool DecimalNumber(const std::string& text, double most, double& value);
+
 // A warning of a face on standard error, a line of its own flushed at once.
 class FaceWarning {
 public:

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -327,6 +329,24 @@ TEST(SimTesterMeasurement, HandsetSerialFixesTheUnitsOffsetsAndTheSeedTheNoise)
     GsmCall(probe);
     probe.Query(":MEAS:ARR:RFTX:ALL? 10");
     EXPECT_DOUBLE_EQ(Field(probe.Query(":CALC:MAV?"), 3), unnamed.power);
+}
+
+// A few handsets of a batch sit at the edge of the PCL 5 tolerance (33 dBm
+// +-2, here less the cable's 1.4 dB at channel 62, which no coupling table
+// gives back): the run's noise decides their verdict. SIM1-000137 is one.
+TEST(SimTesterMeasurement, AMarginalHandsetSitsAtTheEdgeOfItsPowerTolerance)
+{
+    const double atHandset = 33.0 - (0.5 + 0.8974);  // the normal scenario's cable at 897.4 MHz
+    int marginal = 0;
+    for (int n = 1; n <= 400; ++n) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "SIM1-%06d", n);
+        marginal += std::fabs(std::fabs(ReadGsm(serial, 1).power - atHandset) - 2.0) < 0.05;
+    }
+    EXPECT_GE(marginal, 4);   // one in 40, give or take
+    EXPECT_LE(marginal, 20);
+    EXPECT_NEAR(std::fabs(ReadGsm("SIM1-000137", 1).power - atHandset), 2.0, 0.05);
+    EXPECT_LT(std::fabs(ReadGsm("", 1).power - atHandset), 1.9);  // no serial: none
 }
 
 TEST(SimTesterMeasurement, UnknownPathLossLowersWhatTheTesterReadsByItsDecibels)

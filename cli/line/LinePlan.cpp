@@ -2,11 +2,10 @@
 
 #include "LinePlan.h"
 
+#include <FaceSettings.h>
 #include <Words.h>
 
 #include <cstdio>
-#include <locale>
-#include <sstream>
 
 namespace talvane_cli {
 namespace {
@@ -29,15 +28,6 @@ std::uint32_t Mix(std::uint32_t seed, std::uint32_t a, std::uint32_t b)
     return h;
 }
 
-bool Decibels(const std::string& text, double& value)
-{
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return false;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    return static_cast<bool>(in >> value) && in.peek() == std::char_traits<char>::eof() && value <= 60.0;
-}
-
 }  // namespace
 
 bool ParsePathLoss(const std::string& text, int stations, PathLossFrom& parsed, std::string& error)
@@ -56,7 +46,7 @@ bool ParsePathLoss(const std::string& text, int stations, PathLossFrom& parsed, 
     if (!WholeNumber(station, 1, stations, read.station))
         return false;
     const std::string loss = text.substr(equals + 1, at == std::string::npos ? std::string::npos : at - equals - 1);
-    if (!Decibels(loss, read.decibels))
+    if (!talvane_driver::DecimalNumber(loss, 60.0, read.decibels))
         return false;
     if (at != std::string::npos && !WholeNumber(text.substr(at + 1), 1, 1000000, read.fromRun))
         return false;

@@ -5,8 +5,6 @@
 #include <FaceSettings.h>
 
 #include <cstdint>
-#include <locale>
-#include <sstream>
 
 namespace simstation {
 namespace {
@@ -26,30 +24,6 @@ const char* const kPathLoss = "TALVANE_SIM_PATH_LOSS";
 
 constexpr double kMostPathLoss = 60.0;
 constexpr std::size_t kMostSerial = 64;
-
-// Decibels as a station writes them: digits with at most one decimal point,
-// no sign, no exponent, read as in the C locale.
-bool Decibels(const std::string& text, double most, double& value)
-{
-    std::size_t digits = 0, points = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else
-            return false;
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double read = 0.0;
-    if (!(in >> read) || read > most)
-        return false;
-    value = read;
-    return true;
-}
 
 // A serial as a label prints it: printable ASCII, no blanks at its ends.
 bool PrintableSerial(const std::string& text)
@@ -123,7 +97,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     }
 
     const std::string loss = value(kPathLoss);
-    if (!loss.empty() && !Decibels(loss, kMostPathLoss, read.scenario.unknownPathLoss)) {
+    if (!loss.empty() && !talvane_driver::DecimalNumber(loss, kMostPathLoss, read.scenario.unknownPathLoss)) {
         error = QuotedSetting(kPathLoss, loss) + " is no path loss (dB from 0 to 60, such as 0.8)";
         return false;
     }

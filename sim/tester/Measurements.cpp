@@ -64,13 +64,37 @@ const SpectrumRow& SpectrumAt(int offsetKHz)
 
 std::uint32_t BandKey(Band band) { return static_cast<std::uint32_t>(band); }
 
+// One handset in kMarginalEvery of a batch named by serials is marginal: its
+// GSM 900 PCL 5 calibration error lies just inside that level's 2 dB
+// tolerance (kMarginalEdgeDb, give or take kMarginalSpreadDb, high or low),
+// so that the run's noise decides its verdict and a retest may pass where
+// the first run failed, as a few handsets of every batch do. A run without a
+// serial has none.
+constexpr std::uint32_t kMarginalEvery = 40;
+constexpr long kMarginalLevel = 5;
+constexpr double kMarginalEdgeDb = 1.99;
+constexpr double kMarginalSpreadDb = 0.01;
+
+// The handset's calibration error at the band and level.
+double Calibration(const Scenario& scenario, Band band, long level)
+{
+    const std::uint32_t unit = UnitSeed(scenario);
+    const std::uint32_t key = kKeyCalibration + BandKey(band) * 64 + static_cast<std::uint32_t>(level & 63);
+    const bool marginal = !scenario.handsetSerial.empty() && (unit >> 8) % kMarginalEvery == 0 &&
+                          band == Band::Egsm900 && level == kMarginalLevel;
+    if (!marginal)
+        return UnitGaussian(unit, key, 0.4);
+    Noise edge(unit ^ key);
+    const double side = (unit >> 16) % 2 == 0 ? 1.0 : -1.0;
+    return side * (kMarginalEdgeDb + (2.0 * edge.Uniform() - 1.0) * kMarginalSpreadDb);
+}
+
 // What the tester reads for a burst of that slot: the handset's power with its
 // calibration error, less the cable, plus what the coupling table adds back.
 double SeenPower(TesterModel& model, const Uplink& uplink, int slot)
 {
     const long level = uplink.levels[slot];
-    const double calibration = UnitGaussian(UnitSeed(model.scenario),
-                                            kKeyCalibration + BandKey(uplink.band) * 64 + static_cast<std::uint32_t>(level & 63), 0.4);
+    const double calibration = Calibration(model.scenario, uplink.band, level);
     const double power = NominalPowerDbm(uplink.band, level, uplink.psk8) + calibration;
     return power - model.PathLoss(uplink.megahertz) + model.CouplingLoss(uplink.megahertz) + model.noise.Gaussian(0.03);
 }
