@@ -344,7 +344,13 @@ void LineFigures::Entry(const EntryRow& entry)
         // Every run's entries, for a serial's first run may lie outside the window.
         bool passesNew = passed;
         if (entry.hasValue) {
-            if (const Limit* limit = s.rejudge->Find(entry.name)) {
+            const Limit* limit = s.rejudge->Find(entry.name);
+            // A limit in another unit than the stored value (the demo's
+            // frequency error is limited in ppm of its carrier and recorded
+            // in Hz) cannot judge it: the entry keeps its result.
+            if (limit != nullptr && limit->unit != entry.unit)
+                limit = nullptr;
+            if (limit != nullptr) {
                 passesNew = Passes(*limit, entry.value);
                 if (run->inWindow) {
                     ++s.judged;

@@ -152,7 +152,7 @@ struct Drift {
 // How the stored runs would have fared under another limit set.
 struct Rejudged {
     std::int64_t judged = 0;         // entries with a value judged by the new set
-    std::int64_t kept = 0;           // entries with a value the new set has no limit for
+    std::int64_t kept = 0;           // entries with a value the new set has no limit for in its unit
     std::int64_t passToFail = 0;
     std::int64_t failToPass = 0;
     std::int64_t runsChanged = 0;    // counted runs of the window whose verdict changes

@@ -401,7 +401,7 @@ int Rejudge(const FigureOptions& options, const Program& program, const ResultsC
         return WriteOut(options.csv.empty() ? "" : options.csv.front(), sheet.Csv());
     std::string text = "under " + set.name + " " + set.version + " (nothing stored is changed): " +
                        std::to_string(r.judged) + " values judged by the new set, " + std::to_string(r.kept) +
-                       " kept their result (no limit of their name in the set); " + std::to_string(r.passToFail) +
+                       " kept their result (no limit of their name and unit in the set); " + std::to_string(r.passToFail) +
                        " pass to fail, " + std::to_string(r.failToPass) + " fail to pass; " +
                        std::to_string(r.runsChanged) + " runs change their verdict\n\n";
     Sheet shown = sheet;

@@ -471,5 +471,26 @@ TEST(LineRejudge, YieldUnderANewSetChangingNothingStored)
     EXPECT_EQ(whole.RejudgeFigure().kept, 1);
 }
 
+// A limit in another unit than the stored value judges nothing: the demo's
+// frequency error is limited in ppm of its carrier and stored in Hz, so a
+// -5.13 Hz error that passed 90.24 Hz would fail +-0.1 "ppm" taken as Hz.
+TEST(LineRejudge, LimitInAnotherUnitKeepsTheStoredResult)
+{
+    FixtureStore store = YieldLine();
+    store.entries = {
+        {2, "frequency_error", "pass", -5.13, -90.24, 90.24, std::nullopt, "Hz"},
+        {4, "frequency_error", "pass", 12.0, -90.24, 90.24, std::nullopt, "Hz"},
+    };
+    const LimitSet ppm = ParseLimitSet(R"({"name": "demo", "version": "2", "limits": [
+        {"name": "frequency_error", "low": -0.1, "high": 0.1, "unit": "ppm", "source": ""}]})");
+    LineFigures figures(Filter{}, Wanted{true, false, false, false, false}, &ppm);
+    figures.ScanFrom(store);
+    const Rejudged rejudged = figures.RejudgeFigure();
+    EXPECT_EQ(rejudged.judged, 0);
+    EXPECT_EQ(rejudged.kept, 2);
+    EXPECT_EQ(rejudged.passToFail, 0);
+    EXPECT_EQ(rejudged.runsChanged, 0);
+}
+
 }  // namespace
 }  // namespace talvane_results
