@@ -23,9 +23,10 @@ import time
 PROGRAM = sys.argv[1]
 # Under AddressSanitizer (a Debug build, ten times slower) the short trace has
 # 10^6 calls, and the sanitizer's quarantine of freed memory is held to 8 MB,
-# with its shadow and allocator under a larger bound.
+# with its shadow and allocator under a larger bound: the sanitized program
+# takes some 115 MB for a trace of a few hundred lines.
 SANITIZED = sys.argv[2:] == ["--sanitized"]
-MOST_RESIDENT_KB = (128 if SANITIZED else 64) * 1024
+MOST_RESIDENT_KB = (192 if SANITIZED else 64) * 1024
 MOST_QUOTED = 200
 SHORT_BLOCKS = 1000 if SANITIZED else 10000  # of 1000 calls each
 PAUSE_S = 60                   # before 100 of the blocks, spread evenly
