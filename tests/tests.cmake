@@ -372,6 +372,10 @@ talvane_add_test(NAME fault_sweep_test SOURCES FaultSweepTest.cpp LINK talvane_s
 # What the driver faces share: transcript and trace lines, the replay's matching.
 talvane_add_test(NAME driver_lines_test SOURCES DriverLinesTest.cpp LINK talvane_common)
 
+# The one reading of a GPIB controller's ++ver answer, the station probe's and
+# the LAN face's.
+talvane_add_test(NAME adapter_version_test SOURCES AdapterVersionTest.cpp LINK talvane_common)
+
 # The trace and replay drivers under a host program: one session traced over the
 # simulated station, replayed, replayed with one changed line, and the trace
 # read back by `talvane trace show` and `talvane replay`.

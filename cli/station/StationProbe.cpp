@@ -2,6 +2,7 @@
 
 #include "StationProbe.h"
 
+#include <AdapterVersion.h>
 #include <Deadline.h>
 #include <Resolver.h>
 #include <RpcClient.h>
@@ -13,9 +14,9 @@ namespace {
 
 namespace vxi11 = talvane_net::vxi11;
 
-constexpr std::size_t kMostAnswer = 256;  // an adapter's version line is far shorter
-
-// A Prologix-style adapter answers ++ver with a line of its own.
+// A Prologix-style adapter answers ++ver with one line of printable text of
+// its own; anything else (an endless stream, binary bytes, a line too long)
+// is no answer, and no more of it is read than the longest answer and one.
 bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time,
                     std::string& why)
 {
@@ -23,15 +24,24 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
     talvane_driver::SocketResult result = talvane_driver::Connect(host, port, time.LeftMs(), socket);
     if (result.Ok())
         result = talvane_driver::SendAll(socket, std::string("++ver\n"), time.LeftMs());
-    std::string answer;
-    while (result.Ok() && answer.find('\n') == std::string::npos && answer.size() < kMostAnswer) {
-        char buffer[kMostAnswer];
-        std::size_t received = 0;
-        result = talvane_driver::Receive(socket, buffer, sizeof buffer, time.LeftMs(), received);
-        answer.append(buffer, received);
+    std::string received;
+    talvane_driver::VersionAnswer answer;
+    while (result.Ok() && answer.state == talvane_driver::VersionState::Partial) {
+        char buffer[talvane_driver::kMostVersionAnswer + 1];
+        std::size_t got = 0;
+        result = talvane_driver::Receive(socket, buffer, sizeof buffer - received.size(), time.LeftMs(), got);
+        received.append(buffer, got);
+        answer = talvane_driver::ParseVersionAnswer(received);
     }
-    why = result.text;
-    return result.Ok();
+    if (!result.Ok()) {
+        why = result.text;
+        return false;
+    }
+    if (answer.state == talvane_driver::VersionState::NoAnswer) {
+        why = "its answer to ++ver is no version line: " + answer.why;
+        return false;
+    }
+    return true;
 }
 
 // A VXI-11 core port answers the RPC null call.
