@@ -1,24 +1,16 @@
-// The USB-serial controllers' families and the first exchange with one.
+// The first exchange with a USB-serial controller.
 
 #include "Controller.h"
 
 #include <Deadline.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace talvane_serial {
 namespace {
 
-const char kSaveNothing[] = "++savecfg 0\n";
-
-const Family kFamilies[] = {
-    {Dialect::Prologix, "prologix", "Prologix GPIB-USB Controller", "Prologix GPIB-USB Controller version 6.101",
-     kSaveNothing, 3000, false, false, true},
-    {Dialect::Ar488, "ar488", "AR488", "AR488 GPIB controller, ver. 0.51.29, 18/03/2024", "", 32000, true, true, true},
-};
-// An answer of no family: served as the commercial one.
-const Family kUnmodelled = {Dialect::Prologix, "prologix", "", "", kSaveNothing, 3000, false, false, false};
+using talvane_driver::VersionAnswer;
+using talvane_driver::VersionState;
 
 // After the version line, further answers to the questions asked again are
 // waited for until the line has been quiet this long.
@@ -26,48 +18,12 @@ constexpr long kQuietMs = 100;
 
 }  // namespace
 
-const Family* Families(std::size_t& count)
-{
-    count = sizeof kFamilies / sizeof kFamilies[0];
-    return kFamilies;
-}
-
-const Family* FamilyNamed(const std::string& name)
-{
-    for (const Family& family : kFamilies)
-        if (name == family.name)
-            return &family;
-    return nullptr;
-}
-
-const Family& FamilyOf(Dialect dialect)
-{
-    for (const Family& family : kFamilies)
-        if (family.dialect == dialect)
-            return family;
-    return kFamilies[0];
-}
-
-const Family& FamilyOfVersion(const std::string& version)
-{
-    for (const Family& family : kFamilies)
-        if (version.compare(0, std::strlen(family.versionBegins), family.versionBegins) == 0)
-            return family;
-    return kUnmodelled;
-}
-
-bool IsVersionAnswer(const std::string& line)
-{
-    return !line.empty() && line.size() <= VersionScanner::kMostVersion &&
-           std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-bool VersionScanner::Feed(const char* bytes, std::size_t count, std::string& version)
+bool VersionScanner::Feed(const char* bytes, std::size_t count, VersionAnswer& answer)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
         if (c != '\n') {
-            if (m_line.size() < kMostVersion + 1)
+            if (m_line.size() < talvane_driver::kMostVersionAnswer)
                 m_line += c;
             else
                 m_overlong = true;
@@ -77,20 +33,23 @@ bool VersionScanner::Feed(const char* bytes, std::size_t count, std::string& ver
         line.swap(m_line);
         const bool overlong = m_overlong;
         m_overlong = false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         if (m_found) {
             ++m_after;
-        } else if (!overlong && IsVersionAnswer(line)) {
+            continue;
+        }
+        if (overlong)
+            continue;
+        VersionAnswer parsed = talvane_driver::ParseVersionAnswer(line + '\n');
+        if (parsed.state == VersionState::Answered) {
             m_found = true;
-            version = line;
+            answer = std::move(parsed);
         }
     }
     return m_found;
 }
 
 SerialResult OpenController(const std::string& device, const LineSettings& settings, SerialPort& port,
-                            std::string& version)
+                            VersionAnswer& answer)
 {
     port.Close();
     SerialPort opened;
@@ -111,19 +70,20 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
             result = opened.Read(chunk, sizeof chunk, std::min(slice.LeftMs(), time.LeftMs()), received);
             if (result.status == SerialStatus::TimedOut)
                 result = SerialResult::Success();
-            found = scanner.Feed(chunk, received, version);
+            found = scanner.Feed(chunk, received, answer);
         }
         if (!result.Ok() && result.status != SerialStatus::TimedOut)
             return result;
     }
     if (!found)
         return SerialResult{SerialStatus::TimedOut, "no answer to ++ver from " + device + " within " +
-                                                        std::to_string(kVersionWaitMs / 1000) + " s (" +
+                                                        std::to_string(kVersionWaitMs / 1000) + " s at " +
                                                         std::to_string(settings.baud) +
-                                                        " baud): is it a GPIB controller, at TALVANE_LAN_BAUD?"};
+                                                        " baud: is it a GPIB controller, at that rate?"};
     // The questions asked again may be answered yet: those answers are
-    // waited out, so that none is taken for a reply of the tester.
-    const talvane_driver::Deadline rest(2 * kVersionAskEveryMs);  // a line that keeps sending holds no open up
+    // waited out, so that none is taken for a reply of the tester; a line
+    // that keeps sending holds the open up no longer than this.
+    const talvane_driver::Deadline rest(2 * kVersionAskEveryMs);
     while (asked > 1 && scanner.LinesAfter() + 1 < asked && !rest.Passed()) {
         std::size_t received = 0;
         const SerialResult quiet = opened.Read(chunk, sizeof chunk, std::min(kQuietMs, rest.LeftMs()), received);
@@ -131,7 +91,7 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
             break;
         if (!quiet.Ok())
             return quiet;
-        std::string ignored;
+        VersionAnswer ignored;
         scanner.Feed(chunk, received, ignored);
     }
     port = std::move(opened);

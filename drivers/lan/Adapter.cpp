@@ -3,6 +3,7 @@
 
 #include "Adapter.h"
 
+#include <Controller.h>
 #include <Deadline.h>
 
 namespace talvane_lan {
@@ -63,13 +64,12 @@ SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& n
 SocketResult Adapter::OpenSerial(const Settings& settings, long timeoutMs)
 {
     talvane_serial::SerialPort port;
-    std::string version;
+    talvane_driver::VersionAnswer version;
     SocketResult result = AsSocketResult(talvane_serial::OpenController(settings.serial, settings.line, port, version));
     if (!result.Ok())
         return result;
-    const talvane_serial::Family& family = settings.dialect == talvane_serial::Dialect::Auto
-                                               ? talvane_serial::FamilyOfVersion(version)
-                                               : talvane_serial::FamilyOf(settings.dialect);
+    const talvane_driver::ControllerRow& family =
+        settings.dialect ? *settings.dialect : talvane_driver::ControllerOf(version.family);
     const std::string setUp = std::string(family.atOpen) + kSetUp;
     result = AsSocketResult(port.Write(setUp, timeoutMs));
     if (!result.Ok())
@@ -77,7 +77,7 @@ SocketResult Adapter::OpenSerial(const Settings& settings, long timeoutMs)
     m_line.Use(std::move(port));
     m_settings = settings;
     m_mostAdapterMs = family.mostReadMs;
-    m_version = version;
+    m_version = version.line;
     return result;
 }
 

@@ -58,12 +58,11 @@ bool ReadLine(const talvane_driver::SettingsReader& reader, Settings& read, std:
     }
     read.line.flow = flowRow->flow;
     const std::string dialect = reader.Value(kDialect, "auto");
-    const talvane_serial::Family* family = talvane_serial::FamilyNamed(dialect);
-    if (dialect != "auto" && !family) {
+    read.dialect = talvane_driver::ControllerNamed(dialect);
+    if (dialect != "auto" && !read.dialect) {
         error = QuotedSetting(kDialect, dialect) + " is none of auto, prologix and ar488";
         return false;
     }
-    read.dialect = family ? family->dialect : talvane_serial::Dialect::Auto;
     return true;
 }
 

@@ -20,7 +20,7 @@
 //                         prologix or ar488
 // The host has no default: a station whose adapter is not named is told so.
 
-#include <Controller.h>
+#include <AdapterVersion.h>
 #include <FaceSettings.h>
 #include <SerialPort.h>
 
@@ -41,7 +41,7 @@ struct Settings {
     std::string device;  // vxi11: TALVANE_LAN_DEVICE, empty for the descriptor's own
     std::string serial;  // TALVANE_LAN_SERIAL: the controller's port; empty over TCP
     talvane_serial::LineSettings line;
-    talvane_serial::Dialect dialect = talvane_serial::Dialect::Auto;
+    const talvane_driver::ControllerRow* dialect = nullptr;  // TALVANE_LAN_DIALECT; null: auto, from its ++ver answer
 
     bool Serial() const { return !serial.empty(); }
 };
