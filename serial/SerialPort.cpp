@@ -393,8 +393,9 @@ SerialResult SerialPort::Read(void* buffer, std::size_t room, long timeoutMs, st
 
 bool SerialPort::Gone() const
 {
+    // Hung up: whatever it sent before is of no use any more.
     pollfd entry{m_handle, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(entry.revents & POLLIN);
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 #endif

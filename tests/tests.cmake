@@ -561,6 +561,21 @@ endif()
 
 # Four host processes tracing into one file at once, through the trace face
 # over the simulated station.
+# The serial line of a USB-serial GPIB controller over pseudo-terminals: the
+# port, the first exchange, and the LAN face over it against a fake
+# controller, with the bad days and their bounds in real time (so not
+# labelled unit: valgrind does not run it), and memory and descriptors over
+# 10 000 exchanges. Its exclusive-open case forks a process as nobody.
+if(NOT WIN32)
+  add_executable(serial_line_test SerialLineTest.cpp support/FakeController.cpp)
+  target_link_libraries(serial_line_test PRIVATE talvane_serial talvane_lan_settings talvane_common
+    talvane_test_support talvane_warnings)
+  add_dependencies(serial_line_test talvane_lan)
+  add_test(NAME serial_line_test COMMAND serial_line_test)
+  set_tests_properties(serial_line_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
+endif()
+
 if(NOT WIN32)
   add_executable(trace_processes_test TraceProcessesTest.cpp)
   target_link_libraries(trace_processes_test PRIVATE talvane_common talvane_test_support talvane_warnings)
@@ -580,13 +595,13 @@ endif()
 # library into the interpreter, which is not instrumented, and stay out.
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
-    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test)
+    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test serial_line_test)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()
 endforeach()
 add_custom_target(threads_tests)
-foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test talvane sim_host
+foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test serial_line_test talvane sim_host
     talvane_lan talvane_simstation talvane_trace)
   if(TARGET ${program})
     add_dependencies(threads_tests ${program})
