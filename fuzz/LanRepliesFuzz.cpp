@@ -1,11 +1,12 @@
 // The LAN face's reply reader fed what a peer might send, in the chunks and
 // between the reads the input says. Each step takes one byte: 0 takes the
-// next chunk (its length in the byte after), 1 and 2 are a read that must
-// end with a whole message or may end short of it (of the count in the byte
-// after, into a buffer of exactly that size, so that AddressSanitizer stops a
-// write past it), 3 passes the message under way over, 4 drops what has come.
-// A read never delivers more than its count, nor a line feed but as its last
-// byte with END.
+// next chunk (its length in the byte after), 1 and 2 are a read (of the
+// count in the byte after, into a buffer of exactly that size, so that
+// AddressSanitizer stops a write past it) of what has come, 2 with one
+// receive straight into the read's buffer (its length in the byte after), 3
+// passes the message under way over, 4 drops what has come. A read never
+// delivers more than its count, nor a line feed but as its last byte with
+// END, and it is done only with END or its count.
 
 #include <ReplyReader.h>
 
@@ -51,15 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (step == 1 || step == 2) {
             std::vector<char> buffer(next() % kMostCount + 1);
             talvane_lan::Delivery delivery;
-            if (step == 1) {
-                if (reader.Deliver(buffer.data(), buffer.size(), delivery))
-                    CheckDelivery(buffer, delivery);
-                else
-                    Check(delivery.count == 0);
-            } else {
-                reader.DeliverPart(buffer.data(), buffer.size(), delivery);
-                Check(!delivery.end && delivery.count <= buffer.size());
+            bool done = reader.Deliver(buffer.data(), buffer.size(), delivery);
+            if (!done && step == 2) {
+                std::size_t room = 0;
+                char* const into = reader.Room(buffer.data(), buffer.size(), delivery, room);
+                const std::size_t length = std::min(next(), size - at);
+                if (into) {
+                    Check(into == buffer.data() + delivery.count && room > 0 &&
+                          room <= buffer.size() - delivery.count);
+                    const std::size_t got = std::min(length, room);
+                    std::copy(data + at, data + at + got, into);
+                    done = got > 0 && reader.Came(buffer.data(), buffer.size(), got, delivery);
+                } else {
+                    reader.Take(reinterpret_cast<const char*>(data + at), length);
+                }
+                at += length;
             }
+            CheckDelivery(buffer, delivery);
+            Check(done == (delivery.end || delivery.count == buffer.size()));
         } else if (step == 3) {
             reader.PassOver();
         } else {

@@ -18,6 +18,7 @@
 #include <LanSettings.h>
 #include <Resolver.h>
 #include <Socket.h>
+#include <TimeoutCodes.h>
 #include <DynamicLibrary.h>
 #include <Vxi11.h>
 
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -217,6 +219,22 @@ TEST_F(LanFace, PrologixAddressesTheAdapterOnlyWhenTheDeviceChanges)
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 
+TEST_F(LanFace, PrologixAddressesEachSecondaryAddressOfADeviceOnItsOwn)
+{
+    FakeAdapter adapter(true);
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int lowest = Open(7, 96);
+    const int highest = Open(7, 126);
+    const int primary = Open(7);
+    Write(lowest, "A");
+    Write(highest, "B");
+    Write(primary, "C");
+    Write(lowest, "D");
+    EXPECT_FALSE(Failed());
+    const std::string wire = kSetUp + "++addr 7 96\nA\n++addr 7 126\nB\n++addr 7\nC\n++addr 7 96\nD\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+}
+
 struct PartCase {
     long count;
     std::string bytes;
@@ -374,6 +392,70 @@ TEST_F(LanFace, ReadOfAReplyThatNeverEndsEndsAtItsTimeOutWithEaboAndKeepsTheByte
     EXPECT_GT(got, 0) << "the bytes read into the buffer are counted";
     ASSERT_LT(got, count);
     EXPECT_EQ(std::count(buffer.get(), buffer.get() + std::max(got, 0L), talvane_test::kEndlessByte), got);
+}
+
+// The tests held to a bound in real time, which ctest runs apart from the
+// others (lan_face_bounds_test): not under valgrind, where a call runs many
+// times slower than it does for a host, but in the plain and sanitizer runs.
+class LanFaceBound : public LanFace {};
+
+// A time-out's bound, with the margin of a tenth that a host is promised.
+long WithinItsMarginMs(long timeoutMs) { return timeoutMs + timeoutMs / 10; }
+
+struct EndlessCase {
+    const char* name;
+    bool trickle;  // far fewer bytes within the time-out than the count
+};
+
+TEST_F(LanFaceBound, ReadOfAGigabyteFromAnEndlessReplyEndsWithinItsTimeOutWithNoByteBeyondItsCount)
+{
+    const EndlessCase cases[] = {{"as fast as the socket takes them", false}, {"a trickle", true}};
+#if defined(_WIN32)
+    const long count = 256L << 20;  // a 32-bit host's address space holds no gigabyte in one piece
+#else
+    const long count = 1000000000L;
+#endif
+    constexpr std::size_t kGuard = 64;
+    const std::size_t size = static_cast<std::size_t>(count);
+    const std::unique_ptr<char[]> buffer(new char[size + kGuard]);
+    std::fill(buffer.get() + size, buffer.get() + size + kGuard, '#');
+    for (const EndlessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAdapter adapter(true);
+        adapter.Respond([&c](const std::string& line) {
+            AdapterAction action;
+            action.endless = line == "++read eoi";
+            action.trickle = c.trickle;
+            return action;
+        });
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        const int ud = Open(4, 0, talvane_driver::kLibraryTimeoutCode);  // T3s
+        ASSERT_EQ(Write(ud, "*LRN?") & kErr, 0);
+        const auto start = std::chrono::steady_clock::now();
+        face.ibrd(ud, buffer.get(), count);
+        const long tookMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_LE(tookMs, WithinItsMarginMs(3000));
+        const long got = *face.ibcntl;
+        ASSERT_GT(got, 0) << "the bytes read into the buffer are counted";
+        ASSERT_LE(got, count);
+        if (c.trickle || got < count) {  // the time-out came first
+            EXPECT_LT(got, count);
+            EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
+            EXPECT_EQ(Error(), EABO);
+            EXPECT_GE(tookMs, 3000 - 20) << "a read ends at its time-out, not before, while bytes keep coming";
+        } else {  // the count came first: done, and the reply goes on
+            EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), 0);
+        }
+        // What ibcntl counts is what came: the endless byte, each of them.
+        const std::string endless(1 << 20, talvane_test::kEndlessByte);
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += endless.size()) {
+            const std::size_t part = std::min(endless.size(), static_cast<std::size_t>(got) - at);
+            ASSERT_EQ(std::memcmp(buffer.get() + at, endless.data(), part), 0) << "at " << at;
+        }
+        EXPECT_EQ(std::string(buffer.get() + size, kGuard), std::string(kGuard, '#')) << "a byte beyond the count";
+        face.ibonl(ud, 0);  // the next case connects to its own adapter
+    }
 }
 
 struct ProtocolCase {

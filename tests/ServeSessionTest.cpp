@@ -282,6 +282,65 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
     }
 }
 
+TEST_F(ServeSession, AdapterSettingTakesBothEndsOfItsRangeAndRefusesOneBeyondEach)
+{
+    // Each setting set to each end of its range, then one beyond each end,
+    // read back after every step: what was refused leaves the last value.
+    const struct {
+        const char* command;
+        int low;
+        int high;
+    } cases[] = {
+        {"auto", 0, 1},      {"eoi", 0, 1},         {"eos", 0, 3},  {"eot_enable", 0, 1},
+        {"eot_char", 0, 255}, {"read_tmo_ms", 1, 3000}, {"addr", 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        AdapterSession session(*port, 4);
+        const std::string set = std::string("++") + c.command + " ";
+        const std::string asked = std::string("++") + c.command;
+        const auto value = [&]() { return session.Line(asked).bytes; };
+        session.Line(set + std::to_string(c.low));
+        EXPECT_EQ(value(), std::to_string(c.low) + "\n");
+        session.Line(set + std::to_string(c.low - 1));
+        EXPECT_EQ(value(), std::to_string(c.low) + "\n") << "below the range";
+        session.Line(set + std::to_string(c.high));
+        EXPECT_EQ(value(), std::to_string(c.high) + "\n");
+        session.Line(set + std::to_string(c.high + 1));
+        EXPECT_EQ(value(), std::to_string(c.high) + "\n") << "above the range";
+    }
+}
+
+TEST_F(ServeSession, AdapterAddrTakesASecondaryFrom96To126AndRefusesTheRest)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string address;  // ++addr's answer after them
+    } cases[] = {
+        {"the lowest secondary", {"++addr 7 96"}, "7 96\n"},
+        {"the highest secondary", {"++addr 7 126"}, "7 126\n"},
+        {"the highest primary with a secondary", {"++addr 30 110"}, "30 110\n"},
+        {"the lowest primary with a secondary", {"++addr 0 96"}, "0 96\n"},
+        {"a secondary below the range", {"++addr 7 96", "++addr 5 95"}, "7 96\n"},
+        {"a secondary above the range", {"++addr 7 126", "++addr 5 127"}, "7 126\n"},
+        {"a secondary of 0 is none of them", {"++addr 5 0"}, "4\n"},
+        {"a primary out of range with a good secondary", {"++addr 31 96"}, "4\n"},
+        {"three numbers", {"++addr 5 96 97"}, "4\n"},
+        {"a secondary that is no number", {"++addr 5 x"}, "4\n"},
+        {"a primary alone drops the secondary", {"++addr 7 100", "++addr 9"}, "9\n"},
+        {"spaces and tabs between", {"++addr \t7   100 "}, "7 100\n"},
+        {"the defaults have none", {"++addr 7 100", "++rst"}, "4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdapterSession session(*port, 4);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(session.Line(line).bytes, "") << line;
+        EXPECT_EQ(session.Line("++addr").bytes, c.address);
+    }
+}
+
 TEST_F(ServeSession, AdapterMessageGoesWithItsEscapesReadAndItsTerminator)
 {
     struct Case {

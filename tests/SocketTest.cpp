@@ -1,8 +1,11 @@
 // The TCP sockets the LAN face and the talvane server share, on 127.0.0.1
 // with ports the system picks: bytes both ways, each kind of wait ending at its
 // time-out, a refused connection, a peer that goes away (and no SIGPIPE when
-// sending to it), and the host:port settings split into their parts. The
-// time-outs are real but short; no test asserts how long a wait took.
+// sending to it), and the host:port settings split into their parts; an
+// address moved to another port (the port in network byte order, for IPv4
+// and IPv6 alike), and the resolver's kept addresses at each port asked, over
+// IPv6's loopback as well. The time-outs are real but short; no test asserts
+// how long a wait took.
 
 #include <Resolver.h>
 #include <Socket.h>
@@ -236,6 +239,103 @@ TEST(SplitHostPort, TakesAHostWithOrWithoutAPortAndRefusesTheRest)
             EXPECT_FALSE(why.empty());
         }
     }
+}
+
+// The port of a system socket address: the two bytes after the family, in
+// network byte order (high byte first), in sockaddr_in and sockaddr_in6 alike.
+unsigned PortOf(const Endpoint& endpoint)
+{
+    EXPECT_GE(endpoint.address.size(), 4u);
+    return endpoint.address.size() < 4 ? 0 : endpoint.address[2] * 256u + endpoint.address[3];
+}
+
+TEST(Endpoint, AtPortPutsThePortInNetworkByteOrderAndLeavesTheAddress)
+{
+    for (const char* host : {"127.0.0.1", "::1"}) {
+        std::vector<Endpoint> found;
+        const SocketResult looked = LookUp(host, 80, found);
+        ASSERT_TRUE(looked.Ok()) << looked.text;
+        ASSERT_FALSE(found.empty());
+        for (unsigned port : {0x1234u, 0x0102u, 1u, 65535u, 80u}) {
+            SCOPED_TRACE(std::string(host) + " port " + std::to_string(port));
+            const Endpoint moved = AtPort(found[0], static_cast<unsigned short>(port));
+            EXPECT_EQ(moved.family, found[0].family);
+            EXPECT_EQ(moved.type, found[0].type);
+            EXPECT_EQ(moved.protocol, found[0].protocol);
+            EXPECT_EQ(PortOf(moved), port);
+            ASSERT_EQ(moved.address.size(), found[0].address.size());
+            for (std::size_t i = 0; i < moved.address.size(); ++i) {
+                if (i != 2 && i != 3)
+                    EXPECT_EQ(moved.address[i], found[0].address[i]) << "byte " << i;
+            }
+        }
+    }
+}
+
+TEST(Endpoint, LookUpGivesTheAddressAtThePortAsked)
+{
+    for (const char* host : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(host);
+        std::vector<Endpoint> found;
+        ASSERT_TRUE(LookUp(host, 0x1234, found).Ok());
+        ASSERT_FALSE(found.empty());
+        for (const Endpoint& endpoint : found)
+            EXPECT_EQ(PortOf(endpoint), 0x1234u);
+    }
+}
+
+TEST(Resolver, KeptAddressesOfAHostServeEachPortAskedInNetworkByteOrder)
+{
+    for (const char* host : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(host);
+        Resolver names;
+        std::vector<Endpoint> endpoints;
+        ASSERT_TRUE(names.Resolve(host, 111, kLong, endpoints).Ok());
+        ASSERT_FALSE(endpoints.empty());
+        EXPECT_EQ(PortOf(endpoints[0]), 111u);
+        for (unsigned port : {0x1234u, 0x0102u, 111u}) {
+            SCOPED_TRACE(port);
+            ASSERT_TRUE(names.Resolve(host, static_cast<unsigned short>(port), kShort, endpoints).Ok())
+                << "the kept addresses answer at once";
+            ASSERT_FALSE(endpoints.empty());
+            for (const Endpoint& endpoint : endpoints)
+                EXPECT_EQ(PortOf(endpoint), port);
+        }
+    }
+}
+
+TEST(Socket, ConnectsOverIPv6ToTheListenerAtThePortItReads)
+{
+    Socket listener;
+    const SocketResult listening = Listen("::1", 0, listener);
+    ASSERT_TRUE(listening.Ok()) << listening.text;
+    const unsigned short port = LocalPort(listener);
+    ASSERT_NE(port, 0);
+    // Through a resolver that has the host's addresses from another port.
+    Resolver names;
+    std::vector<Endpoint> endpoints;
+    ASSERT_TRUE(names.Resolve("::1", static_cast<unsigned short>(port ^ 0x0101), kLong, endpoints).Ok());
+    Socket client;
+    const SocketResult connected = Connect(names, "::1", port, kLong, client);
+    ASSERT_TRUE(connected.Ok()) << connected.text;
+    Socket server;
+    ASSERT_TRUE(Accept(listener, kLong, server).Ok());
+    ASSERT_TRUE(SendAll(client, "*IDN?\n", kLong).Ok());
+    SocketResult result;
+    EXPECT_EQ(ReceiveText(server, 100, kLong, result), "*IDN?\n");
+}
+
+TEST(Socket, ConnectionRefusedOverIPv6NamesTheAddressInBrackets)
+{
+    Socket listener;
+    ASSERT_TRUE(Listen("::1", 0, listener).Ok());
+    const unsigned short port = LocalPort(listener);
+    listener.Close();  // nobody listens there now
+    Socket client;
+    const SocketResult result = Connect("::1", port, kLong, client);
+    EXPECT_EQ(result.status, SocketStatus::Refused) << result.text;
+    EXPECT_NE(result.text.find("[::1]:" + std::to_string(port)), std::string::npos) << result.text;
+    EXPECT_FALSE(client.IsOpen());
 }
 
 }  // namespace

@@ -498,8 +498,13 @@ add_executable(lan_face_test LanFaceTest.cpp support/FakeAdapter.cpp support/Fak
 target_link_libraries(lan_face_test PRIVATE TalvaneDLL talvane_lan_settings talvane_lan_parts talvane_common
   talvane_net talvane_vxi11 talvane_test_support talvane_warnings)
 add_dependencies(lan_face_test talvane_lan)
-add_test(NAME lan_face_test COMMAND lan_face_test)
+add_test(NAME lan_face_test COMMAND lan_face_test --gtest_filter=-LanFaceBound.*)
 set_tests_properties(lan_face_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS unit
+  ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
+# Its calls held to a bound in real time (a read within its time-out and a
+# tenth), apart: not a "unit" test, so valgrind never runs them.
+add_test(NAME lan_face_bounds_test COMMAND lan_face_test --gtest_filter=LanFaceBound.*)
+set_tests_properties(lan_face_bounds_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
   ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
 
 # The C API's own behaviour, through the shared library.
@@ -595,7 +600,8 @@ endif()
 # library into the interpreter, which is not instrumented, and stay out.
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
-    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test serial_line_test)
+    serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test lan_face_bounds_test
+    serial_line_test)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()

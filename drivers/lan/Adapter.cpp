@@ -186,29 +186,34 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
     }
     char chunk[kChunk];
     for (;;) {
-        if (m_reader.Deliver(buffer, count, delivery)) {
-            m_inMessage = !delivery.end;
-            m_begun = !delivery.end;
-            return SocketResult::Success();
-        }
-        // Bytes that keep coming do not stretch the time-out.
+        if (m_reader.Deliver(buffer, count, delivery))
+            break;
+        // Bytes that keep coming do not stretch the time-out; they go
+        // straight into the caller's buffer, but while a message given up is
+        // passed over.
         SocketResult result{SocketStatus::TimedOut, "no whole reply within the time-out"};
+        std::size_t room = 0;
+        char* const into = m_reader.Room(buffer, count, delivery, room);
         std::size_t received = 0;
         if (!time.Passed())
-            result = m_line.Receive(chunk, sizeof chunk, time.LeftMs(), received);
+            result = m_line.Receive(into ? into : chunk, into ? room : sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
-            // What came of the message so far; at a time-out the message is
-            // given up, the rest of one begun passed over, and a new read
-            // asks again.
-            const bool begun = m_begun || !m_reader.Empty();
-            m_reader.DeliverPart(buffer, count, delivery);
-            if (begun)
+            // What came of the message so far is in the buffer; at a
+            // time-out the message is given up, the rest of one begun passed
+            // over, and a new read asks again.
+            if (m_begun || delivery.count > 0)
                 EndMessage();
             m_inMessage = false;
             return result;
         }
-        m_reader.Take(chunk, received);
+        if (!into)
+            m_reader.Take(chunk, received);
+        else if (m_reader.Came(buffer, count, received, delivery))
+            break;
     }
+    m_inMessage = !delivery.end;
+    m_begun = !delivery.end;
+    return SocketResult::Success();
 }
 
 }  // namespace talvane_lan

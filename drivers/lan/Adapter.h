@@ -78,9 +78,10 @@ public:
     // Sends one message to the device.
     talvane_driver::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
     // Reads up to count bytes of the device's reply, within the time-out as a
-    // whole, however fast bytes keep coming. adapterMs is the adapter's own
-    // read time-out (prologix). Bytes received before a failure (the
-    // time-out included) are delivered all the same.
+    // whole, however fast bytes keep coming, straight into the buffer.
+    // adapterMs is the adapter's own read time-out (prologix). Bytes
+    // received before a failure (the time-out included) are delivered all
+    // the same.
     talvane_driver::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
                                       long adapterMs, Delivery& delivery);
 

@@ -305,14 +305,15 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
             descriptor->gateway.Read(descriptor->device, call.Settings(), call.Names(), static_cast<char*>(buffer),
                                      static_cast<std::size_t>(count), call.TimeLeft(), delivery);
         call.Call().Count(static_cast<long>(delivery.count));
-        call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
         return call.Linked(linked, delivery.end ? talvane_driver::kEnd : 0);
     }
     const SocketResult result =
         call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
                                   call.TimeLeft(), TimeoutMs(descriptor->timeout), delivery);
+    // The reply is in the host's buffer only: the face keeps no line of its
+    // calls, and a copy of a long reply would cost its memory and its time
+    // again after the time-out.
     call.Call().Count(static_cast<long>(delivery.count));
-    call.Call().Received(std::string(static_cast<const char*>(buffer), delivery.count));
     return call.Outcome(result, delivery.end ? talvane_driver::kEnd : 0);
 }
 

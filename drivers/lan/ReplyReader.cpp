@@ -3,8 +3,16 @@
 #include "ReplyReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace talvane_lan {
+namespace {
+
+// The most one receive brings into a read's buffer: what follows a '\n' in
+// it is all that is ever kept for the next read.
+constexpr std::size_t kMostReceive = 1 << 20;
+
+}  // namespace
 
 void ReplyReader::Take(const char* bytes, std::size_t size)
 {
@@ -17,60 +25,77 @@ void ReplyReader::Take(const char* bytes, std::size_t size)
         size = static_cast<std::size_t>(end - (newline + 1));
         bytes = newline + 1;
     }
+    m_pending.erase(0, m_at);
+    m_at = 0;
     m_pending.append(bytes, size);
 }
 
 bool ReplyReader::Deliver(char* buffer, std::size_t count, Delivery& delivery)
 {
-    const std::size_t end = m_pending.find('\n', m_scanned);
-    m_scanned = end == std::string::npos ? m_pending.size() : end;
-    if (end != std::string::npos && end < count) {
-        Hand(buffer, end + 1, true, delivery);
-        return true;
-    }
-    if (m_pending.size() >= count) {
-        Hand(buffer, count, false, delivery);
-        return true;
-    }
-    return false;
+    const std::size_t room = count - std::min(count, delivery.count);
+    const char* const from = m_pending.data() + m_at;
+    const std::size_t available = std::min(room, m_pending.size() - m_at);
+    const char* const newline = static_cast<const char*>(std::memchr(from, '\n', available));
+    const std::size_t taken = newline ? static_cast<std::size_t>(newline - from) + 1 : available;
+    if (taken > 0)
+        std::memcpy(buffer + delivery.count, from, taken);
+    m_at += taken;
+    if (Empty())
+        Discard();
+    delivery.count += taken;
+    delivery.end = newline != nullptr;
+    return delivery.end || delivery.count == count;
 }
 
-void ReplyReader::DeliverPart(char* buffer, std::size_t count, Delivery& delivery)
+char* ReplyReader::Room(char* buffer, std::size_t count, const Delivery& delivery, std::size_t& room) const
 {
-    Hand(buffer, std::min(count, m_pending.size()), false, delivery);
+    room = 0;
+    if (m_passOver || !Empty() || delivery.count >= count)
+        return nullptr;
+    room = std::min(count - delivery.count, kMostReceive);
+    return buffer + delivery.count;
+}
+
+bool ReplyReader::Came(char* buffer, std::size_t count, std::size_t got, Delivery& delivery)
+{
+    char* const from = buffer + delivery.count;
+    const char* const newline = static_cast<const char*>(std::memchr(from, '\n', got));
+    if (newline) {
+        const std::size_t taken = static_cast<std::size_t>(newline - from) + 1;
+        m_pending.assign(from + taken, got - taken);
+        m_at = 0;
+        delivery.count += taken;
+        delivery.end = true;
+        return true;
+    }
+    delivery.count += got;
+    return delivery.count == count;
 }
 
 void ReplyReader::PassOver()
 {
-    const std::size_t end = m_pending.find('\n', m_scanned);
-    if (end == std::string::npos) {
+    const char* const from = m_pending.data() + m_at;
+    const char* const newline = static_cast<const char*>(std::memchr(from, '\n', m_pending.size() - m_at));
+    if (!newline) {
         Discard();
         m_passOver = true;
         return;
     }
-    m_pending.erase(0, end + 1);
-    m_scanned = 0;
+    m_at += static_cast<std::size_t>(newline - from) + 1;
+    if (Empty())
+        Discard();
 }
 
 void ReplyReader::Discard()
 {
     m_pending.clear();
-    m_scanned = 0;
+    m_at = 0;
 }
 
 void ReplyReader::Reset()
 {
     Discard();
     m_passOver = false;
-}
-
-void ReplyReader::Hand(char* buffer, std::size_t bytes, bool end, Delivery& delivery)
-{
-    m_pending.copy(buffer, bytes);
-    m_pending.erase(0, bytes);
-    m_scanned -= std::min(m_scanned, bytes);
-    delivery.count = bytes;
-    delivery.end = end;
 }
 
 }  // namespace talvane_lan

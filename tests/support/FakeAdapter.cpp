@@ -2,6 +2,7 @@
 
 #include "FakeAdapter.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace talvane_test {
@@ -112,15 +113,16 @@ void FakeAdapter::Serve()
                     open.push_back(connection.get());
                 }
         }
-        bool endless = false;
+        long waitMs = kPollMs;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             SendEndless();
             for (const Connection* connection : open)
-                endless = endless || connection->endless;
+                if (connection->endless)
+                    waitMs = std::min(waitMs, connection->trickle ? 1L : 0L);
         }
         std::vector<std::size_t> ready;
-        if (!talvane_driver::WaitReadable(sockets, endless ? 0 : kPollMs, ready).Ok())
+        if (!talvane_driver::WaitReadable(sockets, waitMs, ready).Ok())
             continue;
         const std::size_t first = m_listener.IsOpen() ? 1 : 0;
         for (std::size_t index : ready) {
@@ -158,11 +160,13 @@ void FakeAdapter::Take(Connection& connection)
 void FakeAdapter::SendEndless()
 {
     static const std::string chunk(1 << 20, kEndlessByte);
+    constexpr std::size_t kTrickle = 64 << 10;
     for (auto& connection : m_connections) {
         if (connection->ended || !connection->endless)
             continue;
         // As much as the system takes now; a full buffer is no failure.
-        const talvane_driver::SocketResult result = talvane_driver::SendAll(connection->socket, chunk, 0);
+        const talvane_driver::SocketResult result =
+            talvane_driver::SendAll(connection->socket, chunk.data(), connection->trickle ? kTrickle : chunk.size(), 0);
         if (!result.Ok() && result.status != SocketStatus::TimedOut) {
             connection->socket.Close();
             connection->ended = true;
@@ -192,6 +196,7 @@ void FakeAdapter::Lines(Connection& connection)
         if (!action.reply.empty())
             talvane_driver::SendAll(connection.socket, action.reply, kSendMs);
         connection.endless = connection.endless || action.endless;
+        connection.trickle = connection.trickle || action.trickle;
         if (action.close) {
             connection.socket.Close();
             connection.ended = true;

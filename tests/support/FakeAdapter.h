@@ -27,6 +27,7 @@ struct AdapterAction {
     std::string reply;
     bool close = false;  // close the connection after the reply
     bool endless = false;  // after the reply, kEndlessByte without end, as fast as the peer takes them
+    bool trickle = false;  // with endless: at most 64 KiB of them a millisecond, far fewer than a socket takes
 };
 
 // Called with each line a connection sends, without its '\n'.
@@ -70,6 +71,7 @@ private:
         bool escaped = false;
         bool ended = false;
         bool endless = false;
+        bool trickle = false;
     };
 
     void Serve();
