@@ -119,8 +119,13 @@ SerialResult PseudoTerminal::Read(void* buffer, std::size_t room, long timeoutMs
             return SerialResult{SerialStatus::TimedOut, "nothing from the port's user within the time-out"};
         pollfd entry{m_handle, POLLIN, 0};
         const int ready = ::poll(&entry, 1, time.LeftForPoll());
-        if (ready > 0 && (entry.revents & POLLHUP))
+        if (ready > 0 && (entry.revents & POLLHUP) && !(entry.revents & POLLIN)) {
+            // Nobody has the port open: said at once (its user has just
+            // closed it, or has not opened it yet), after a short wait that
+            // keeps a caller that asks again from spinning.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kNobodySliceMs, std::max(time.LeftMs(), 0L))));
+            return SerialResult{SerialStatus::Gone, "nobody has the port open"};
+        }
     }
 }
 

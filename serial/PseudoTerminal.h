@@ -33,8 +33,10 @@ public:
     SerialResult Write(const void* bytes, std::size_t count, long timeoutMs) const;
     SerialResult Write(const std::string& bytes, long timeoutMs) const { return Write(bytes.data(), bytes.size(), timeoutMs); }
     // What the port's user sent, up to room bytes, waiting up to the
-    // time-out for the first: TimedOut with none, also while nobody has the
-    // port open (the wait then goes in short slices, never spinning).
+    // time-out for the first: TimedOut with none; Gone, after a short wait
+    // (so that a caller asking again does not spin), as soon as nobody has
+    // the port open. A pseudo-terminal tells no open: a user that closes the
+    // port and opens it again before the next read is not seen to.
     SerialResult Read(void* buffer, std::size_t room, long timeoutMs, std::size_t& received) const;
 
 private:

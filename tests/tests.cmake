@@ -483,6 +483,12 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
       $<TARGET_FILE:talvane>)
     set_tests_properties(serve_${script} PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   endforeach()
+  # talvane serve as a USB-serial controller on a pseudo-terminal, pyserial
+  # (Debian's python3-serial) on its port, and the demo through the serial line.
+  add_test(NAME serve_serial_controller COMMAND ${TALVANE_SYSTEM_PYTHON}
+    ${CMAKE_CURRENT_SOURCE_DIR}/serve/serial_controller.py $<TARGET_FILE:talvane>)
+  set_tests_properties(serve_serial_controller PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   # A station's C host, unchanged, through the LAN driver against the server.
   add_test(NAME serve_host_over_network COMMAND ${TALVANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_SOURCE_DIR}/serve/host_over_network.py $<TARGET_FILE:talvane> $<TARGET_FILE:sim_host>
@@ -601,7 +607,7 @@ endif()
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
     serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test lan_face_bounds_test
-    serial_line_test)
+    serial_line_test serve_serial_controller)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()

@@ -140,11 +140,11 @@ void PtyFront::Serve()
     while (!StopAsked()) {
         std::size_t received = 0;
         const talvane_serial::SerialResult got = m_pty.Read(buffer.data(), buffer.size(), kSliceMs, received);
-        if (!got.Ok() && got.status != SerialStatus::TimedOut) {
+        if (got.status == SerialStatus::Failed) {
             Log(got.text);
             break;
         }
-        const bool openNow = m_pty.PortOpen() || received > 0;
+        const bool openNow = got.status != SerialStatus::Gone && (m_pty.PortOpen() || received > 0);
         if (openNow && !portOpen) {
             // The port has just been opened: a board that resets on open
             // starts again with its defaults; the commercial controller keeps

@@ -140,9 +140,9 @@ void FakeController::Serve()
             if (m_stop)
                 return;
         }
-        m_pty.Read(buffer, sizeof buffer, kSliceMs, received);
+        const bool nobody = m_pty.Read(buffer, sizeof buffer, kSliceMs, received).status == talvane_serial::SerialStatus::Gone;
         std::lock_guard<std::mutex> lock(m_mutex);
-        const bool openNow = m_pty.PortOpen() || received > 0;
+        const bool openNow = !nobody && (m_pty.PortOpen() || received > 0);
         if (openNow && !open) {
             ++m_opens;
             line.clear();
