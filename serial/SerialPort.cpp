@@ -87,6 +87,9 @@ namespace {
 
 HANDLE Native(SerialPort::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The longest a read waits in one go before it looks at its deadline again.
+constexpr long kReadSliceMs = 10;
+
 std::string ErrorText(DWORD error)
 {
     char text[256] = {0};
@@ -210,15 +213,21 @@ SerialResult SerialPort::Write(const void* bytes, std::size_t count, long timeou
 SerialResult SerialPort::Read(void* buffer, std::size_t room, long timeoutMs, std::size_t& received) const
 {
     received = 0;
-    if (!SetTimeouts(Native(m_handle), std::max(timeoutMs, 0L), 1))
-        return Failure("set the time-outs of", m_device);
-    DWORD got = 0;
-    if (!ReadFile(Native(m_handle), buffer, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 20)), &got, nullptr))
-        return Failure("read from", m_device);
-    received = got;
-    if (got == 0)
-        return Outcome(SerialStatus::TimedOut, "nothing from " + m_device + " within the time-out");
-    return SerialResult::Success();
+    const Deadline time(std::max(timeoutMs, 0L));
+    for (;;) {
+        // In slices: the system's serial layer returns at the first byte,
+        // wine's only at the end of the time-out it was given.
+        if (!SetTimeouts(Native(m_handle), std::min(time.LeftMs(), kReadSliceMs), 1))
+            return Failure("set the time-outs of", m_device);
+        DWORD got = 0;
+        if (!ReadFile(Native(m_handle), buffer, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 20)), &got, nullptr))
+            return Failure("read from", m_device);
+        received = got;
+        if (got > 0)
+            return SerialResult::Success();
+        if (time.Passed() || time.LeftMs() == 0)
+            return Outcome(SerialStatus::TimedOut, "nothing from " + m_device + " within the time-out");
+    }
 }
 
 bool SerialPort::Gone() const

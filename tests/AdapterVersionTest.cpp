@@ -111,8 +111,9 @@ TEST(AdapterVersion, EachFamilySaysWhatItsSerialLineNeeds)
         EXPECT_EQ(row.savesOnSaveCfg, c.savesOnSaveCfg);
         EXPECT_EQ(row.modelled, c.modelled);
         // The model talvane serve plays answers as its family.
-        if (c.modelled)
+        if (c.modelled) {
             EXPECT_EQ(ParseVersionAnswer(std::string(row.model) + "\r\n").family, c.family);
+        }
         EXPECT_EQ(ControllerNamed(c.name), c.modelled ? &row : nullptr);
     }
     EXPECT_EQ(ControllerNamed("auto"), nullptr);
