@@ -2,8 +2,8 @@
 // The answer of a GPIB controller of the "++" command set (a LAN-GPIB adapter,
 // a USB-serial controller, talvane serve --protocol prologix) to "++ver", and
 // the family of controller it names. Every reader of that answer (the demo's
-// station probe, the LAN face) takes it from here, so that they never differ
-// over what is an answer: one line of printable text, CR LF or LF ended, at
+// station probe, and a face that asks a controller its version) takes it
+// from here, so that they never differ over what is an answer: one line of printable text, CR LF or LF ended, at
 // most kMostVersionAnswer bytes with its end and nothing after it. An
 // endless stream, binary bytes, a line too long or a second line is no
 // answer: it is what a station that speaks another protocol sends, and

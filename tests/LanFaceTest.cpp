@@ -121,6 +121,15 @@ protected:
         return ud;
     }
 
+    // The tester at 4 behind the adapter, in the protocol, with one reply queued.
+    int OpenWithReply(FakeAdapter& adapter, const char* protocol, const std::string& reply)
+    {
+        adapter.Queue(reply);
+        SetVariable("TALVANE_LAN_PROTOCOL", protocol);
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        return Open(4);
+    }
+
     int Write(int ud, const std::string& bytes) { return face.ibwrt(ud, bytes.data(), static_cast<long>(bytes.size())); }
 
     // What a read put in the buffer, by ibcntl.
@@ -209,29 +218,19 @@ TEST_F(LanFace, PrologixAddressesTheAdapterOnlyWhenTheDeviceChanges)
     const int tester = Open(4);
     const int other = Open(7, 96);
     const int again = Open(4);
+    const int highest = Open(7, 126);  // the same primary: each secondary is its own device
+    const int primary = Open(7);
     Write(tester, "A");
     Write(tester, "B");
     Write(other, "C");
     Write(again, "D");
     Write(tester, "E");
+    Write(highest, "F");
+    Write(primary, "G");
+    Write(other, "H");
     EXPECT_FALSE(Failed());
-    const std::string wire = kSetUp + "++addr 4\nA\nB\n++addr 7 96\nC\n++addr 4\nD\nE\n";
-    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
-}
-
-TEST_F(LanFace, PrologixAddressesEachSecondaryAddressOfADeviceOnItsOwn)
-{
-    FakeAdapter adapter(true);
-    SetVariable("TALVANE_LAN_HOST", adapter.Address());
-    const int lowest = Open(7, 96);
-    const int highest = Open(7, 126);
-    const int primary = Open(7);
-    Write(lowest, "A");
-    Write(highest, "B");
-    Write(primary, "C");
-    Write(lowest, "D");
-    EXPECT_FALSE(Failed());
-    const std::string wire = kSetUp + "++addr 7 96\nA\n++addr 7 126\nB\n++addr 7\nC\n++addr 7 96\nD\n";
+    const std::string wire =
+        kSetUp + "++addr 4\nA\nB\n++addr 7 96\nC\n++addr 4\nD\nE\n++addr 7 126\nF\n++addr 7\nG\n++addr 7 96\nH\n";
     EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
 }
 
@@ -465,15 +464,58 @@ struct ProtocolCase {
 
 const ProtocolCase kProtocols[] = {{"prologix", true}, {"raw", false}};
 
+TEST_F(LanFace, WriteAndReadOfNoBytesCompleteWithNothingOnTheWireAndAWriteEndsWithEnd)
+{
+    for (const ProtocolCase& c : kProtocols) {
+        SCOPED_TRACE(c.protocol);
+        FakeAdapter adapter(c.prologix);
+        const int ud = OpenWithReply(adapter, c.protocol, "TALVANE\n");
+        char buffer[4] = {'#', '#', '#', '#'};
+        EXPECT_EQ(face.ibwrt(ud, "X", 0) & (kErr | kCmpl | kEnd), kCmpl | kEnd) << "as on the simulated bus";
+        EXPECT_EQ(*face.ibcntl, 0);
+        EXPECT_EQ(face.ibrd(ud, buffer, 0) & (kErr | kCmpl | kEnd), kCmpl);
+        EXPECT_EQ(*face.ibcntl, 0);
+        EXPECT_EQ(std::string(buffer, 4), "####");
+        EXPECT_EQ(Write(ud, "*IDN?") & (kErr | kCmpl | kEnd), kCmpl | kEnd) << "EOI went with the last byte";
+        EXPECT_EQ(*face.ibcntl, 5);
+        EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+        EXPECT_TRUE(Ended());
+        // Neither call of no bytes asked the adapter for anything.
+        const std::string wire = c.prologix ? kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n" : "*IDN?\n";
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        face.ibonl(ud, 0);  // the next case connects with its own settings
+    }
+}
+
+TEST_F(LanFace, ConnectionKeepsTheSettingsItWasMadeWithUntilItCloses)
+{
+    FakeAdapter adapter(true);
+    adapter.Queue("TALVANE\n");
+    SetVariable("TALVANE_LAN_HOST", adapter.Address());
+    const int ud = face.ibdev(0, 4, 0, k10s, 1, 0);
+    ASSERT_EQ(Write(ud, "*IDN?") & kErr, 0);
+    // Settings that would not fit, and another protocol, while it is open.
+    SetVariable("TALVANE_LAN_HOST", "");
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(Write(ud, "*RST") & kErr, 0);
+    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n*RST\n";
+    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire) << "still the adapter's protocol";
+    EXPECT_EQ(face.ibonl(ud, 0) & kErr, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(face.ibdev(0, 4, 0, k10s, 1, 0), -1) << "the next connect reads the settings again";
+    EXPECT_EQ(Error(), EDVR);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(adapter.Connections(), 1u);
+}
+
 TEST_F(LanFace, ReadOfFewerBytesThanTheReplyFillsOnlyItsCountAndTheNextReadTakesTheRestWithEnd)
 {
     for (const ProtocolCase& c : kProtocols) {
         SCOPED_TRACE(c.protocol);
         FakeAdapter adapter(c.prologix);
-        adapter.Queue("ABC\n");
-        SetVariable("TALVANE_LAN_PROTOCOL", c.protocol);
-        SetVariable("TALVANE_LAN_HOST", adapter.Address());
-        const int ud = Open(4);
+        const int ud = OpenWithReply(adapter, c.protocol, "ABC\n");
         Write(ud, "Q?");
         char buffer[4] = {'-', '-', '-', '#'};
         face.ibrd(ud, buffer, 3);
@@ -512,24 +554,62 @@ TEST_F(LanFace, PrologixDropsTheLinesOfAReplyBeyondTheOneReadSoThatEachReplyAnsw
     }
 }
 
+struct CutCase {
+    const char* name;
+    std::string part;             // what the adapter sends of the first reply
+    std::vector<long> counts;     // the reads of it; the last times out
+    std::vector<std::string> got;  // what each took
+};
+
 TEST_F(LanFace, PrologixPassesOverTheRestOfAReplyCutOffByTheTimeOutAndKeepsWhatCameOfIt)
 {
-    FakeAdapter adapter(true);
-    int requests = 0;
-    adapter.Respond([&requests](const std::string& line) {
-        AdapterAction action;
-        if (line == "++read eoi")
-            action.reply = ++requests == 1 ? "PART" : " REST\nTWO\n";
-        return action;
-    });
-    SetVariable("TALVANE_LAN_HOST", adapter.Address());
-    const int ud = Open(4, 0, k10ms);
-    Write(ud, "ONE?");
-    EXPECT_EQ(Read(ud, 100), "PART");
-    EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), kErr | kTimo);
-    EXPECT_EQ(Error(), EABO);
-    EXPECT_EQ(*face.ibcntl, 4);
-    ExpectAnswer(ud, "TWO?", "TWO\n");
+    const CutCase cases[] = {
+        {"cut in its first read", "PART", {100}, {"PART"}},
+        {"cut after reads that took parts of it", "ABCD", {2, 2, 100}, {"AB", "CD", ""}},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAdapter adapter(true);
+        int requests = 0;
+        adapter.Respond([&requests, &c](const std::string& line) {
+            AdapterAction action;
+            if (line == "++read eoi")
+                action.reply = ++requests == 1 ? c.part : " REST\nTWO\n";
+            return action;
+        });
+        SetVariable("TALVANE_LAN_HOST", adapter.Address());
+        const int ud = Open(4, 0, k10ms);
+        Write(ud, "ONE?");
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Read(ud, c.counts[i]), c.got[i]);
+            EXPECT_EQ(*face.ibcntl, static_cast<long>(c.got[i].size()));
+            const bool last = i + 1 == c.counts.size();
+            EXPECT_EQ(*face.ibsta & (kErr | kTimo | kEnd), last ? kErr | kTimo : 0);
+            if (last) {
+                EXPECT_EQ(Error(), EABO);
+            }
+        }
+        // The rest of the first reply comes before the second: passed over.
+        ExpectAnswer(ud, "TWO?", "TWO\n");
+        face.ibonl(ud, 0);  // the next case connects to its own adapter
+    }
+}
+
+TEST_F(LanFace, RawReadAfterAReadTakesTheNextLineThatCameWithoutAskingAgain)
+{
+    FakeAdapter instrument(false);
+    instrument.Queue("ONE\nTWO\n");  // both lines in one send
+    SetVariable("TALVANE_LAN_PROTOCOL", "raw");
+    SetVariable("TALVANE_LAN_HOST", instrument.Address());
+    const int ud = Open(4);
+    Write(ud, "BOTH?");
+    EXPECT_EQ(Read(ud, 100), "ONE\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Read(ud, 100), "TWO\n");
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(instrument.Bytes(0, 6), "BOTH?\n");
 }
 
 TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes)
@@ -555,21 +635,41 @@ TEST_F(LanFace, RawDropsAReplyThatCameAfterItsReadTimedOutBeforeTheNextQueryGoes
 TEST_F(LanFace, RefusedConnectionGivesEnolAndTheFirstCallAfterTheAdapterIsBackSucceeds)
 {
     const unsigned short port = FreePort();
-    SetVariable("TALVANE_LAN_HOST", "127.0.0.1:" + std::to_string(port));
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    SetVariable("TALVANE_LAN_HOST", where);
     const int ud = Open(4);
-    EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
-    EXPECT_EQ(Error(), ENOL);
-    EXPECT_EQ(Read(ud, 100), "");
-    EXPECT_EQ(Error(), ENOL);
+    // Each outage is told once on standard error, however many calls it fails.
+    const auto told = [&where](const std::string& said) {
+        std::size_t lines = 0;
+        for (std::size_t at = said.find("calls fail with ENOL"); at != std::string::npos;
+             at = said.find("calls fail with ENOL", at + 1))
+            ++lines;
+        EXPECT_THAT(said, HasSubstr("(TALVANE_LAN_HOST=" + where + ")"));
+        return lines;
+    };
+    for (int outage = 0; outage < 2; ++outage) {
+        SCOPED_TRACE(outage);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_EQ(Read(ud, 100), "");
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_EQ(Write(ud, "*IDN?") & kErr, kErr);
+        EXPECT_EQ(told(testing::internal::GetCapturedStderr()), 1u);
 
-    FakeAdapter adapter(true, port);
-    ASSERT_TRUE(adapter.Listening());
-    adapter.Queue("TALVANE\n");
-    Write(ud, "*IDN?");
-    EXPECT_FALSE(Failed());
-    EXPECT_EQ(Read(ud, 100), "TALVANE\n");
-    const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
-    EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        FakeAdapter adapter(true, port);
+        ASSERT_TRUE(adapter.Listening());
+        adapter.Queue("TALVANE\n");
+        testing::internal::CaptureStderr();
+        Write(ud, "*IDN?");
+        EXPECT_FALSE(Failed());
+        EXPECT_EQ(Read(ud, 100), "TALVANE\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a connection that works says nothing";
+        const std::string wire = kSetUp + "++addr 4\n*IDN?\n++read_tmo_ms 3000\n++read eoi\n";
+        EXPECT_EQ(adapter.Bytes(0, wire.size()), wire);
+        ASSERT_TRUE(adapter.CloseAll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for the end of the stream to reach the face
+    }
 }
 
 TEST_F(LanFace, ConnectionClosedInTheMiddleOfAReplyGivesEnolAndTheNextCallConnectsAgain)
@@ -765,11 +865,19 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
     }
 }
 
-// A resolver that answers only once the test lets it, and counts what it
-// was asked; its answer is 127.0.0.1 whatever the name (no name server is
-// asked). Its state is shared with the look-up threads, which may outlive it.
+// A resolver that answers only once the test lets it (at once when made
+// answering), and counts what it was asked; its answer is 127.0.0.1 whatever
+// the name (no name server is asked), or a failure for the first names it is
+// told to fail. Its state is shared with the look-up threads, which may
+// outlive it.
 class HeldLookup {
 public:
+    explicit HeldLookup(bool answering = false, int failures = 0)
+    {
+        m_state->answering = answering;
+        m_state->failures = failures;
+    }
+
     talvane_driver::HostLookup Function() const
     {
         const std::shared_ptr<State> state = m_state;
@@ -778,6 +886,10 @@ public:
                 std::unique_lock<std::mutex> lock(state->mutex);
                 state->asked.push_back(host);
                 state->answer.wait(lock, [&state] { return state->answering; });
+                if (state->failures > 0) {
+                    --state->failures;
+                    return talvane_driver::SocketResult{talvane_driver::SocketStatus::Failed, "no such name"};
+                }
             }
             return talvane_driver::LookUp("127.0.0.1", port, found);
         };
@@ -799,6 +911,7 @@ private:
         std::mutex mutex;
         std::condition_variable answer;
         bool answering = false;
+        int failures = 0;
         std::vector<std::string> asked;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
@@ -844,6 +957,45 @@ TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
     lookup.Answer();
     EXPECT_TRUE(resolver.Resolve("new.lab", 1234, 5000, endpoints).Ok());
     EXPECT_EQ(lookup.Asked(), (Names{"old.lab", "new.lab"}));
+}
+
+TEST(LanResolver, FailedLookUpIsNotKeptAndForgettingOneUnderWayLeavesIt)
+{
+    HeldLookup failing(true, 1);
+    talvane_driver::Resolver names(failing.Function());
+    std::vector<talvane_driver::Endpoint> endpoints;
+    EXPECT_FALSE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_TRUE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok()) << "the next call asks again";
+    EXPECT_EQ(failing.Asked(), (Names{"adapter.lab", "adapter.lab"}));
+
+    HeldLookup held;
+    talvane_driver::Resolver waiting(held.Function());
+    EXPECT_FALSE(waiting.Resolve("adapter.lab", 1234, 10, endpoints).Ok());
+    waiting.Forget();  // a connect that failed meanwhile: the look-up under way stays the one
+    held.Answer();
+    EXPECT_TRUE(waiting.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
+    EXPECT_EQ(held.Asked(), Names{"adapter.lab"});
+}
+
+TEST(LanResolver, ConnectKeepsTheAddressesWhileTheyAnswerAndLooksAgainOnceTheyDoNot)
+{
+    HeldLookup lookup(true);
+    talvane_driver::Resolver names(lookup.Function());
+    talvane_driver::Socket listener;
+    ASSERT_TRUE(talvane_driver::Listen("127.0.0.1", 0, listener).Ok());
+    const unsigned short port = talvane_driver::LocalPort(listener);
+    for (int connect = 0; connect < 2; ++connect) {
+        talvane_driver::Socket socket;
+        EXPECT_TRUE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+    }
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    listener.Close();  // the adapter went away: its old address no longer answers
+    talvane_driver::Socket socket;
+    EXPECT_EQ(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).status,
+              talvane_driver::SocketStatus::Refused);
+    EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
+    EXPECT_FALSE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+    EXPECT_EQ(lookup.Asked(), (Names{"adapter.lab", "adapter.lab"})) << "looked up again after the refusal";
 }
 
 TEST_F(LanFace, TwoThreadsOnTwoDevicesEachGetTheirOwnReplies)

@@ -12,6 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -172,6 +182,60 @@ TEST(Socket, SendAllGivesTimedOutWhenThePeerStopsReading)
     EXPECT_EQ(result.status, SocketStatus::TimedOut) << result.text;
 }
 
+TEST(Socket, SendAllSaysHowManyBytesWentWhenThePeerStopsReading)
+{
+    Pair pair;
+    const std::string lots(32u << 20, 'x');
+    std::size_t sent = 0;
+    EXPECT_EQ(SendAll(pair.client, lots.data(), lots.size(), kShort * 5, sent).status, SocketStatus::TimedOut);
+    EXPECT_GT(sent, 0u) << "the system's buffers took some";
+    EXPECT_LT(sent, lots.size());
+    // What went is what the peer receives, to the byte.
+    std::size_t taken = 0;
+    std::vector<char> chunk(1 << 16);
+    SocketResult result;
+    while (taken < sent) {
+        std::size_t received = 0;
+        result = Receive(pair.server, chunk.data(), chunk.size(), kLong, received);
+        ASSERT_TRUE(result.Ok()) << result.text;
+        taken += received;
+    }
+    EXPECT_EQ(taken, sent);
+    std::size_t received = 0;
+    EXPECT_EQ(Receive(pair.server, chunk.data(), chunk.size(), kShort, received).status, SocketStatus::TimedOut);
+    EXPECT_TRUE(SendAll(pair.client, "*IDN?\n", 6, kLong, sent).Ok());
+    EXPECT_EQ(sent, 6u);
+}
+
+// A socket option as the system reports it.
+int Option(const Socket& socket, int level, int name)
+{
+    int value = 0;
+    socklen_t length = sizeof value;
+#if defined(_WIN32)
+    getsockopt(static_cast<SOCKET>(socket.Native()), level, name, reinterpret_cast<char*>(&value), &length);
+#else
+    getsockopt(socket.Native(), level, name, &value, &length);
+#endif
+    return value;
+}
+
+TEST(Socket, ConnectedSocketsSendAtOnceOnBothSidesAndAreNotInherited)
+{
+    Pair pair;
+    for (const Socket* socket : {&pair.client, &pair.server}) {
+        SCOPED_TRACE(socket == &pair.client ? "connected" : "accepted");
+        EXPECT_NE(Option(*socket, IPPROTO_TCP, TCP_NODELAY), 0) << "a small message waits for no acknowledgement";
+#if !defined(_WIN32)
+        EXPECT_NE(fcntl(socket->Native(), F_GETFD) & FD_CLOEXEC, 0) << "a program the host starts gets no copy";
+        EXPECT_NE(fcntl(socket->Native(), F_GETFL) & O_NONBLOCK, 0);
+#endif
+    }
+#if !defined(_WIN32)
+    EXPECT_NE(fcntl(pair.listener.Native(), F_GETFD) & FD_CLOEXEC, 0);
+#endif
+}
+
 TEST(Socket, ShutdownEndsTheStreamForThePeer)
 {
     Pair pair;
@@ -265,8 +329,9 @@ TEST(Endpoint, AtPortPutsThePortInNetworkByteOrderAndLeavesTheAddress)
             EXPECT_EQ(PortOf(moved), port);
             ASSERT_EQ(moved.address.size(), found[0].address.size());
             for (std::size_t i = 0; i < moved.address.size(); ++i) {
-                if (i != 2 && i != 3)
+                if (i != 2 && i != 3) {
                     EXPECT_EQ(moved.address[i], found[0].address[i]) << "byte " << i;
+                }
             }
         }
     }
