@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const char kReply[] = "TALVANE,SIMULATED TESTER,0,1.0\n";
@@ -159,9 +161,12 @@ void BareRoundTrip(benchmark::State& state)
     }
 }
 
-// The medians of the two sides, as the run reports them.
+// The medians of the two sides, as the run reports them; in colour on a
+// terminal only, so that a log holds no escape codes.
 class Medians : public benchmark::ConsoleReporter {
 public:
+    Medians() : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
