@@ -56,7 +56,10 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
     SerialResult result = opened.Open(device, settings);
     if (!result.Ok())
         return result;
-    const talvane_driver::Deadline time(kVersionWaitMs);
+    // The questions stop a quiet wait before the 3 s, so that the wait for
+    // the answers to the questions asked again ends within them too.
+    const talvane_driver::Deadline whole(kVersionWaitMs);
+    const talvane_driver::Deadline time(kVersionWaitMs - kQuietMs);
     VersionScanner scanner;
     unsigned asked = 0;
     bool found = false;
@@ -82,8 +85,9 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
                                                         " baud: is it a GPIB controller, at that rate?"};
     // The questions asked again may be answered yet: those answers are
     // waited out, so that none is taken for a reply of the tester; a line
-    // that keeps sending holds the open up no longer than this.
-    const talvane_driver::Deadline rest(2 * kVersionAskEveryMs);
+    // that keeps sending holds the open up no longer than this, and never
+    // past the 3 s.
+    const talvane_driver::Deadline rest(std::min(2 * kVersionAskEveryMs, whole.LeftMs()));
     while (asked > 1 && scanner.LinesAfter() + 1 < asked && !rest.Passed()) {
         std::size_t received = 0;
         const SerialResult quiet = opened.Read(chunk, sizeof chunk, std::min(kQuietMs, rest.LeftMs()), received);
