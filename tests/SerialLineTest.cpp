@@ -24,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -609,6 +610,83 @@ TEST_F(SerialFace, ReplyLongerThanTheCountComesInPartsNeverMoreThanAsked)
     EXPECT_FALSE(Ended());
     EXPECT_EQ(Read(ud, 4), "I\n");
     EXPECT_TRUE(Ended());
+}
+
+// Standard error says it once for each outage, as over TCP.
+TEST_F(SerialFace, PortHeldOrMissingGivesEnolAtOnceSaidOnceAndTheNextCallTriesAgain)
+{
+    FakeController controller("Prologix GPIB-USB Controller version 6.101", LinkPath("held"));
+    ASSERT_TRUE(controller.Serving());
+    Use(controller);
+    const int ud = Open(4, k10s);
+    {
+        SerialPort held;  // another host has the port
+        ASSERT_TRUE(held.Open(controller.Link(), LineSettings()).Ok());
+        testing::internal::CaptureStderr();
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(Write(ud, "*IDN?") & kErr);
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_LT(SecondsSince(start), kMarginS);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(told, HasSubstr(controller.Link() + " is held by another program (TALVANE_LAN_SERIAL=" +
+                                    controller.Link() + "); calls fail with ENOL"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the controller sees the other host go
+    controller.Queue("TALVANE,SIM\n");
+    EXPECT_FALSE(Write(ud, "*IDN?") & kErr) << Error();
+    EXPECT_EQ(Read(ud, 100), "TALVANE,SIM\n");
+    face.ibonl(ud, 0);
+
+    SetVariable("TALVANE_LAN_SERIAL", "/dev/no-such-controller");
+    const int missing = Open(4, k10s);
+    testing::internal::CaptureStderr();
+    for (int call = 0; call < 2; ++call) {
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(Write(missing, "*IDN?") & kErr);
+        EXPECT_EQ(Error(), ENOL);
+        EXPECT_LT(SecondsSince(start), kMarginS);
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(told, HasSubstr("(TALVANE_LAN_SERIAL=/dev/no-such-controller); calls fail with ENOL"));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
+TEST_F(SerialFace, PortWithoutRightsGivesEnolAndNamesTheDialoutGroup)
+{
+    ASSERT_EQ(::geteuid(), 0u) << "the test calls the face as nobody on a port root keeps";
+    {
+        // A call that works first: an outage of an earlier test is over.
+        FakeController controller("Prologix GPIB-USB Controller version 6.101", LinkPath("rights"));
+        ASSERT_TRUE(controller.Serving());
+        controller.Queue("1\n");
+        Use(controller);
+        const int ud = face.ibdev(0, 4, 0, k1s, 1, 0);
+        EXPECT_FALSE(Write(ud, "*OPC?") & kErr);
+        face.ibonl(ud, 0);
+    }
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Open().Ok());
+    ASSERT_EQ(::chmod(pty.PortName().c_str(), 0600), 0);
+    SetVariable("TALVANE_LAN_SERIAL", pty.PortName());
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const talvane_test::FaceLibrary& loaded = face;
+    const int status = AsNobody([&] {
+        ::dup2(told[1], 2);
+        const int ud = loaded.ibdev(0, 4, 0, k1s, 1, 0);
+        const int sta = loaded.ibwrt(ud, "*IDN?", 5);
+        return (sta & kErr) && *loaded.iberr == ENOL ? 0 : 1;
+    });
+    ::close(told[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(told[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(told[0]);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_THAT(text, HasSubstr("no rights to open " + pty.PortName()));
+    EXPECT_THAT(text, HasSubstr("dialout"));
 }
 
 std::size_t OpenDescriptors()
