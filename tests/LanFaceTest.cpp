@@ -1121,6 +1121,7 @@ struct GatewayCase {
     std::int32_t error;
     int iberr;
     bool timo;
+    bool told = false;  // a lost connection is said on standard error
 };
 
 TEST_F(LanFaceVxi11, EachFailureOfTheGatewayEndsWithinTheTimeOutWithItsIberrAndTheNextCallSucceeds)
@@ -1128,7 +1129,7 @@ TEST_F(LanFaceVxi11, EachFailureOfTheGatewayEndsWithinTheTimeOutWithItsIberrAndT
     using namespace talvane_net::vxi11;
     const GatewayCase cases[] = {
         {"silent", GatewayMode::Silent, 0, EABO, true},
-        {"closing mid-reply", GatewayMode::Closing, 0, ENOL, false},
+        {"closing mid-reply", GatewayMode::Closing, 0, ENOL, false, true},
         {"a record that never ends", GatewayMode::Endless, 0, EABO, true},
         {"I/O time-out", GatewayMode::Erring, kIoTimeout, EABO, true},
         {"I/O error", GatewayMode::Erring, kIoError, ENOL, false},
@@ -1145,7 +1146,10 @@ TEST_F(LanFaceVxi11, EachFailureOfTheGatewayEndsWithinTheTimeOutWithItsIberrAndT
         const int ud = Open(4, 0, k300ms);
         ASSERT_EQ(Write(ud, "*IDN?") & kErr, 0);
         gateway.SetMode(c.mode, c.error);
+        testing::internal::CaptureStderr();
         Read(ud, 100);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("calls fail with ENOL until it answers") != std::string::npos, c.told) << said;
         EXPECT_TRUE(Failed());
         EXPECT_EQ(Error(), c.iberr);
         EXPECT_EQ((*face.ibsta & kTimo) != 0, c.timo);

@@ -266,6 +266,8 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
         {"device clear drops the reply", {"*IDN?", "++clr", "++read eoi"}, "", 500},
         {"read to a byte, then the rest", {"*IDN?", "++read 44", "++read eoi"}, kIdentity, 0},
         {"read to a byte stops there", {"*IDN?", "++read 44"}, "TALVANE,", 0},
+        {"spaces around the argument", {"*IDN?", "++read \t eoi  "}, kIdentity, 0},
+        {"spaces around a setting's value", {"++eos  3 ", "++eos"}, "3\n", 0},
         {"read to a byte that never comes stops at EOI", {"*IDN?", "++read 200"}, kIdentity, 0},
         {"read to the highest byte", {"*IDN?", "++read 255"}, kIdentity, 0},
         {"read to a byte out of range is ignored", {"*IDN?", "++read 256"}, "", 0},

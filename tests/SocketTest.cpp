@@ -390,6 +390,29 @@ TEST(Socket, ConnectsOverIPv6ToTheListenerAtThePortItReads)
     EXPECT_EQ(ReceiveText(server, 100, kLong, result), "*IDN?\n");
 }
 
+TEST(Socket, ConnectToTriesEachAddressInTurnUntilOneAnswers)
+{
+    Socket listener;
+    ASSERT_TRUE(Listen("127.0.0.1", 0, listener).Ok());
+    const unsigned short port = LocalPort(listener);
+    std::vector<Endpoint> refusing;
+    std::vector<Endpoint> answering;
+    ASSERT_TRUE(LookUp("::1", port, refusing).Ok());  // nobody listens on ::1 at that port
+    ASSERT_TRUE(LookUp("127.0.0.1", port, answering).Ok());
+    std::vector<Endpoint> both = refusing;
+    both.insert(both.end(), answering.begin(), answering.end());
+    Socket client;
+    const SocketResult connected = ConnectTo(both, "adapter.lab", port, kLong, client);
+    EXPECT_TRUE(connected.Ok()) << connected.text;
+    EXPECT_TRUE(client.IsOpen());
+
+    Socket none;
+    const SocketResult nothing = ConnectTo({}, "adapter.lab", port, kLong, none);
+    EXPECT_EQ(nothing.status, SocketStatus::Failed);
+    EXPECT_NE(nothing.text.find("adapter.lab:" + std::to_string(port)), std::string::npos) << nothing.text;
+    EXPECT_FALSE(none.IsOpen());
+}
+
 TEST(Socket, ConnectionRefusedOverIPv6NamesTheAddressInBrackets)
 {
     Socket listener;

@@ -208,6 +208,8 @@ if(TARGET talvane)
   talvane_add_test(NAME demo_limits_test STATIC SOURCES DemoLimitsTest.cpp LINK talvane_demo)
   talvane_add_test(NAME demo_hold_test STATIC SOURCES DemoHoldTest.cpp LINK talvane_demo)
   talvane_add_test(NAME json_text_test SOURCES JsonTextTest.cpp LINK talvane_cli_words)
+  # The demo's station probe against a station that answers ++ver in parts.
+  talvane_add_test(NAME station_probe_test SOURCES StationProbeTest.cpp LINK talvane_station)
   # -DPACE: the plan once more under status pacing, to the same verdicts.
   talvane_demo_test(normal 0 -DPACE=status -DEXPECTED_FAILED=0 "-DEXPECTED_OUTPUT=PASS: 57 of 57 passed, 0 failed")
   talvane_demo_test(slow 0 -DEXPECTED_FAILED=0)
@@ -607,14 +609,14 @@ endif()
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
     serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test lan_face_bounds_test
-    serial_line_test serve_serial_controller)
+    station_probe_test serial_line_test serve_serial_controller)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()
 endforeach()
 add_custom_target(threads_tests)
-foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test serial_line_test talvane sim_host
-    talvane_lan talvane_simstation talvane_trace)
+foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test talvane sim_host
+    talvane_lan talvane_simstation talvane_trace station_probe_test serial_line_test)
   if(TARGET ${program})
     add_dependencies(threads_tests ${program})
   endif()

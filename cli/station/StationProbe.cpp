@@ -38,7 +38,7 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
         why = result.text;
         return false;
     }
-    if (answer.state == talvane_driver::VersionState::NoAnswer) {
+    if (answer.state != talvane_driver::VersionState::Answered) {
         why = "its answer to ++ver is no version line: " + answer.why;
         return false;
     }
