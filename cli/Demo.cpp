@@ -294,7 +294,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         "level and time, handover to PCS 1900); release and disconnect. Each result is checked against the\n"
         "GSM conformance limit the program states (3GPP TS 45.005 and TS 45.008). The simulated station\n"
         "takes the program's --scenario and --seed. With --station the plan runs on a station on the network\n"
-        "(talvane serve --protocol prologix, with --handset at its --handset-port), in real time.\n" +
+        "(talvane serve --protocol prologix, with --handset at its --handset-port), in real time, or through a\n"
+        "USB-serial GPIB controller at a port (--station /dev/ttyUSB0 or COM5; talvane serve --pty).\n" +
         ExitTable(ExitOf::Demo));
     const auto options = std::make_shared<DemoOptions>();
     CLI::Option* fast =

@@ -77,14 +77,12 @@ SocketResult Adapter::OpenSerial(const Settings& settings, long timeoutMs)
     m_line.Use(std::move(port));
     m_settings = settings;
     m_mostAdapterMs = family.mostReadMs;
-    m_version = version.line;
     return result;
 }
 
 void Adapter::Drop()
 {
     m_line.Close();
-    m_version.clear();
     m_addressed = false;
     m_adapterMs = 0;
     m_inMessage = false;

@@ -70,8 +70,6 @@ public:
     // time-out, the look-up of its name through names included; on failure
     // nothing is left open.
     talvane_driver::SocketResult Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs);
-    // The serial controller's answer to ++ver; empty over TCP.
-    const std::string& Version() const { return m_version; }
     // Closes the connection and forgets what the adapter was told.
     void Drop();
 
@@ -100,7 +98,6 @@ private:
     Transport m_line;
     Settings m_settings;
     long m_mostAdapterMs = 3000;  // the largest read time-out the adapter takes
-    std::string m_version;        // a serial controller's ++ver answer
     bool m_addressed = false;   // the adapter has been given m_device
     Device m_device;
     long m_adapterMs = 0;       // the adapter's read time-out, 0 until set
