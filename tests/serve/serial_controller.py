@@ -257,6 +257,22 @@ class SerialController(unittest.TestCase):
                     self.assertEqual((remote_report["station"], remote_report["clock"]), (link, "wall"))
                     self.assertEqual(without_times(remote_report), local_report)
 
+    def test_the_plan_over_a_noisy_line_ends_with_its_verdicts_no_call_hanging(self):
+        # One byte in 3000 lost or flipped: some checks fail (a lost line
+        # feed costs its read's time-out, a flipped digit a wrong value),
+        # and the plan still ends well within the time of its checks.
+        with tempfile.TemporaryDirectory() as folder:
+            link = os.path.join(folder, "ttyGPIB")
+            with PtyServer("--seed", "1", "--noise", "3000", "--pty-link", link, handset=True) as server:
+                started = time.monotonic()
+                done = subprocess.run([PROGRAM, "demo", "--station", link, "--handset",
+                                       "127.0.0.1:%d" % server.handset_port], stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=DEMO_SECONDS)
+                took = time.monotonic() - started
+        self.assertIn(done.returncode, (0, 1), done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r"(PASS|FAIL): \d+ of 57 passed")
+        self.assertLess(took, 150, done.stdout)
+
     def run_demo(self, *arguments):
         try:
             done = subprocess.run([PROGRAM, "demo"] + list(arguments), stdin=subprocess.DEVNULL,
