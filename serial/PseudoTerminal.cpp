@@ -78,14 +78,22 @@ bool PseudoTerminal::PortOpen() const
 
 SerialResult PseudoTerminal::Write(const void* bytes, std::size_t count, long timeoutMs) const
 {
+    std::size_t sent = 0;
+    return Write(bytes, count, timeoutMs, sent);
+}
+
+SerialResult PseudoTerminal::Write(const void* bytes, std::size_t count, long timeoutMs, std::size_t& sent) const
+{
     const Deadline time(timeoutMs);
     const char* next = static_cast<const char*>(bytes);
     std::size_t left = count;
+    sent = 0;
     while (left > 0) {
         const ssize_t written = ::write(m_handle, next, left);
         if (written > 0) {
             next += written;
             left -= static_cast<std::size_t>(written);
+            sent += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR)

@@ -31,6 +31,9 @@ public:
     bool PortOpen() const;
     // Sends every byte within the time-out.
     SerialResult Write(const void* bytes, std::size_t count, long timeoutMs) const;
+    // The same, saying in sent how many went whatever the result, so that a
+    // caller may go on in slices of its own wait.
+    SerialResult Write(const void* bytes, std::size_t count, long timeoutMs, std::size_t& sent) const;
     SerialResult Write(const std::string& bytes, long timeoutMs) const { return Write(bytes.data(), bytes.size(), timeoutMs); }
     // What the port's user sent, up to room bytes, waiting up to the
     // time-out for the first: TimedOut with none; Gone, after a short wait

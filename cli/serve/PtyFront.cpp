@@ -37,6 +37,21 @@ void Log(const std::string& text)
     std::fflush(stderr);
 }
 
+// Sends the bytes in slices of the wait, so that a port whose user takes
+// none holds no stop up; gives up after kSendMs.
+void Send(const talvane_serial::PseudoTerminal& pty, const char* bytes, std::size_t count)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(kSendMs);
+    std::size_t done = 0;
+    while (done < count && !StopAsked() && Clock::now() < until) {
+        std::size_t sent = 0;
+        const talvane_serial::SerialResult result = pty.Write(bytes + done, count - done, kSliceMs, sent);
+        done += sent;
+        if (!result.Ok() && result.status != SerialStatus::TimedOut)
+            return;
+    }
+}
+
 // Waits, a slice at a time, until the time or a stop.
 void WaitUntil(Clock::time_point until)
 {
@@ -161,7 +176,7 @@ void PtyFront::Serve()
                 continue;  // its bytes are lost while the board starts
             booting = false;
             if (controller->resetsOnOpen)
-                m_pty.Write(kStartUpNoise, sizeof kStartUpNoise - 1, kSendMs);
+                Send(m_pty, kStartUpNoise, sizeof kStartUpNoise - 1);
             continue;
         }
         if (received == 0)
@@ -185,7 +200,7 @@ void PtyFront::Serve()
             }
             if (!answer.bytes.empty()) {
                 const std::string sent = noise.Through(answer.bytes.data(), answer.bytes.size());
-                m_pty.Write(sent.data(), sent.size(), kSendMs);
+                Send(m_pty, sent.data(), sent.size());
             }
             if (answer.busyMs)
                 WaitUntil(Clock::now() + std::chrono::milliseconds(answer.busyMs));

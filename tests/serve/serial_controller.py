@@ -223,6 +223,15 @@ class SerialController(unittest.TestCase):
         self.assertGreater(len(answers[0]), len(clean) // 2)
         self.assertEqual(answers[0], answers[1])
 
+    def test_a_host_that_reads_nothing_holds_no_stop_up(self):
+        with PtyServer() as server:
+            with opened(server.port) as line:
+                line.write(b"++ver\n" * 1000)  # some 44 KB of answers, far beyond the port's buffer
+                time.sleep(0.5)
+                started = time.monotonic()
+                self.assertEqual(server.stop(), 0)
+                self.assertLess(time.monotonic() - started, 1.0)
+
     def test_the_demo_refuses_a_port_another_host_holds(self):
         with PtyServer() as server:
             with opened(server.port):
