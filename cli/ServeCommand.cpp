@@ -188,7 +188,7 @@ void AddServeCommand(CLI::App& app, Program& program)
         "--handset-port: the simulated handset's own test interface, one request a line: \"PCL N\" sets the\n"
         "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n"
         "\n"
-        "--pty (with --protocol prologix, not on Windows): a USB-serial GPIB controller on a pseudo-terminal in\n"
+        "--pty (the prologix protocol, not on Windows): a USB-serial GPIB controller on a pseudo-terminal in\n"
         "place of TCP, printed as \"talvane serve: serial controller on /dev/pts/N\" (again after an unplug);\n"
         "--dialect prologix answers as the commercial controller, ar488 as the open-hardware board (its memory\n"
         "written at every ++savecfg, read_tmo_ms up to 32000). --handset-port still serves on TCP. The bad days:\n"
@@ -243,8 +243,11 @@ void AddServeCommand(CLI::App& app, Program& program)
         ->needs(pty)
         ->needs(link);
 #endif
-    serve->callback([&app, &program, options] {
+    serve->callback([&app, &program, options, serve] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
+        // --pty alone serves the one protocol it can.
+        if (options->pty && serve->count("--protocol") == 0)
+            options->protocol = "prologix";
         if (options->pty && options->protocol != "prologix")
             throw CLI::ValidationError("--pty", "serves the adapter protocol (--protocol prologix), not " + options->protocol);
         if (options->once && !FindProtocol(options->protocol)->once)

@@ -265,6 +265,16 @@ if(TARGET talvane)
   talvane_cli_test(serve_refuses_an_unknown_protocol 105 "^$" serve --protocol gpib)
   talvane_cli_test(serve_refuses_sim 109 "^$" serve --sim)
   talvane_cli_test(serve_unknown_scenario 3 "^$" serve --port 0 --scenario no-such)
+  if(NOT WIN32)
+    # serve --pty: the adapter protocol only, and what its options need; the
+    # demo's serial station speaks prologix, and a port that is not there
+    # ends the run, not done.
+    talvane_cli_error_test(serve_pty_refuses_raw 105 "--pty: serves the adapter protocol" serve --protocol raw --pty)
+    talvane_cli_error_test(serve_dialect_needs_pty 107 "--dialect requires --pty" serve --dialect ar488)
+    talvane_cli_error_test(serve_unplug_needs_a_link 107 "--unplug-after requires --pty-link" serve --pty --unplug-after 2)
+    talvane_cli_error_test(demo_serial_station_speaks_prologix 105 "a serial controller speaks prologix, not vxi11"
+      demo --station /dev/ttyUSB0 --station-protocol vxi11)
+  endif()
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # The trace commands read a file; the options that choose a tester are refused.
   talvane_cli_test(trace_show_refuses_sim 109 "^$" --sim trace show no-such.trace)
