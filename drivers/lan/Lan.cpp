@@ -169,7 +169,8 @@ public:
     {
         talvane_lan::Adapter& adapter = m_face.adapter;
         if (adapter.Connected() && !adapter.Alive()) {
-            Lost(SocketResult{SocketStatus::Closed, "the peer closed the connection"});
+            Lost(SocketResult{SocketStatus::Closed, adapter.Used().Serial() ? "the controller's port went away (unplugged?)"
+                                                                            : "the peer closed the connection"});
             return false;
         }
         if (adapter.Connected())
