@@ -232,6 +232,25 @@ class SerialController(unittest.TestCase):
                 self.assertEqual(server.stop(), 0)
                 self.assertLess(time.monotonic() - started, 1.0)
 
+    def test_the_servers_descriptors_stay_as_they_were_over_2000_exchanges(self):
+        # Its memory is the station's bounded records until they reach their
+        # bound (the soak holds that); the driver's side of 10 000 exchanges
+        # is serial_line_test's.
+        with PtyServer() as server:
+            pid = server.process.pid
+            with opened(server.port) as line:
+                line.write(b"++savecfg 0\n++auto 0\n")
+                self.assertEqual(ask(line, "*IDN?\n++read eoi"), b"TALVANE,SIMULATED TESTER,0,1.0\n")
+                descriptors = sorted(os.listdir("/proc/%d/fd" % pid))
+                for _ in range(2000):
+                    self.assertEqual(ask(line, "*IDN?\n++read eoi"), b"TALVANE,SIMULATED TESTER,0,1.0\n")
+                self.assertEqual(sorted(os.listdir("/proc/%d/fd" % pid)), descriptors)
+            # Closed and opened again: no descriptor left of the first host.
+            time.sleep(0.2)
+            with opened(server.port) as line:
+                self.assertTrue(ask(line, "++ver").startswith(b"Prologix"))
+                self.assertEqual(sorted(os.listdir("/proc/%d/fd" % pid)), descriptors)
+
     def test_the_demo_refuses_a_port_another_host_holds(self):
         with PtyServer() as server:
             with opened(server.port):
