@@ -31,8 +31,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 echo "== Windows (MinGW-w64 i686) build"
+# The serial test under wine puts the plain build's talvane serve --pty
+# behind a COM port.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DTALVANE_NATIVE_TALVANE="$PWD/build/ci/bin/talvane"
 cmake --build "$build" -j "$jobs"
 
 echo "== Windows tests under wine"

@@ -128,7 +128,8 @@ bool StartStation(const DemoOptions& options, const RunOutputs& outputs, RemoteH
         std::string host;
         unsigned short port = 0;
         std::string why;
-        if (!talvane_driver::SplitHostPort(options.station, host, port, why) || port == 0) {
+        if (!IsSerialDevice(options.station) &&
+            (!talvane_driver::SplitHostPort(options.station, host, port, why) || port == 0)) {
             error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
             return false;
         }
@@ -167,6 +168,22 @@ bool PaceInterval(const std::string& text, unsigned long& paceMs)
         return false;
     paceMs = static_cast<unsigned long>(interval);
     return true;
+}
+
+// --station's check: a serial controller's port, or HOST:PORT.
+CLI::Validator StationAddress()
+{
+    return CLI::Validator(
+        [](std::string& value) {
+            std::string host;
+            unsigned short port = 0;
+            std::string why;
+            if (IsSerialDevice(value) || (talvane_driver::SplitHostPort(value, host, port, why) && port != 0))
+                return std::string();
+            return value + ": wants HOST:PORT with its port, or a serial controller's port (/dev/ttyUSB0, COM5)" +
+                   (why.empty() ? std::string() : " (" + why + ")");
+        },
+        "HOST:PORT|DEVICE");
 }
 
 // A HOST:PORT option's check: a usage error for a value without its port.
@@ -227,7 +244,15 @@ int RunDemo(const DemoOptions& options)
     std::fflush(stdout);
     // A station that speaks another protocol is named now, not after every
     // check of the plan has waited out its time-out.
-    if (remote && !StationAnswers(options.station, options.stationProtocol, error)) {
+    if (remote && IsSerialDevice(options.station)) {
+        std::string named;
+        if (!ControllerAnswers(options.station, named, error)) {
+            std::cerr << "talvane: " << error << "\n";
+            return kDemoNotDone;
+        }
+        std::printf("talvane demo: the station's controller: %s\n", named.c_str());
+        std::fflush(stdout);
+    } else if (remote && !StationAnswers(options.station, options.stationProtocol, error)) {
         std::cerr << "talvane: " << error << "\n";
         return kDemoNotDone;
     }
@@ -344,7 +369,8 @@ void AddDemoCommand(CLI::App& app, Program& program)
         "level and time, handover to PCS 1900); release and disconnect. Each result is checked against the\n"
         "GSM conformance limit the program states (3GPP TS 45.005 and TS 45.008). The simulated station\n"
         "takes the program's --scenario and --seed. With --station the plan runs on a station on the network\n"
-        "(talvane serve --protocol prologix, with --handset at its --handset-port), in real time.\n" +
+        "(talvane serve --protocol prologix, with --handset at its --handset-port), in real time, or through a\n"
+        "USB-serial GPIB controller at a port (--station /dev/ttyUSB0 or COM5; talvane serve --pty).\n" +
         ExitTable(ExitOf::Demo));
     const auto options = std::make_shared<DemoOptions>();
     CLI::Option* fast =
@@ -373,8 +399,9 @@ void AddDemoCommand(CLI::App& app, Program& program)
     CLI::Option* station = demo->add_option(
         "--station", options->station,
         "HOST:PORT: run on a station on the network, a GPIB-Ethernet adapter of the Prologix kind (such as talvane "
-        "serve --protocol prologix), through the LAN driver, in real time")
-        ->check(HostAndPort());
+        "serve --protocol prologix), through the LAN driver, in real time; or DEVICE, a USB-serial GPIB controller's "
+        "port (/dev/ttyUSB0, COM5; such as talvane serve --protocol prologix --pty), named from its ++ver answer")
+        ->check(StationAddress());
     station->excludes(fast)->excludes(trace)->excludes(replay);
     demo->add_option("--station-protocol", options->stationProtocol,
                      "with --station: prologix, or vxi11 (a VXI-11 gateway's core port, such as talvane serve --protocol vxi11); "
@@ -426,6 +453,9 @@ void AddDemoCommand(CLI::App& app, Program& program)
             PaceInterval(options->pace, options->paceMs);
         if (storeOption->count() > 0 && options->store.empty())
             options->store = talvane_results::kDefaultStore;
+        if (IsSerialDevice(options->station) && options->stationProtocol != "prologix")
+            throw CLI::ValidationError("--station-protocol",
+                                       "a serial controller speaks prologix, not " + options->stationProtocol);
         program.status = RunDemo(*options);
     });
 }

@@ -9,6 +9,9 @@
 #include "Simulation.h"
 
 #include <Protocols.h>
+#if !defined(_WIN32)
+#include <PtyFront.h>
+#endif
 #include <Server.h>
 #include <StopSignal.h>
 #include <Vxi11Front.h>
@@ -35,6 +38,14 @@ struct ServeOptions {
     int portMapperPort = Vxi11Front::kPortMapperPort;  // vxi11; 0 none
     bool once = false;
     bool fast = false;  // virtual time, for load and soak runs
+    // --pty: a USB-serial controller on a pseudo-terminal, with its bad days.
+    bool pty = false;
+    std::string ptyLink;
+    std::string dialect = "prologix";
+    bool rebootOnOpen = false;
+    unsigned noise = 0;
+    unsigned stallAfter = 0;
+    unsigned unplugAfter = 0;
 };
 
 std::vector<std::string> ProtocolNames()
@@ -98,7 +109,22 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     const Protocol& protocol = *FindProtocol(options.protocol);  // the option takes no other name
     BusPort station(bus);
     const SessionContext context{station, program.address, &SimulationHandsetLevel};
-    const std::unique_ptr<Front> front = protocol.front(protocol, context);
+    std::unique_ptr<Front> front;
+#if !defined(_WIN32)
+    if (options.pty) {
+        PtyOptions pty;
+        pty.link = options.ptyLink;
+        pty.dialect = talvane_driver::ControllerNamed(options.dialect);  // the option takes no other name
+        pty.rebootOnOpen = options.rebootOnOpen;
+        pty.noise = options.noise;
+        pty.stallAfter = options.stallAfter;
+        pty.unplugAfter = options.unplugAfter;
+        pty.seed = program.seed;
+        front = std::make_unique<PtyFront>(context, pty);
+    }
+#endif
+    if (!front)
+        front = protocol.front(protocol, context);
     const std::string listen = Unbracketed(options.listen);
     const FrontAddress address{listen, options.port >= 0 ? options.port : protocol.defaultPort,
                                options.portMapperPort};
@@ -163,7 +189,13 @@ void AddServeCommand(CLI::App& app, Program& program)
         "the server.\n"
         "\n"
         "--handset-port: the simulated handset's own test interface, one request a line: \"PCL N\" sets the\n"
-        "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n" +
+        "power control level it transmits at in non-signalling test mode, answered \"OK\" (else \"ERR ...\").\n"
+        "\n"
+        "--pty (the prologix protocol, not on Windows): a USB-serial GPIB controller on a pseudo-terminal in\n"
+        "place of TCP, printed as \"talvane serve: serial controller on /dev/pts/N\" (again after an unplug);\n"
+        "--dialect prologix answers as the commercial controller, ar488 as the open-hardware board (its memory\n"
+        "written at every ++savecfg, read_tmo_ms up to 32000). --handset-port still serves on TCP. The bad days:\n"
+        "--reboot-on-open, --noise N, --stall-after N, --unplug-after N (with --pty-link).\n" +
         ExitTable(ExitOf::Serve));
     const auto options = std::make_shared<ServeOptions>();
     serve->add_option("--port", options->port, "TCP port (default " + DefaultPorts() + "; 0: the system picks)")
@@ -184,8 +216,43 @@ void AddServeCommand(CLI::App& app, Program& program)
                     "virtual time: the tester's delays take no real time, its clock moves with the bus only (for load "
                     "and soak runs)");
     serve->add_flag("--once", options->once, "serve one connection (others are closed as they come) and stop when it closes");
-    serve->callback([&app, &program, options] {
+#if !defined(_WIN32)
+    CLI::Option* pty = serve->add_flag(
+        "--pty", options->pty,
+        "prologix: serve the adapter protocol as a USB-serial GPIB controller on a pseudo-terminal, printed as "
+        "\"talvane serve: serial controller on /dev/pts/N\"");
+    pty->excludes("--port")->excludes("--once");
+    serve->add_option("--pty-link", options->ptyLink,
+                      "with --pty: a symbolic link at this path to the port, which follows it when it is unplugged")
+        ->needs(pty);
+    serve->add_option("--dialect", options->dialect, "with --pty: answer as this family of USB-serial controller")
+        ->check(CLI::IsMember({"prologix", "ar488"}))
+        ->needs(pty)
+        ->capture_default_str();
+    serve->add_flag("--reboot-on-open", options->rebootOnOpen,
+                    "with --pty: the board restarts when its port opens, the bytes of its first 2 s lost")
+        ->needs(pty);
+    serve->add_option("--noise", options->noise, "with --pty: one byte in N, either way, lost or flipped in one bit")
+        ->check(CLI::Range(1u, 1000000000u))
+        ->needs(pty);
+    serve->add_option("--stall-after", options->stallAfter, "with --pty: no answer to anything after N lines of the host")
+        ->check(CLI::Range(1u, 1000000000u))
+        ->needs(pty);
+    CLI::Option* link = serve->get_option("--pty-link");
+    serve->add_option("--unplug-after", options->unplugAfter,
+                      "with --pty and --pty-link: after N lines of the host the port goes away, and a new one opens "
+                      "at the link 1 s later")
+        ->check(CLI::Range(1u, 1000000000u))
+        ->needs(pty)
+        ->needs(link);
+#endif
+    serve->callback([&app, &program, options, serve] {
         RefuseProgramOptions(app, {"--sim", "--real-time", "--transcript", "--json"});
+        // --pty alone serves the one protocol it can.
+        if (options->pty && serve->count("--protocol") == 0)
+            options->protocol = "prologix";
+        if (options->pty && options->protocol != "prologix")
+            throw CLI::ValidationError("--pty", "serves the adapter protocol (--protocol prologix), not " + options->protocol);
         if (options->once && !FindProtocol(options->protocol)->once)
             throw CLI::ValidationError("--once", "serves " + OnceChoice() + " connections, not " + options->protocol);
         program.status = RunServe(program.options, *options);

@@ -9,10 +9,15 @@ namespace {
 
 // The families' table: the first row whose answerBegins starts the line
 // names its family; Other, last, begins every line.
+const char kSaveNothing[] = "++savecfg 0\n";
+const char kCommercial[] = "Prologix GPIB-USB Controller version 6.101";
 const ControllerRow kControllers[] = {
-    {ControllerFamily::Prologix, "prologix", "Prologix GPIB"},
-    {ControllerFamily::Prologix, "prologix", "talvane serve GPIB-Ethernet adapter (Prologix-style)"},
-    {ControllerFamily::Other, "other", ""},
+    {ControllerFamily::Prologix, "prologix", "Prologix GPIB", kSaveNothing, 3000, false, false, false, true, kCommercial},
+    {ControllerFamily::Prologix, "prologix", "talvane serve GPIB-Ethernet adapter (Prologix-style)", kSaveNothing, 3000,
+     false, false, false, true, kCommercial},
+    {ControllerFamily::Ar488, "ar488", "AR488", "", 32000, true, true, true, true,
+     "AR488 GPIB controller, ver. 0.51.29, 18/03/2024"},
+    {ControllerFamily::Other, "other", "", kSaveNothing, 3000, false, false, false, false, ""},
 };
 
 bool Printable(char c) { return c >= 0x20 && c <= 0x7E; }
@@ -58,6 +63,14 @@ VersionAnswer ParseVersionAnswer(const std::string& received)
         }
     }
     return answer;
+}
+
+const ControllerRow* ControllerNamed(const std::string& name)
+{
+    for (const ControllerRow& row : kControllers)
+        if (row.modelled && name == row.name)
+            return &row;
+    return nullptr;
 }
 
 const ControllerRow& ControllerOf(ControllerFamily family)

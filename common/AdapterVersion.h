@@ -31,16 +31,31 @@ enum class VersionState {
 // no row of the table begins.
 enum class ControllerFamily {
     Other,
-    Prologix,  // a Prologix-style adapter, talvane serve's among them
+    Prologix,  // a Prologix-style adapter or the commercial USB controllers, talvane serve's among them
+    Ar488,     // the open-hardware USB-serial boards
 };
 
 // One row of the families' table: a version line that begins with
-// answerBegins names that family.
+// answerBegins names that family; the rest is what a serial line to a
+// controller of the family needs (serial/Controller.h; over TCP the LAN face
+// sends what it always has). The families are modelled from the
+// controllers' published command sets, not tried on hardware.
 struct ControllerRow {
     ControllerFamily family;
-    const char* name;          // for messages: "prologix"
+    const char* name;          // for messages, TALVANE_LAN_DIALECT and serve --dialect: "prologix"
     const char* answerBegins;  // the start of its version line
+    const char* atOpen;        // lines sent before the adapter's settings ("++savecfg 0": the
+                               // settings that follow are not written to its memory at every change)
+    long mostReadMs;           // the largest "++read_tmo_ms" it takes
+    bool resetsOnOpen;         // the board restarts when its port opens: what comes before its answer is dropped
+    bool savesOnSaveCfg;       // "++savecfg" writes its memory, and is never sent
+    bool spollCurrent;         // "++spoll" without an address polls the current one
+    bool modelled;             // false: a line of no family, served as the commercial one
+    const char* model;         // the version line of the model talvane serve --pty plays
 };
+
+// The row of a dialect's name ("prologix", "ar488"); null for any other.
+const ControllerRow* ControllerNamed(const std::string& name);
 
 // What the bytes received after "++ver" are.
 struct VersionAnswer {

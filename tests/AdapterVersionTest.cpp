@@ -31,8 +31,13 @@ TEST(AdapterVersion, OneLineOfPrintableTextIsTheAnswerAndNothingElseIs)
         {"talvane serve's line, CR LF", kServe + "\r\n", VersionState::Answered, kServe, prologix},
         {"a commercial adapter's line, LF", "Prologix GPIB-ETHERNET Controller version 01.06.06.00\n",
          VersionState::Answered, "Prologix GPIB-ETHERNET Controller version 01.06.06.00", prologix},
-        {"a line no row names", "AR488 GPIB controller, ver. 0.51.18\r\n", VersionState::Answered,
-         "AR488 GPIB controller, ver. 0.51.18", other},
+        {"a commercial USB controller's line", "Prologix GPIB-USB Controller version 6.101\r\n", VersionState::Answered,
+         "Prologix GPIB-USB Controller version 6.101", prologix},
+        {"an open-hardware board's line", "AR488 GPIB controller, ver. 0.51.18\r\n", VersionState::Answered,
+         "AR488 GPIB controller, ver. 0.51.18", ControllerFamily::Ar488},
+        {"a line no row names", "GPIB-USB bridge v2\r\n", VersionState::Answered, "GPIB-USB bridge v2", other},
+        {"the family by the line's case too", "ar488 GPIB controller\n", VersionState::Answered,
+         "ar488 GPIB controller", other},
         {"the family by the line's start only", "my Prologix GPIB\n", VersionState::Answered, "my Prologix GPIB", other},
         {"the family by its whole start", "Prologix v1\n", VersionState::Answered, "Prologix v1", other},
         {"spaces and punctuation are text", " v 1.0 ~!\n", VersionState::Answered, " v 1.0 ~!", other},
@@ -78,6 +83,43 @@ TEST(AdapterVersion, EveryFamilyHasItsRowAndName)
     EXPECT_EQ(ControllerOf(ControllerFamily::Prologix).family, ControllerFamily::Prologix);
     EXPECT_STREQ(ControllerOf(ControllerFamily::Other).name, "other");
     EXPECT_STREQ(ControllerOf(ControllerFamily::Other).answerBegins, "");
+}
+
+// What a serial line to each family needs, as the face and talvane serve
+// --pty read it; TALVANE_LAN_DIALECT names the modelled ones only.
+TEST(AdapterVersion, EachFamilySaysWhatItsSerialLineNeeds)
+{
+    struct NeedsCase {
+        ControllerFamily family;
+        const char* name;
+        const char* atOpen;
+        long mostReadMs;
+        bool resetsOnOpen;
+        bool savesOnSaveCfg;
+        bool modelled;
+    };
+    const NeedsCase cases[] = {
+        {ControllerFamily::Prologix, "prologix", "++savecfg 0\n", 3000, false, false, true},
+        {ControllerFamily::Ar488, "ar488", "", 32000, true, true, true},
+        {ControllerFamily::Other, "other", "++savecfg 0\n", 3000, false, false, false},
+    };
+    for (const NeedsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControllerRow& row = ControllerOf(c.family);
+        EXPECT_STREQ(row.name, c.name);
+        EXPECT_STREQ(row.atOpen, c.atOpen);
+        EXPECT_EQ(row.mostReadMs, c.mostReadMs);
+        EXPECT_EQ(row.resetsOnOpen, c.resetsOnOpen);
+        EXPECT_EQ(row.savesOnSaveCfg, c.savesOnSaveCfg);
+        EXPECT_EQ(row.modelled, c.modelled);
+        // The model talvane serve plays answers as its family.
+        if (c.modelled) {
+            EXPECT_EQ(ParseVersionAnswer(std::string(row.model) + "\r\n").family, c.family);
+        }
+        EXPECT_EQ(ControllerNamed(c.name), c.modelled ? &row : nullptr);
+    }
+    EXPECT_EQ(ControllerNamed("auto"), nullptr);
+    EXPECT_EQ(ControllerNamed("Prologix"), nullptr);
 }
 
 TEST(AdapterVersion, WhyNamesWhatIsWrong)

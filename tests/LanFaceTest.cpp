@@ -848,7 +848,8 @@ TEST(LanSettings, TakeTheHostWithThePortOfItsProtocolAndRefuseTheRest)
         SCOPED_TRACE(std::string(c.host ? c.host : "(unset)") + " " + (c.protocol ? c.protocol : "(unset)"));
         const std::map<std::string, const char*> environment = {{"TALVANE_LAN_HOST", c.host},
                                                                  {"TALVANE_LAN_PROTOCOL", c.protocol},
-                                                                 {"TALVANE_LAN_DEVICE", nullptr}};
+                                                                 {"TALVANE_LAN_DEVICE", nullptr},
+                                                                 {"TALVANE_LAN_SERIAL", nullptr}};
         talvane_lan::Settings settings;
         std::string error;
         const bool ok = talvane_lan::ReadSettings(

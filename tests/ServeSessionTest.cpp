@@ -225,6 +225,50 @@ TEST(ServeHandset, TakesPclAndALevelFrom0To31AndNothingElse)
     }
 }
 
+// talvane serve --pty --dialect: the session answers as the family's row
+// says; null is the GPIB-Ethernet adapter of --protocol prologix.
+struct FamilyCase {
+    const char* name;
+    const char* family;  // null: the LAN adapter
+    std::vector<std::string> lines;
+    std::string received;
+    unsigned memoryWrites;
+};
+
+TEST_F(ServeSession, AdapterSessionOfEachControllerFamilyAnswersAsItsRowSays)
+{
+    const std::string commercial = "Prologix GPIB-USB Controller version 6.101\n";
+    const std::string board = "AR488 GPIB controller, ver. 0.51.29, 18/03/2024\n";
+    const FamilyCase cases[] = {
+        {"commercial version", "prologix", {"++ver"}, commercial, 0},
+        {"open-hardware version", "ar488", {"++ver"}, board, 0},
+        {"commercial read time-out to 3000 (written: savecfg is on)", "prologix",
+         {"++read_tmo_ms 3000", "++read_tmo_ms 3001", "++read_tmo_ms"}, "3000\n", 1},
+        {"open-hardware read time-out to 32000", "ar488", {"++read_tmo_ms 32000", "++read_tmo_ms 32001", "++read_tmo_ms"},
+         "32000\n", 0},
+        {"commercial: each change written while savecfg is on", "prologix", {"++auto 1", "++eos 3", "++addr 5"}, "", 3},
+        {"commercial: savecfg 0 first, nothing written", "prologix",
+         {"++savecfg 0", "++mode 1", "++auto 0", "++eoi 1", "++eos 3", "++eot_enable 0", "++addr 4", "++savecfg"}, "0\n", 0},
+        {"open-hardware: every savecfg writes its memory", "ar488", {"++savecfg 0", "++savecfg"}, "", 2},
+        {"open-hardware: changes alone write nothing", "ar488", {"++auto 1", "++eos 3", "++addr 5"}, "", 0},
+        {"open-hardware: spoll without an address polls the current one", "ar488", {"*IDN?", "++spoll"}, "16\n", 0},
+        {"LAN adapter: savecfg kept, nothing written", nullptr, {"++auto 1", "++savecfg 0", "++savecfg"}, "0\n", 0},
+        {"LAN adapter: read time-out to 3000", nullptr, {"++read_tmo_ms 32000", "++read_tmo_ms"}, "500\n", 0},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        simbus::DeviceClear(4);
+        const talvane_driver::ControllerRow* row = c.family ? talvane_driver::ControllerNamed(c.family) : nullptr;
+        ASSERT_EQ(row == nullptr, c.family == nullptr);
+        AdapterSession session(*port, 4, row);
+        std::string received;
+        for (const std::string& line : c.lines)
+            received += session.Line(line).bytes;
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(session.MemoryWrites(), c.memoryWrites);
+    }
+}
+
 struct AdapterCase {
     const char* name;
     std::vector<std::string> lines;  // as framed, escapes in them

@@ -33,3 +33,21 @@ if(TARGET flat_host)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/WindowsWithoutDriver.cmake)
   set_tests_properties(windows_station_without_driver PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
 endif()
+
+# The LAN face's serial code under wine: COM ports that wine's dosdevices
+# folder maps to pseudo-terminals, the port's calls against the script as
+# the controller, and the demo's plan through the Windows LAN face to the
+# build machine's talvane serve --pty (TALVANE_NATIVE_TALVANE, which
+# .ci/windows.sh sets to the plain build's program; without it the test
+# fails, it does not skip).
+if(TARGET talvane)
+  add_executable(serial_probe support/SerialProbe.cpp)
+  target_link_libraries(serial_probe PRIVATE talvane_serial talvane_common talvane_warnings)
+  add_dependencies(serial_probe talvane_lan)
+  set(TALVANE_NATIVE_TALVANE "none" CACHE FILEPATH
+    "the build machine's talvane program, whose serve --pty stands behind a COM port under wine")
+  add_test(NAME windows_serial_under_wine COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/serve/serial_under_wine.py
+    $<TARGET_FILE:serial_probe> $<TARGET_FILE:talvane> ${TALVANE_NATIVE_TALVANE} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows_serial_under_wine PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+endif()

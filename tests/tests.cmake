@@ -274,6 +274,16 @@ if(TARGET talvane)
   talvane_cli_test(serve_refuses_an_unknown_protocol 105 "^$" serve --protocol gpib)
   talvane_cli_test(serve_refuses_sim 109 "^$" serve --sim)
   talvane_cli_test(serve_unknown_scenario 3 "^$" serve --port 0 --scenario no-such)
+  if(NOT WIN32)
+    # serve --pty: the adapter protocol only, and what its options need; the
+    # demo's serial station speaks prologix, and a port that is not there
+    # ends the run, not done.
+    talvane_cli_error_test(serve_pty_refuses_raw 105 "--pty: serves the adapter protocol" serve --protocol raw --pty)
+    talvane_cli_error_test(serve_dialect_needs_pty 107 "--dialect requires --pty" serve --dialect ar488)
+    talvane_cli_error_test(serve_unplug_needs_a_link 107 "--unplug-after requires --pty-link" serve --pty --unplug-after 2)
+    talvane_cli_error_test(demo_serial_station_speaks_prologix 105 "a serial controller speaks prologix, not vxi11"
+      demo --station /dev/ttyUSB0 --station-protocol vxi11)
+  endif()
   talvane_cli_test(cli_bad_argument 104 "^$" demo --seed many)
   # The trace commands read a file; the options that choose a tester are refused.
   talvane_cli_test(trace_show_refuses_sim 109 "^$" --sim trace show no-such.trace)
@@ -539,6 +549,12 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
     $<TARGET_FILE:talvane>)
   set_tests_properties(serve_pyvisa_rpcbind PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # talvane serve as a USB-serial controller on a pseudo-terminal, pyserial
+  # (Debian's python3-serial) on its port, and the demo through the serial line.
+  add_test(NAME serve_serial_controller COMMAND ${TALVANE_SYSTEM_PYTHON}
+    ${CMAKE_CURRENT_SOURCE_DIR}/serve/serial_controller.py $<TARGET_FILE:talvane>)
+  set_tests_properties(serve_serial_controller PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
   # A station's C host, unchanged, through the LAN driver against the server.
   add_test(NAME serve_host_over_network COMMAND ${TALVANE_SYSTEM_PYTHON}
     ${CMAKE_CURRENT_SOURCE_DIR}/serve/host_over_network.py $<TARGET_FILE:talvane> $<TARGET_FILE:sim_host>
@@ -627,6 +643,21 @@ endif()
 
 # Four host processes tracing into one file at once, through the trace face
 # over the simulated station.
+# The serial line of a USB-serial GPIB controller over pseudo-terminals: the
+# port, the first exchange, and the LAN face over it against a fake
+# controller, with the bad days and their bounds in real time (so not
+# labelled unit: valgrind does not run it), and memory and descriptors over
+# 10 000 exchanges. Its exclusive-open case forks a process as nobody.
+if(NOT WIN32)
+  add_executable(serial_line_test SerialLineTest.cpp support/FakeController.cpp)
+  target_link_libraries(serial_line_test PRIVATE talvane_serial talvane_lan_settings talvane_common
+    talvane_test_support talvane_warnings)
+  add_dependencies(serial_line_test talvane_lan)
+  add_test(NAME serial_line_test COMMAND serial_line_test)
+  set_tests_properties(serial_line_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
+    ENVIRONMENT "TALVANE_GPIB_LIBRARY=$<TARGET_FILE:talvane_lan>")
+endif()
+
 if(NOT WIN32)
   add_executable(trace_processes_test TraceProcessesTest.cpp)
   target_link_libraries(trace_processes_test PRIVATE talvane_common talvane_test_support talvane_warnings)
@@ -647,14 +678,14 @@ endif()
 # The target threads_tests builds what they run, and nothing else.
 foreach(test serve_session_test serve_pyvisa_client serve_bad_clients serve_demo_over_network serve_demo_wrong_protocol
     serve_host_over_network lan_face_test vxi11_test face_threads_test trace_processes_test lan_face_bounds_test
-    station_probe_test)
+    station_probe_test serial_line_test serve_serial_controller)
   if(TEST ${test})
     set_property(TEST ${test} APPEND PROPERTY LABELS threads)
   endif()
 endforeach()
 add_custom_target(threads_tests)
 foreach(program serve_session_test lan_face_test vxi11_test face_threads_test trace_processes_test talvane sim_host
-    talvane_lan talvane_simstation talvane_trace station_probe_test)
+    talvane_lan talvane_simstation talvane_trace station_probe_test serial_line_test)
   if(TARGET ${program})
     add_dependencies(threads_tests ${program})
   endif()

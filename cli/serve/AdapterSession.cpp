@@ -38,6 +38,7 @@ const AdapterSession::CommandRow AdapterSession::kCommands[] = {
     {"rst", &AdapterSession::Reset},
     {"spoll", &AdapterSession::SerialPoll},
     {"mode", &AdapterSession::Mode},
+    {"savecfg", &AdapterSession::SaveCfg},
 };
 
 namespace {
@@ -51,9 +52,16 @@ AdapterSettings DefaultsAt(int address)
 
 }  // namespace
 
-AdapterSession::AdapterSession(BusPort& port, int testerAddress)
-    : m_port(port), m_defaults(DefaultsAt(testerAddress)), m_settings(m_defaults)
+AdapterSession::AdapterSession(BusPort& port, int testerAddress, const talvane_driver::ControllerRow* controller)
+    : m_port(port), m_controller(controller), m_defaults(DefaultsAt(testerAddress)), m_settings(m_defaults)
 {
+}
+
+void AdapterSession::Changed()
+{
+    // A commercial USB controller with savecfg on writes each change to its memory.
+    if (m_controller && !m_controller->savesOnSaveCfg && m_settings.saveCfg)
+        ++m_memoryWrites;
 }
 
 Answer AdapterSession::Line(const std::string& line)
@@ -115,7 +123,8 @@ Answer AdapterSession::Setting(const std::string& arguments, int& value, int low
 {
     if (arguments.empty())
         return Reply(std::to_string(value));
-    WholeNumber(arguments, low, high, value);
+    if (WholeNumber(arguments, low, high, value))
+        Changed();
     return Answer{};
 }
 
@@ -132,6 +141,7 @@ Answer AdapterSession::Addr(const std::string& arguments)
         return Answer{};
     m_settings.address = address;
     m_settings.secondary = secondary;
+    Changed();
     return Answer{};
 }
 
@@ -153,7 +163,7 @@ Answer AdapterSession::ReadCommand(const std::string& arguments)
 
 Answer AdapterSession::ReadTimeout(const std::string& arguments)
 {
-    return Setting(arguments, m_settings.readTimeoutMs, 1, 3000);
+    return Setting(arguments, m_settings.readTimeoutMs, 1, m_controller ? static_cast<int>(m_controller->mostReadMs) : 3000);
 }
 
 Answer AdapterSession::Eoi(const std::string& arguments) { return Setting(arguments, m_settings.eoi, 0, 1); }
@@ -170,7 +180,7 @@ Answer AdapterSession::EotChar(const std::string& arguments)
     return Setting(arguments, m_settings.eotChar, 0, 255);
 }
 
-Answer AdapterSession::Version(const std::string&) { return Reply(kVersion); }
+Answer AdapterSession::Version(const std::string&) { return Reply(m_controller ? m_controller->model : kVersion); }
 
 Answer AdapterSession::DeviceClear(const std::string&)
 {
@@ -205,6 +215,19 @@ Answer AdapterSession::Mode(const std::string& arguments)
     // Controller mode only: the adapter is the bus's controller here.
     if (arguments.empty())
         return Reply("1");
+    return Answer{};
+}
+
+Answer AdapterSession::SaveCfg(const std::string& arguments)
+{
+    // The open-hardware boards write their memory at every ++savecfg.
+    if (m_controller && m_controller->savesOnSaveCfg) {
+        ++m_memoryWrites;
+        return Answer{};
+    }
+    if (arguments.empty())
+        return Reply(std::to_string(m_settings.saveCfg));
+    WholeNumber(arguments, 0, 1, m_settings.saveCfg);
     return Answer{};
 }
 

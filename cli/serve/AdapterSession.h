@@ -2,10 +2,14 @@
 // A session of talvane serve in the socket protocol of Prologix-style
 // GPIB-Ethernet adapters (--protocol prologix): "++" commands to the adapter,
 // each connection with its own adapter settings, and messages to the device
-// at the adapter's address.
+// at the adapter's address. With a controller family's row (serve --pty
+// --dialect) it answers as that USB-serial controller: its "++ver" line, its
+// range of "++read_tmo_ms", and "++savecfg" as the family takes it.
 
 #include "BusPort.h"
 #include "ClientSession.h"
+
+#include <AdapterVersion.h>
 
 #include <string>
 
@@ -24,15 +28,20 @@ struct AdapterSettings {
     int eotEnable = 0;   // 1: eotChar is handed on where a read saw EOI
     int eotChar = 10;
     int readTimeoutMs = 500;
+    int saveCfg = 1;     // commercial controllers: 1, every change is written to memory
 };
 
 class AdapterSession : public ClientSession {
 public:
-    AdapterSession(BusPort& port, int testerAddress);
+    // controller: null for a GPIB-Ethernet adapter, else the family it plays.
+    AdapterSession(BusPort& port, int testerAddress, const talvane_driver::ControllerRow* controller = nullptr);
 
     // A line as framed: "++" and a command, else a message with its escapes.
     Answer Line(const std::string& line) override;
     const AdapterSettings& Settings() const { return m_settings; }
+    // How often "++savecfg" wrote the board's memory (a family whose
+    // savecfg writes it), or a change was saved with savecfg 1.
+    unsigned MemoryWrites() const { return m_memoryWrites; }
 
     // The ++ver line.
     static const char* const kVersion;
@@ -68,8 +77,13 @@ private:
     Answer Reset(const std::string& arguments);
     Answer SerialPoll(const std::string& arguments);
     Answer Mode(const std::string& arguments);
+    Answer SaveCfg(const std::string& arguments);
+    // A setting changed: a controller that saves its settings writes them.
+    void Changed();
 
     BusPort& m_port;
+    const talvane_driver::ControllerRow* m_controller;
+    unsigned m_memoryWrites = 0;
     const AdapterSettings m_defaults;
     AdapterSettings m_settings;
 };

@@ -4,6 +4,7 @@
 
 #include "FaceFiles.h"
 
+#include <SerialPort.h>
 #include <TraceFile.h>
 
 #include <cstdlib>
@@ -52,6 +53,11 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
     return true;
 }
 
+bool IsSerialDevice(const std::string& station)
+{
+    return (!station.empty() && station[0] == '/') || talvane_serial::IsComPortName(station);
+}
+
 bool StationOverLan(const std::string& hostPort, const std::string& protocol, std::string& error)
 {
     const std::string face = FindFace(TALVANE_LAN_FACE_FILE, TALVANE_LAN_FACE_DIR);
@@ -59,7 +65,12 @@ bool StationOverLan(const std::string& hostPort, const std::string& protocol, st
         error = "cannot find the LAN driver " TALVANE_LAN_FACE_FILE;
         return false;
     }
-    if (!SetVariable("TALVANE_LAN_HOST", hostPort) || !SetVariable("TALVANE_LAN_PROTOCOL", protocol) ||
+    // A serial controller's port, or an adapter's or gateway's HOST:PORT: the
+    // other of the two is cleared, so that a station's own setting of it
+    // does not stand against the one asked for.
+    const bool serial = IsSerialDevice(hostPort);
+    if (!SetVariable("TALVANE_LAN_HOST", serial ? "" : hostPort) ||
+        !SetVariable("TALVANE_LAN_SERIAL", serial ? hostPort : "") || !SetVariable("TALVANE_LAN_PROTOCOL", protocol) ||
         !SetVariable("TALVANE_GPIB_LIBRARY", face)) {
         error = "cannot set the environment for the LAN driver";
         return false;

@@ -19,9 +19,14 @@ bool RecordBusTo(const std::string& file, std::string& error);
 // The library's calls are played back from the recording in file, which must
 // be a regular file that can be read: anything else is refused at once.
 bool ReplayBusFrom(const std::string& file, std::string& error);
+// True for a station reached through a USB-serial GPIB controller: a
+// device's path (/dev/ttyUSB0) or a COM port (COM5), not HOST:PORT.
+bool IsSerialDevice(const std::string& station);
 // The library's calls go through the LAN driver to the station at HOST:PORT,
 // a GPIB-Ethernet adapter of the Prologix kind (such as talvane serve
-// --protocol prologix), or with protocol vxi11 a VXI-11 gateway's core port.
+// --protocol prologix), or with protocol vxi11 a VXI-11 gateway's core port;
+// or to a USB-serial controller at a device's path or COM port (such as
+// talvane serve --protocol prologix --pty).
 bool StationOverLan(const std::string& hostPort, const std::string& protocol, std::string& error);
 
 }  // namespace talvane_cli

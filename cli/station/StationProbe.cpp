@@ -3,6 +3,7 @@
 #include "StationProbe.h"
 
 #include <AdapterVersion.h>
+#include <Controller.h>
 #include <Deadline.h>
 #include <Resolver.h>
 #include <RpcClient.h>
@@ -74,6 +75,21 @@ bool StationAnswers(const std::string& hostPort, const std::string& protocol, st
             std::to_string(kStationProbeMs / 1000) + " s (" + why + "): is it " +
             (vxi11 ? "a VXI-11 gateway's core port" : "a prologix adapter") + " (--station-protocol)?";
     return false;
+}
+
+bool ControllerAnswers(const std::string& device, std::string& named, std::string& error)
+{
+    talvane_serial::SerialPort port;
+    talvane_driver::VersionAnswer answer;
+    const talvane_serial::SerialResult result =
+        talvane_serial::OpenController(device, talvane_serial::LineSettings(), port, answer);
+    if (!result.Ok()) {
+        error = "no GPIB controller at " + device + ": " + result.text;
+        return false;
+    }
+    const talvane_driver::ControllerRow& family = talvane_driver::ControllerOf(answer.family);
+    named = answer.line + " (" + (family.modelled ? family.name : "a controller of no modelled family, served as prologix") + ")";
+    return true;
 }
 
 }  // namespace talvane_cli

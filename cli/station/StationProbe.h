@@ -19,4 +19,11 @@ constexpr long kStationProbeMs = 3000;
 // vxi11); false with what to tell the user.
 bool StationAnswers(const std::string& hostPort, const std::string& protocol, std::string& error);
 
+// True when the USB-serial controller at the device (a path or COMn, at
+// 115200 baud without flow control) answered ++ver, asked every 250 ms for
+// 3 s as the LAN driver asks it, with its answer's line and the family it
+// names in named ("Prologix GPIB-USB Controller version 6.101 (prologix)");
+// false with what to tell the user.
+bool ControllerAnswers(const std::string& device, std::string& named, std::string& error);
+
 }  // namespace talvane_cli

@@ -3,6 +3,7 @@
 
 #include "Adapter.h"
 
+#include <Controller.h>
 #include <Deadline.h>
 
 namespace talvane_lan {
@@ -15,7 +16,8 @@ const char kSetUp[] = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
 constexpr char kEscape = 0x1B;
 constexpr std::size_t kChunk = 4096;
 
-// The adapter's read time-out lies between 1 ms and 3 s.
+// A LAN adapter's read time-out lies between 1 ms and 3 s (a serial
+// controller's as its family says).
 constexpr long kAdapterLeastMs = 1;
 constexpr long kAdapterMostMs = 3000;
 
@@ -36,11 +38,13 @@ std::string EscapedMessage(const std::string& message)
 
 }  // namespace
 
-bool Adapter::Alive() const { return Connected() && !talvane_driver::PeerHasClosed(m_socket); }
+bool Adapter::Alive() const { return m_line.Alive(); }
 
 SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs)
 {
     Drop();
+    if (settings.Serial())
+        return OpenSerial(settings, timeoutMs);
     const talvane_driver::Deadline time(timeoutMs);
     talvane_driver::Socket socket;
     SocketResult result = talvane_driver::Connect(names, settings.host, settings.port, time.LeftMs(), socket);
@@ -51,14 +55,34 @@ SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& n
         if (!result.Ok())
             return result;
     }
-    m_socket = std::move(socket);
+    m_line.Use(std::move(socket));
     m_settings = settings;
+    m_mostAdapterMs = kAdapterMostMs;
+    return result;
+}
+
+SocketResult Adapter::OpenSerial(const Settings& settings, long timeoutMs)
+{
+    talvane_serial::SerialPort port;
+    talvane_driver::VersionAnswer version;
+    SocketResult result = AsSocketResult(talvane_serial::OpenController(settings.serial, settings.line, port, version));
+    if (!result.Ok())
+        return result;
+    const talvane_driver::ControllerRow& family =
+        settings.dialect ? *settings.dialect : talvane_driver::ControllerOf(version.family);
+    const std::string setUp = std::string(family.atOpen) + kSetUp;
+    result = AsSocketResult(port.Write(setUp, timeoutMs));
+    if (!result.Ok())
+        return result;
+    m_line.Use(std::move(port));
+    m_settings = settings;
+    m_mostAdapterMs = family.mostReadMs;
     return result;
 }
 
 void Adapter::Drop()
 {
-    m_socket.Close();
+    m_line.Close();
     m_addressed = false;
     m_adapterMs = 0;
     m_inMessage = false;
@@ -67,7 +91,7 @@ void Adapter::Drop()
 
 SocketResult Adapter::Send(const std::string& bytes, long timeoutMs)
 {
-    return talvane_driver::SendAll(m_socket, bytes, timeoutMs);
+    return m_line.Send(bytes, timeoutMs);
 }
 
 SocketResult Adapter::Address(const Device& device, long timeoutMs)
@@ -98,7 +122,7 @@ SocketResult Adapter::DropUnread(const talvane_driver::Deadline& time)
     char chunk[kChunk];
     for (;;) {
         std::size_t received = 0;
-        const SocketResult result = talvane_driver::Receive(m_socket, chunk, sizeof chunk, 0, received);
+        const SocketResult result = m_line.Receive(chunk, sizeof chunk, 0, received);
         if (result.status == SocketStatus::TimedOut)
             break;
         if (!result.Ok())
@@ -143,8 +167,8 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
                 result = Address(device, time.LeftMs());
             std::string request;
             const long wanted = adapterMs < kAdapterLeastMs ? kAdapterLeastMs
-                                : adapterMs > kAdapterMostMs ? kAdapterMostMs
-                                                             : adapterMs;
+                                : adapterMs > m_mostAdapterMs ? m_mostAdapterMs
+                                                              : adapterMs;
             if (wanted != m_adapterMs)
                 request = "++read_tmo_ms " + std::to_string(wanted) + "\n";
             request += "++read eoi\n";
@@ -170,8 +194,7 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
         char* const into = m_reader.Room(buffer, count, delivery, room);
         std::size_t received = 0;
         if (!time.Passed())
-            result = talvane_driver::Receive(m_socket, into ? into : chunk, into ? room : sizeof chunk, time.LeftMs(),
-                                             received);
+            result = m_line.Receive(into ? into : chunk, into ? room : sizeof chunk, time.LeftMs(), received);
         if (!result.Ok()) {
             // What came of the message so far is in the buffer; at a
             // time-out the message is given up, the rest of one begun passed

@@ -17,6 +17,13 @@
 // "++read_tmo_ms N" when the time-out changed); the adapter then sends the
 // tester's bytes as they are, and a message ends with the tester's '\n'.
 //
+// Over a USB-serial controller's line (TALVANE_LAN_SERIAL) the same
+// protocol, with what its family needs (serial/Controller.h): the port is
+// opened and asked "++ver" until it answers (up to 3 s, beyond the call's
+// time-out), the family named by that answer or by TALVANE_LAN_DIALECT, its
+// lines at open ("++savecfg 0" for the commercial one) before the settings
+// above, and its range of "++read_tmo_ms".
+//
 // raw: a message goes as its bytes and '\n' (unless it ends with '\n'
 // already); a read takes the bytes up to and with the next '\n'.
 //
@@ -31,6 +38,7 @@
 
 #include "LanSettings.h"
 #include "ReplyReader.h"
+#include "Transport.h"
 
 #include <Deadline.h>
 #include <Resolver.h>
@@ -53,7 +61,7 @@ inline bool operator!=(const Device& a, const Device& b) { return !(a == b); }
 
 class Adapter {
 public:
-    bool Connected() const { return m_socket.IsOpen(); }
+    bool Connected() const { return m_line.IsOpen(); }
     // True when a connection is open and its peer has not ended it.
     bool Alive() const;
     const Settings& Used() const { return m_settings; }
@@ -76,6 +84,8 @@ public:
                                       long adapterMs, Delivery& delivery);
 
 private:
+    // Opens the serial controller's port and sets it up (Open for TALVANE_LAN_SERIAL).
+    talvane_driver::SocketResult OpenSerial(const Settings& settings, long timeoutMs);
     talvane_driver::SocketResult Send(const std::string& bytes, long timeoutMs);
     // "++addr ..." when the device is not the one the adapter was last given.
     talvane_driver::SocketResult Address(const Device& device, long timeoutMs);
@@ -85,8 +95,9 @@ private:
     // keeps sending fails with TimedOut at the deadline.
     talvane_driver::SocketResult DropUnread(const talvane_driver::Deadline& time);
 
-    talvane_driver::Socket m_socket;
+    Transport m_line;
     Settings m_settings;
+    long m_mostAdapterMs = 3000;  // the largest read time-out the adapter takes
     bool m_addressed = false;   // the adapter has been given m_device
     Device m_device;
     long m_adapterMs = 0;       // the adapter's read time-out, 0 until set

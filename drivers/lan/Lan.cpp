@@ -1,5 +1,6 @@
 // The LAN driver face: an NI-488.2 driver library that reaches the tester
-// over TCP, through a LAN-to-GPIB adapter or the tester's own socket
+// over TCP, through a LAN-to-GPIB adapter or the tester's own socket, or
+// over the serial line of a USB-serial GPIB controller in the same protocol
 // (Adapter.h has the bytes on the wire; LanSettings.h the settings), or
 // through a VXI-11 gateway (Gateway.h: a link for each descriptor, and the
 // gateway's errors as iberr).
@@ -13,7 +14,10 @@
 //                     name not found within the time-out included), or was
 //                     lost (the peer closed or reset it, also in the middle
 //                     of a reply); it is dropped, and the next call connects
-//                     again
+//                     again. A serial controller: its port missing, held by
+//                     another process, without rights (the message names
+//                     the dialout group), no answer to ++ver within 3 s, or
+//                     unplugged; the next call opens the port again
 //   EDVR              an unknown descriptor, or settings that do not fit
 //                     (said on standard error, once for each wrong setting)
 //   EARG, ENEB, ECIC  as the simulated bus gives them
@@ -125,8 +129,15 @@ public:
             Fail(boardError);
             return nullptr;
         }
+        // A serial controller's port is opened, and asked ++ver for up to
+        // 3 s, before the transfer's time-out starts.
+        const bool opening = m_settings.Serial() && !m_face.adapter.Connected();
         m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
-        return (Vxi11() || Link(TimeLeft())) ? descriptor : nullptr;
+        if (!Vxi11() && !Link(TimeLeft()))
+            return nullptr;
+        if (opening)
+            m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
+        return descriptor;
     }
 
     bool Vxi11() const { return m_settings.protocol == talvane_lan::Protocol::Vxi11; }
@@ -158,7 +169,8 @@ public:
     {
         talvane_lan::Adapter& adapter = m_face.adapter;
         if (adapter.Connected() && !adapter.Alive()) {
-            Lost(SocketResult{SocketStatus::Closed, "the peer closed the connection"});
+            Lost(SocketResult{SocketStatus::Closed, adapter.Used().Serial() ? "the controller's port went away (unplugged?)"
+                                                                            : "the peer closed the connection"});
             return false;
         }
         if (adapter.Connected())
@@ -191,10 +203,11 @@ private:
     {
         m_face.adapter.Drop();
         // Once for each outage: the host sees ENOL at every call.
-        const talvane_lan::Settings& used = m_settings.host.empty() ? m_face.adapter.Used() : m_settings;
+        const talvane_lan::Settings& used =
+            m_settings.host.empty() && !m_settings.Serial() ? m_face.adapter.Used() : m_settings;
         const std::string port = used.port ? ":" + std::to_string(used.port) : std::string();  // none: vxi11's port mapper
-        m_face.toldLink.Once("talvane lan: " + result.text + " (TALVANE_LAN_HOST=" + used.host + port +
-                             "); calls fail with ENOL until it answers");
+        const std::string where = used.Serial() ? "TALVANE_LAN_SERIAL=" + used.serial : "TALVANE_LAN_HOST=" + used.host + port;
+        m_face.toldLink.Once("talvane lan: " + result.text + " (" + where + "); calls fail with ENOL until it answers");
         return Fail(ENOL);
     }
 

@@ -11,9 +11,18 @@
 //                         or vxi11 (a VXI-11 gateway or LAN instrument)
 //   TALVANE_LAN_DEVICE    vxi11: the device every descriptor links to (inst0
 //                         for a LAN instrument); by default gpib0,PAD[,SAD]
+// or, for a USB-serial GPIB controller, in place of TALVANE_LAN_HOST:
+//   TALVANE_LAN_SERIAL    the controller's serial port (/dev/ttyUSB0, COM5);
+//                         it speaks the adapter protocol (prologix)
+//   TALVANE_LAN_BAUD      the line's rate (115200)
+//   TALVANE_LAN_FLOW      none (the default) or rtscts
+//   TALVANE_LAN_DIALECT   auto (from its ++ver answer; the default),
+//                         prologix or ar488
 // The host has no default: a station whose adapter is not named is told so.
 
+#include <AdapterVersion.h>
 #include <FaceSettings.h>
+#include <SerialPort.h>
 
 #include <string>
 
@@ -30,6 +39,11 @@ struct Settings {
     unsigned short port = kPrologixPort;
     Protocol protocol = Protocol::Prologix;
     std::string device;  // vxi11: TALVANE_LAN_DEVICE, empty for the descriptor's own
+    std::string serial;  // TALVANE_LAN_SERIAL: the controller's port; empty over TCP
+    talvane_serial::LineSettings line;
+    const talvane_driver::ControllerRow* dialect = nullptr;  // TALVANE_LAN_DIALECT; null: auto, from its ++ver answer
+
+    bool Serial() const { return !serial.empty(); }
 };
 
 // The value of a variable, or null when it is not set.
