@@ -41,7 +41,8 @@ const ExitRow kExitRows[] = {
     {ExitOf::Results, kResultsUnusable,
      "the store (or the queue) could not be opened, read or written: a folder, a FIFO, read-only, a full disk, a "
      "damaged file, another program's database, a newer store, a server that did not answer; nothing "
-     "half-written (and a build without a results store)"},
+     "half-written (and a build without a results store); or rejudge's limit file was refused, or a page or "
+     "CSV file could not be written (an earlier one is kept)"},
     {ExitOf::Line, kLineRan, "every station ran its handsets (passed or failed, their records stored)"},
     {ExitOf::Line, kLineNotRun,
      "a station could not run (a run not done: its record not stored, the simulated station did not start), "
