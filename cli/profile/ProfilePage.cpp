@@ -1,5 +1,7 @@
 // Writing a profile's page. The timeline is a chart of the run's time across
-// a fixed width, one lane per row; bars too narrow to see are drawn together
+// the window's width (its own coordinates in a viewBox of kPageWidth, drawn
+// at the page's width, so that a station's 1 024-px screen shows every step
+// and the labels keep a size one reads), one lane per row; bars too narrow to see are drawn together
 // as one, in the colour of the kind that holds most of their time. A lane
 // draws only the bars it kept, its longest (Timeline.h), over a pale bar of
 // its whole span that says how many shorter ones it leaves out, and every
@@ -17,8 +19,12 @@
 namespace talvane_profile {
 namespace {
 
-constexpr double kLabelWidth = 300.0;  // the lane names, left of the chart
-constexpr double kChartWidth = 1100.0;
+// The viewBox's width, near the page's width on a 1 024-px window, so that
+// its 12-px text is drawn near 12 px there and larger on a wider one.
+constexpr double kLabelWidth = 280.0;  // the lane names, left of the chart
+constexpr double kChartWidth = 700.0;
+constexpr double kPageWidth = kLabelWidth + kChartWidth + 20;
+constexpr std::size_t kLongestLabel = 40;  // characters of a lane's name in the label column
 constexpr double kLaneHeight = 22.0;
 constexpr double kBarHeight = 15.0;
 constexpr double kAxisHeight = 28.0;
@@ -125,8 +131,7 @@ public:
 private:
     static std::string LaneLabel(const std::string& name)
     {
-        constexpr std::size_t kLongest = 44;
-        return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+        return name.size() <= kLongestLabel ? name : name.substr(0, kLongestLabel - 3) + "...";
     }
 
     // The lane's span under its bars, for the shorter bars it does not draw.
@@ -255,8 +260,8 @@ std::string ProfilePage(const Timeline& timeline)
         "<title>" + Escaped(Clipped(timeline.title)) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
         Escaped(Clipped(timeline.title)) + "</h1><p class=\"what\">" + Escaped(Clipped(timeline.subtitle)) + "</p>\n";
     const double height = kAxisHeight + kLaneHeight * static_cast<double>(timeline.lanes.size()) + 8;
-    page += "<svg width=\"" + Number(kLabelWidth + kChartWidth + 20) +
-            "\" height=\"" + Number(height) + "\" role=\"img\" aria-label=\"timeline\">\n";
+    page += "<svg id=\"timeline\" viewBox=\"0 0 " + Number(kPageWidth) + " " + Number(height) +
+            "\" width=\"100%\" style=\"height:auto\" role=\"img\" aria-label=\"timeline\">\n";
     Chart chart(timeline, page);
     chart.Axis(timeline.lanes.size());
     for (std::size_t row = 0; row < timeline.lanes.size(); ++row)

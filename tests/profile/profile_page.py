@@ -11,6 +11,13 @@ is loaded in headless Chromium with every request sent to a proxy where
 nothing answers; Chromium's net log must show no request the page started. Chromium takes a screenshot and dumps the DOM, from which the step
 names and sums are read.
 
+The timeline scales to the window: a copy of the page with a script of
+the test's own (the page's policy forbids scripts) is laid out by Chromium
+at 1 024 and 1 920 px window widths, and the script's reading of the
+layout is read back from the DOM: every bar of the timeline, the last
+step's last one among them, ends inside the window, the page is no wider
+than the window, and the timeline's text is drawn at 10 px or more.
+
 The recorded trace of the same run is profiled by talvane trace show
 --profile. The trace driver stamps its lines with the wall clock, which in
 virtual time stands still; so the test stamps each call with the bus time
@@ -22,6 +29,7 @@ Usage: profile_page.py TALVANE CHROMIUM
 """
 
 import datetime
+import html
 import html.parser
 import json
 import os
@@ -246,11 +254,55 @@ def page_requests(net_log):
             and event.get("params", {}).get("initiator", "not an origin") != "not an origin"]
 
 
-def browse(chromium, page, work, *what):
+# The window widths the timeline must fit: a station's small screen and a
+# wide one.
+WINDOW_WIDTHS = [1024, 1920]
+# What the test's script reads of the layout: the window's width, the page's,
+# the right edge of the timeline's last bar (the last step's) and of its
+# rightmost one, and the drawn size of its text, in CSS pixels.
+MEASURE = """<script>
+const bars = [...document.querySelectorAll('svg[aria-label=timeline] rect')].map(bar => bar.getBoundingClientRect());
+const text = document.querySelector('svg[aria-label=timeline] text');
+const out = document.createElement('pre');
+out.id = 'measured';
+out.textContent = JSON.stringify({window: window.innerWidth, page: document.documentElement.scrollWidth,
+  last: bars[bars.length - 1].right, rightmost: Math.max(...bars.map(bar => bar.right)),
+  text: text.getBoundingClientRect().height});
+document.body.appendChild(out);
+</script>"""
+
+
+def check_window_fit(chromium, page, work):
+    """The page at each window width, as the test's script reads its layout."""
+    with open(page) as text:
+        html_text = text.read()
+    policy = html_text.index('<meta http-equiv="Content-Security-Policy"')
+    html_text = html_text[:policy] + html_text[html_text.index(">", policy) + 1:]
+    measured_page = os.path.join(work, "measured.html")
+    with open(measured_page, "w") as out:
+        out.write(html_text.replace("</body>", MEASURE + "</body>"))
+    for width in WINDOW_WIDTHS:
+        done = browse(chromium, measured_page, work, "--dump-dom", window=(width, 900))
+        check(done.returncode == 0, "chromium failed at %d px: %s" % (width, done.stderr[-2000:]))
+        start = done.stdout.find('<pre id="measured">')
+        check(start >= 0, "no reading of the layout at %d px" % width)
+        got = json.loads(html.unescape(done.stdout[start + len('<pre id="measured">'):
+                                                  done.stdout.index("</pre>", start)]))
+        where = "at a %d-px window: " % width
+        check(got["window"] == width, where + "the window is %s px wide" % got["window"])
+        check(got["page"] <= width, where + "the page is %s px wide" % got["page"])
+        check(got["last"] <= width and got["rightmost"] <= width,
+              where + "the timeline ends at %s px (its last bar at %s px)" % (got["rightmost"], got["last"]))
+        check(got["last"] >= width * 0.8, where + "the last step's bar ends at %s px, short of the window's right"
+              % got["last"])
+        check(got["text"] >= 10, where + "the timeline's text is %s px high" % got["text"])
+
+
+def browse(chromium, page, work, *what, window=(1480, 1100)):
     arguments = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-default-apps", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>", "--user-data-dir=" + os.path.join(work, "chromium"),
-                 "--window-size=1480,1100", "--hide-scrollbars"] + list(what) + ["file://" + page]
+                 "--window-size=%d,%d" % window, "--hide-scrollbars"] + list(what) + ["file://" + page]
     return subprocess.run(arguments, cwd=work, capture_output=True, text=True, timeout=120)
 
 
@@ -298,6 +350,7 @@ def main():
                 os.rename(os.path.join(work, "run.html"), os.path.join(work, "normal.html"))
 
         dom = load_page(chromium, os.path.join(work, "normal.html"), work)
+        check_window_fit(chromium, os.path.join(work, "normal.html"), work)
         sums = tables_of(dom).get("sums")
         check(sums, "the browser's DOM has no table of sums")
         names = [row[0][0] for row in sums[1:] if "lane" in row[0][1].get("class", "") or row[0][0] in normal_steps]
