@@ -187,6 +187,35 @@ std::string TimeCell(long long micros, const char* kind)
            Seconds(micros) + "</td>";
 }
 
+// The page's first word: the total and each kind's share of it, what a
+// station engineer asks first of a plan.
+void SharesTable(const Timeline& timeline, std::string& page)
+{
+    std::array<long long, kKinds> sums{};
+    long long all = 0;
+    for (const Lane& lane : timeline.lanes)
+        for (Kind kind : timeline.kinds) {
+            sums[static_cast<std::size_t>(kind)] += lane.Sum(kind);
+            all += lane.Sum(kind);
+        }
+    page += "<table id=\"shares\"><caption>" + Escaped(Clipped(timeline.whole)) + ": " + Seconds(all) +
+            " s</caption><thead><tr><th></th><th class=\"n\">total</th>";
+    for (Kind kind : timeline.kinds)
+        page += "<th class=\"n\">" + std::string(InfoOf(kind).title) + "</th>";
+    page += "</tr></thead><tbody>\n<tr class=\"seconds\"><th>seconds</th>" + TimeCell(all, "total");
+    for (Kind kind : timeline.kinds)
+        page += TimeCell(sums[static_cast<std::size_t>(kind)], InfoOf(kind).key);
+    page += "</tr>\n<tr class=\"share\"><th>share</th><td class=\"n\">100 %</td>";
+    for (Kind kind : timeline.kinds) {
+        char share[32] = "-";
+        if (all > 0)
+            std::snprintf(share, sizeof share, "%.1f %%",
+                          100.0 * static_cast<double>(sums[static_cast<std::size_t>(kind)]) / static_cast<double>(all));
+        page += "<td class=\"n\" data-kind=\"" + std::string(InfoOf(kind).key) + "\">" + share + "</td>";
+    }
+    page += "</tr></tbody></table>\n";
+}
+
 void SumsTable(const Timeline& timeline, std::string& page)
 {
     page += "<table id=\"sums\"><caption>Seconds per " + Escaped(timeline.laneHeading) +
@@ -259,6 +288,7 @@ std::string ProfilePage(const Timeline& timeline)
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
         "<title>" + Escaped(Clipped(timeline.title)) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
         Escaped(Clipped(timeline.title)) + "</h1><p class=\"what\">" + Escaped(Clipped(timeline.subtitle)) + "</p>\n";
+    SharesTable(timeline, page);
     const double height = kAxisHeight + kLaneHeight * static_cast<double>(timeline.lanes.size()) + 8;
     page += "<svg id=\"timeline\" viewBox=\"0 0 " + Number(kPageWidth) + " " + Number(height) +
             "\" width=\"100%\" style=\"height:auto\" role=\"img\" aria-label=\"timeline\">\n";

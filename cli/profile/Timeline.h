@@ -86,6 +86,7 @@ struct Timeline {
     std::string title;
     std::string subtitle;       // what was run, where
     std::string laneHeading;    // "Step" or "Session"
+    std::string whole;          // what the page's total is of: "The plan's time"
     std::vector<Kind> kinds;    // the kinds this profile uses, in the order shown
     std::vector<Lane> lanes;
     long long measured = 0;     // the run's own measure of its time, microseconds

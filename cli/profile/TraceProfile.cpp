@@ -95,6 +95,7 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
         return false;
     timeline.title = "Where the host's time goes on the bus";
     timeline.laneHeading = "session";
+    timeline.whole = "The trace's time";
     timeline.kinds = {Kind::Call, Kind::Gap};
     timeline.measuredBy = "the trace, first call to the end of the last";
 

@@ -6,7 +6,10 @@ microsecond, lane by lane and in all, and every wait of the library in the
 bus transcript must stand in the page's list of waits once, in order, with
 its length, under a member of the library, as a settle or as a status wait
 by the transcript's rule (a wait before a status condition query is a
-status wait). The normal run's page holds no address to fetch from, and
+status wait). The page opens with the plan's total and each kind's
+share of it, before the timeline: the total is the plan's bus time, each
+kind's seconds those of the sums' "all" row, each share its seconds over the
+total. The normal run's page holds no address to fetch from, and
 is loaded in headless Chromium with every request sent to a proxy where
 nothing answers; Chromium's net log must show no request the page started. Chromium takes a screenshot and dumps the DOM, from which the step
 names and sums are read.
@@ -129,6 +132,23 @@ def steps_of(output):
     return steps
 
 
+def check_shares(page, total_us, where):
+    """The total and each kind's share at the top of the page, before the
+    timeline, as the sums table gives them."""
+    check(0 <= page.find('<table id="shares"') < page.find("<svg"), where + "the page does not open with the shares")
+    tables = tables_of(page)
+    shares = tables["shares"]
+    seconds = [row for row in shares if row[0][0] == "seconds"][0][1:]
+    percents = [row for row in shares if row[0][0] == "share"][0][2:]
+    all_row = [row for row in tables["sums"] if row[0][0] == "all"][0][1:]
+    check(int(seconds[0][1]["data-us"]) == total_us, where + "the shares' total is not the run's time")
+    check([cell[1] for cell in seconds[1:]] == [cell[1] for cell in all_row[:-1]],
+          where + "the shares' kinds are not the sums' all row")
+    for (_, cell), (share, _) in zip(seconds[1:], percents):
+        want = "%.1f %%" % (100.0 * int(cell["data-us"]) / total_us) if total_us else "-"
+        check(share == want, where + "the %s share is %s, not %s" % (cell["data-kind"], share, want))
+
+
 def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
     where = "scenario " + scenario + ": "
     for word in FETCHING:
@@ -152,6 +172,7 @@ def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
           where + "the page's measured time is not the plan's bus time")
     check(total == bus_ms * 1000, where + "the sums (%d us) are not the plan's time on the bus clock (%d ms)" %
           (total, bus_ms))
+    check_shares(page, total, where)
 
     waits = tables.get("waits")[1:]
     expected = sleeps_of(transcript)
@@ -241,6 +262,7 @@ def check_trace_page(program, work, transcript):
     sums = tables_of(text)["sums"]
     all_row = [row for row in sums if row[0][0] == "all"][0]
     check(int(all_row[-1][1]["data-us"]) == now * 1000, "the trace page's sum is not the trace's span")
+    check_shares(text, now * 1000, "the trace page: ")
 
 
 def page_requests(net_log):
