@@ -86,6 +86,20 @@ private:
     std::size_t m_restCount = 0;
 };
 
+// A session's lane as a station engineer names it: the descriptor the ibdev
+// returned and the device it opened, "ud 1: gpib0,4" (",96" for a secondary
+// address), so that three sessions of one device are told apart.
+std::string SessionName(const talvane_driver::TraceLine& line)
+{
+    const std::vector<long>& numbers = line.call.numbers;  // board, primary, secondary, ...
+    std::string device = "gpib" + (numbers.empty() ? std::string("?") : std::to_string(numbers[0]));
+    if (numbers.size() > 1)
+        device += "," + std::to_string(numbers[1]);
+    if (numbers.size() > 2 && numbers[2] != 0)
+        device += "," + std::to_string(numbers[2]);
+    return (line.hasDescriptor ? "ud " + std::to_string(line.descriptor) : std::string("failed ibdev")) + ": " + device;
+}
+
 }  // namespace
 
 bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why)
@@ -116,15 +130,13 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
             origin = cursor = start;
         start = std::max(start, cursor) - origin;
         const bool opens = line.call.function == "ibdev";
+        if (opens)
+            ++sessions;
         if (timeline.lanes.empty() || (opens && timeline.lanes.size() < kMostTraceLanes)) {
-            std::string name = opens ? "session " + std::to_string(++sessions) + ": " +
-                                           talvane_driver::Format(line.call)
-                                     : "before the first ibdev";
+            std::string name = opens ? SessionName(line) : "before the first ibdev";
             if (opens && timeline.lanes.size() + 1 == kMostTraceLanes)
                 name = "sessions " + std::to_string(sessions) + " on";
             timeline.lanes.emplace_back(name, cursor - origin);
-        } else if (opens) {
-            ++sessions;
         }
         Lane& lane = timeline.lanes.back();
         const std::string text = CallText(line, number);

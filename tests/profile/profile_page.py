@@ -26,7 +26,9 @@ The recorded trace of the same run is profiled by talvane trace show
 virtual time stands still; so the test stamps each call with the bus time
 the transcript gives it (the library's sleeps before it) and a length of
 nothing, and the gaps the page lists, longest first, must be those sleeps,
-summed where more than one stands between the same two calls.
+summed where more than one stands between the same two calls. Its lanes
+are the trace's sessions, each named by the descriptor its ibdev returned
+and the device it opened ("ud 1: gpib0,4").
 
 Usage: profile_page.py TALVANE CHROMIUM
 """
@@ -263,6 +265,16 @@ def check_trace_page(program, work, transcript):
     all_row = [row for row in sums if row[0][0] == "all"][0]
     check(int(all_row[-1][1]["data-us"]) == now * 1000, "the trace page's sum is not the trace's span")
     check_shares(text, now * 1000, "the trace page: ")
+    sessions = []
+    for line in calls:
+        fields = line.split("\t")
+        if fields[0].startswith("ibdev "):
+            board, primary = fields[0].split()[1:3]
+            descriptor = [field for field in fields if field.startswith("ud ")][0]
+            sessions.append("%s: gpib%s,%s" % (descriptor, board, primary))
+    lanes = [row[0][0] for row in sums[1:-2]]  # under the heading, over "all" and the measured row
+    check(len(sessions) > 1 and lanes == sessions, "the trace page's lanes are %s, not the sessions %s" %
+          (lanes, sessions))
 
 
 def page_requests(net_log):
