@@ -288,6 +288,12 @@ std::string ProfilePage(const Timeline& timeline)
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
         "<title>" + Escaped(Clipped(timeline.title)) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
         Escaped(Clipped(timeline.title)) + "</h1><p class=\"what\">" + Escaped(Clipped(timeline.subtitle)) + "</p>\n";
+    if (!timeline.noTimes.empty()) {
+        page += "<p id=\"no-times\"><b>" + Escaped(Clipped(timeline.noTimes)) + "</b></p>\n";
+        for (const Table& table : timeline.tables)
+            OwnTable(table, page);
+        return page + "</body></html>\n";
+    }
     SharesTable(timeline, page);
     const double height = kAxisHeight + kLaneHeight * static_cast<double>(timeline.lanes.size()) + 8;
     page += "<svg id=\"timeline\" viewBox=\"0 0 " + Number(kPageWidth) + " " + Number(height) +

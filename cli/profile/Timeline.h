@@ -92,6 +92,10 @@ struct Timeline {
     long long measured = 0;     // the run's own measure of its time, microseconds
     std::string measuredBy;     // which clock measured it
     std::vector<Table> tables;
+    // Set when the run holds no times to draw (a trace recorded in virtual
+    // time): what the page says in place of the shares, the timeline and the
+    // sums, which would show 0.000 s everywhere.
+    std::string noTimes;
 };
 
 // Seconds with three decimals, as the tables show times.

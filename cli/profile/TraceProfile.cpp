@@ -118,6 +118,12 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
     std::size_t sessions = 0;
     std::size_t number = 0;
     std::string previous;  // the call before, as the page names it
+    // A trace without a clock: every call of no length and every stamp the
+    // first one's is one recorded in virtual time, whose calls the trace
+    // driver saw but whose bus time it never saw pass.
+    std::string firstTime;
+    bool timed = false;
+    std::vector<std::size_t> calls;  // per lane
     talvane_driver::TraceLine line;
     while (reader.Next(line, why)) {
         ++number;
@@ -126,8 +132,11 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
             why = path + " line " + std::to_string(reader.LineNumber()) + ": the time is not one the trace driver writes";
             return false;
         }
-        if (number == 1)
+        if (number == 1) {
             origin = cursor = start;
+            firstTime = line.time;
+        }
+        timed = timed || line.micros > 0 || line.time != firstTime;
         start = std::max(start, cursor) - origin;
         const bool opens = line.call.function == "ibdev";
         if (opens)
@@ -137,7 +146,9 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
             if (opens && timeline.lanes.size() + 1 == kMostTraceLanes)
                 name = "sessions " + std::to_string(sessions) + " on";
             timeline.lanes.emplace_back(name, cursor - origin);
+            calls.push_back(0);
         }
+        ++calls.back();
         Lane& lane = timeline.lanes.back();
         const std::string text = CallText(line, number);
         if (start > lane.End()) {
@@ -154,6 +165,18 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
     }
     timeline.subtitle = "talvane trace show " + path + ": " + std::to_string(number) + " driver calls";
     timeline.measured = cursor - origin;
+    if (number > 0 && !timed) {
+        timeline.noTimes = "Recorded in virtual time (no wall times): every call takes 0 s and starts at " +
+                           firstTime + ", so this page counts the calls and draws no time.";
+        Table table;
+        table.id = "calls";
+        table.caption = "Driver calls per session";
+        table.headers = {"session", "driver calls"};
+        for (std::size_t i = 0; i < timeline.lanes.size(); ++i)
+            table.rows.push_back({timeline.lanes[i].Name(), std::to_string(calls[i])});
+        timeline.tables.push_back(std::move(table));
+        return true;
+    }
 
     Table table;
     table.id = "gaps";

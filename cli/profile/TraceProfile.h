@@ -6,7 +6,9 @@
 // listed longest first. A trace line's start is stamped
 // to the millisecond and its length to the microsecond, so the gaps are good
 // to a millisecond; a call stamped before the end of the one before it is
-// taken to start at that end.
+// taken to start at that end. A trace line carries no mark of its clock: a
+// trace of calls of no length whose stamps never advance was recorded in
+// virtual time, and its profile says so and counts the calls per session.
 
 #include "Timeline.h"
 

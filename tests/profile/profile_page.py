@@ -28,7 +28,10 @@ the transcript gives it (the library's sleeps before it) and a length of
 nothing, and the gaps the page lists, longest first, must be those sleeps,
 summed where more than one stands between the same two calls. Its lanes
 are the trace's sessions, each named by the descriptor its ibdev returned
-and the device it opened ("ud 1: gpib0,4").
+and the device it opened ("ud 1: gpib0,4"). The same trace with every call
+of no length and every stamp the first one's, as a trace driver under a
+virtual clock writes it, makes a page that says it was recorded in virtual
+time, draws no seconds, and counts each session's calls.
 
 Usage: profile_page.py TALVANE CHROMIUM
 """
@@ -275,6 +278,33 @@ def check_trace_page(program, work, transcript):
     lanes = [row[0][0] for row in sums[1:-2]]  # under the heading, over "all" and the measured row
     check(len(sessions) > 1 and lanes == sessions, "the trace page's lanes are %s, not the sessions %s" %
           (lanes, sessions))
+    check("virtual time" not in text, "a trace whose stamps advance is said to be in virtual time")
+    check_virtual_trace(program, work, stamped, sessions)
+
+
+def check_virtual_trace(program, work, stamped, sessions):
+    """The trace with every call of no length and one stamp for all."""
+    first = stamped[0].split("\t")[-1]
+    counts, lines = [], []
+    for line in stamped:
+        fields = line.split("\t")
+        fields[-1] = first
+        lines.append("\t".join(fields))
+        if fields[0].startswith("ibdev ") or not counts:
+            counts.append(0)
+        counts[-1] += 1
+    with open(os.path.join(work, "virtual.trace"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    done = run([program, "trace", "show", "--profile", "virtual.html", "virtual.trace"], work)
+    check(done.returncode == 0, "trace show --profile of a virtual-time trace: " + done.stderr)
+    with open(os.path.join(work, "virtual.html")) as page:
+        text = page.read()
+    check("recorded in virtual time (no wall times)" in text.lower(), "the virtual-time trace's page does not say so")
+    check(all(shown not in text for shown in ("<svg", 'id="sums"', 'id="shares"', 'id="gaps"', "data-us")),
+          "the virtual-time trace's page shows times of 0 s")
+    rows = [[cell[0] for cell in row] for row in tables_of(text).get("calls", [])[1:]]
+    check(rows == [[name, str(count)] for name, count in zip(sessions, counts)],
+          "the virtual-time trace's calls per session are %s" % rows)
 
 
 def page_requests(net_log):
