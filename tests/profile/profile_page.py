@@ -227,6 +227,17 @@ def check_paced_waits(page, unpaced_page, scenario):
     check(pieces > 0, where + "no paced piece of a wait on the page")
 
 
+def profile_trace(program, work, lines, name):
+    """The page trace show --profile makes of the trace lines, written as
+    work/NAME.trace."""
+    with open(os.path.join(work, name + ".trace"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    done = run([program, "trace", "show", "--profile", name + ".html", name + ".trace"], work)
+    check(done.returncode == 0, "trace show --profile of the %s trace: %s" % (name, done.stderr))
+    with open(os.path.join(work, name + ".html")) as page:
+        return page.read()
+
+
 def check_trace_page(program, work, transcript):
     """The recorded trace, stamped with the bus time, and its gaps."""
     with open(os.path.join(work, "run.trace")) as recorded:
@@ -253,12 +264,7 @@ def check_trace_page(program, work, transcript):
         fields[-1] = when.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (when.microsecond // 1000)
         stamped.append("\t".join(fields))
         index += 1
-    with open(os.path.join(work, "stamped.trace"), "w") as out:
-        out.write("\n".join(stamped) + "\n")
-    done = run([program, "trace", "show", "--profile", "trace.html", "stamped.trace"], work)
-    check(done.returncode == 0, "trace show --profile: " + done.stderr)
-    with open(os.path.join(work, "trace.html")) as page:
-        text = page.read()
+    text = profile_trace(program, work, stamped, "stamped")
     for word in FETCHING:
         check(word not in text, "the trace page holds " + word)
     listed = [row[1][0] for row in tables_of(text)["gaps"][1:]]
@@ -293,12 +299,7 @@ def check_virtual_trace(program, work, stamped, sessions):
         if fields[0].startswith("ibdev ") or not counts:
             counts.append(0)
         counts[-1] += 1
-    with open(os.path.join(work, "virtual.trace"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    done = run([program, "trace", "show", "--profile", "virtual.html", "virtual.trace"], work)
-    check(done.returncode == 0, "trace show --profile of a virtual-time trace: " + done.stderr)
-    with open(os.path.join(work, "virtual.html")) as page:
-        text = page.read()
+    text = profile_trace(program, work, lines, "virtual")
     check("recorded in virtual time (no wall times)" in text.lower(), "the virtual-time trace's page does not say so")
     check(all(shown not in text for shown in ("<svg", 'id="sums"', 'id="shares"', 'id="gaps"', "data-us")),
           "the virtual-time trace's page shows times of 0 s")
