@@ -207,6 +207,7 @@ Timeline PlanTimeline(const PlanRun& run)
     timeline.title = "Where the station's test time goes";
     timeline.subtitle = run.what;
     timeline.laneHeading = "step";
+    timeline.whole = "The plan's time";
     timeline.kinds = {Kind::Settle, Kind::StatusWait, Kind::Hold, Kind::Tester};
     timeline.measured = static_cast<long long>(run.end) * kMicrosPerMs;
     timeline.measuredBy = "the plan's time on " + run.clock;

@@ -1,5 +1,7 @@
 // Writing a profile's page. The timeline is a chart of the run's time across
-// a fixed width, one lane per row; bars too narrow to see are drawn together
+// the window's width (its own coordinates in a viewBox of kPageWidth, drawn
+// at the page's width, so that a station's 1 024-px screen shows every step
+// and the labels keep a size one reads), one lane per row; bars too narrow to see are drawn together
 // as one, in the colour of the kind that holds most of their time. A lane
 // draws only the bars it kept, its longest (Timeline.h), over a pale bar of
 // its whole span that says how many shorter ones it leaves out, and every
@@ -17,8 +19,12 @@
 namespace talvane_profile {
 namespace {
 
-constexpr double kLabelWidth = 300.0;  // the lane names, left of the chart
-constexpr double kChartWidth = 1100.0;
+// The viewBox's width, near the page's width on a 1 024-px window, so that
+// its 12-px text is drawn near 12 px there and larger on a wider one.
+constexpr double kLabelWidth = 280.0;  // the lane names, left of the chart
+constexpr double kChartWidth = 700.0;
+constexpr double kPageWidth = kLabelWidth + kChartWidth + 20;
+constexpr std::size_t kLongestLabel = 40;  // characters of a lane's name in the label column
 constexpr double kLaneHeight = 22.0;
 constexpr double kBarHeight = 15.0;
 constexpr double kAxisHeight = 28.0;
@@ -125,8 +131,7 @@ public:
 private:
     static std::string LaneLabel(const std::string& name)
     {
-        constexpr std::size_t kLongest = 44;
-        return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+        return name.size() <= kLongestLabel ? name : name.substr(0, kLongestLabel - 3) + "...";
     }
 
     // The lane's span under its bars, for the shorter bars it does not draw.
@@ -180,6 +185,35 @@ std::string TimeCell(long long micros, const char* kind)
 {
     return "<td class=\"n\" data-kind=\"" + std::string(kind) + "\" data-us=\"" + std::to_string(micros) + "\">" +
            Seconds(micros) + "</td>";
+}
+
+// The page's first word: the total and each kind's share of it, what a
+// station engineer asks first of a plan.
+void SharesTable(const Timeline& timeline, std::string& page)
+{
+    std::array<long long, kKinds> sums{};
+    long long all = 0;
+    for (const Lane& lane : timeline.lanes)
+        for (Kind kind : timeline.kinds) {
+            sums[static_cast<std::size_t>(kind)] += lane.Sum(kind);
+            all += lane.Sum(kind);
+        }
+    page += "<table id=\"shares\"><caption>" + Escaped(Clipped(timeline.whole)) + ": " + Seconds(all) +
+            " s</caption><thead><tr><th></th><th class=\"n\">total</th>";
+    for (Kind kind : timeline.kinds)
+        page += "<th class=\"n\">" + std::string(InfoOf(kind).title) + "</th>";
+    page += "</tr></thead><tbody>\n<tr class=\"seconds\"><th>seconds</th>" + TimeCell(all, "total");
+    for (Kind kind : timeline.kinds)
+        page += TimeCell(sums[static_cast<std::size_t>(kind)], InfoOf(kind).key);
+    page += "</tr>\n<tr class=\"share\"><th>share</th><td class=\"n\">100 %</td>";
+    for (Kind kind : timeline.kinds) {
+        char share[32] = "-";
+        if (all > 0)
+            std::snprintf(share, sizeof share, "%.1f %%",
+                          100.0 * static_cast<double>(sums[static_cast<std::size_t>(kind)]) / static_cast<double>(all));
+        page += "<td class=\"n\" data-kind=\"" + std::string(InfoOf(kind).key) + "\">" + share + "</td>";
+    }
+    page += "</tr></tbody></table>\n";
 }
 
 void SumsTable(const Timeline& timeline, std::string& page)
@@ -254,9 +288,16 @@ std::string ProfilePage(const Timeline& timeline)
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
         "<title>" + Escaped(Clipped(timeline.title)) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
         Escaped(Clipped(timeline.title)) + "</h1><p class=\"what\">" + Escaped(Clipped(timeline.subtitle)) + "</p>\n";
+    if (!timeline.noTimes.empty()) {
+        page += "<p id=\"no-times\"><b>" + Escaped(Clipped(timeline.noTimes)) + "</b></p>\n";
+        for (const Table& table : timeline.tables)
+            OwnTable(table, page);
+        return page + "</body></html>\n";
+    }
+    SharesTable(timeline, page);
     const double height = kAxisHeight + kLaneHeight * static_cast<double>(timeline.lanes.size()) + 8;
-    page += "<svg width=\"" + Number(kLabelWidth + kChartWidth + 20) +
-            "\" height=\"" + Number(height) + "\" role=\"img\" aria-label=\"timeline\">\n";
+    page += "<svg id=\"timeline\" viewBox=\"0 0 " + Number(kPageWidth) + " " + Number(height) +
+            "\" width=\"100%\" style=\"height:auto\" role=\"img\" aria-label=\"timeline\">\n";
     Chart chart(timeline, page);
     chart.Axis(timeline.lanes.size());
     for (std::size_t row = 0; row < timeline.lanes.size(); ++row)

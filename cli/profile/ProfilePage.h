@@ -1,5 +1,6 @@
 #pragma once
-// A test-time profile as one self-contained HTML page: the timeline drawn in
+// A test-time profile as one self-contained HTML page: the total and each
+// kind's share of it at the top, the timeline drawn in
 // inline SVG with inline CSS, a legend, the table of sums per lane and per
 // kind, and the profile's own tables. The page holds no script and refers to
 // nothing outside itself (its content security policy forbids every fetch),

@@ -86,11 +86,16 @@ struct Timeline {
     std::string title;
     std::string subtitle;       // what was run, where
     std::string laneHeading;    // "Step" or "Session"
+    std::string whole;          // what the page's total is of: "The plan's time"
     std::vector<Kind> kinds;    // the kinds this profile uses, in the order shown
     std::vector<Lane> lanes;
     long long measured = 0;     // the run's own measure of its time, microseconds
     std::string measuredBy;     // which clock measured it
     std::vector<Table> tables;
+    // Set when the run holds no times to draw (a trace recorded in virtual
+    // time): what the page says in place of the shares, the timeline and the
+    // sums, which would show 0.000 s everywhere.
+    std::string noTimes;
 };
 
 // Seconds with three decimals, as the tables show times.

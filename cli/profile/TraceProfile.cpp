@@ -86,6 +86,20 @@ private:
     std::size_t m_restCount = 0;
 };
 
+// A session's lane as a station engineer names it: the descriptor the ibdev
+// returned and the device it opened, "ud 1: gpib0,4" (",96" for a secondary
+// address), so that three sessions of one device are told apart.
+std::string SessionName(const talvane_driver::TraceLine& line)
+{
+    const std::vector<long>& numbers = line.call.numbers;  // board, primary, secondary, ...
+    std::string device = "gpib" + (numbers.empty() ? std::string("?") : std::to_string(numbers[0]));
+    if (numbers.size() > 1)
+        device += "," + std::to_string(numbers[1]);
+    if (numbers.size() > 2 && numbers[2] != 0)
+        device += "," + std::to_string(numbers[2]);
+    return (line.hasDescriptor ? "ud " + std::to_string(line.descriptor) : std::string("failed ibdev")) + ": " + device;
+}
+
 }  // namespace
 
 bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why)
@@ -95,6 +109,7 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
         return false;
     timeline.title = "Where the host's time goes on the bus";
     timeline.laneHeading = "session";
+    timeline.whole = "The trace's time";
     timeline.kinds = {Kind::Call, Kind::Gap};
     timeline.measuredBy = "the trace, first call to the end of the last";
 
@@ -103,6 +118,12 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
     std::size_t sessions = 0;
     std::size_t number = 0;
     std::string previous;  // the call before, as the page names it
+    // A trace without a clock: every call of no length and every stamp the
+    // first one's is one recorded in virtual time, whose calls the trace
+    // driver saw but whose bus time it never saw pass.
+    std::string firstTime;
+    bool timed = false;
+    std::vector<std::size_t> calls;  // per lane
     talvane_driver::TraceLine line;
     while (reader.Next(line, why)) {
         ++number;
@@ -111,20 +132,23 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
             why = path + " line " + std::to_string(reader.LineNumber()) + ": the time is not one the trace driver writes";
             return false;
         }
-        if (number == 1)
+        if (number == 1) {
             origin = cursor = start;
+            firstTime = line.time;
+        }
+        timed = timed || line.micros > 0 || line.time != firstTime;
         start = std::max(start, cursor) - origin;
         const bool opens = line.call.function == "ibdev";
+        if (opens)
+            ++sessions;
         if (timeline.lanes.empty() || (opens && timeline.lanes.size() < kMostTraceLanes)) {
-            std::string name = opens ? "session " + std::to_string(++sessions) + ": " +
-                                           talvane_driver::Format(line.call)
-                                     : "before the first ibdev";
+            std::string name = opens ? SessionName(line) : "before the first ibdev";
             if (opens && timeline.lanes.size() + 1 == kMostTraceLanes)
                 name = "sessions " + std::to_string(sessions) + " on";
             timeline.lanes.emplace_back(name, cursor - origin);
-        } else if (opens) {
-            ++sessions;
+            calls.push_back(0);
         }
+        ++calls.back();
         Lane& lane = timeline.lanes.back();
         const std::string text = CallText(line, number);
         if (start > lane.End()) {
@@ -141,6 +165,18 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
     }
     timeline.subtitle = "talvane trace show " + path + ": " + std::to_string(number) + " driver calls";
     timeline.measured = cursor - origin;
+    if (number > 0 && !timed) {
+        timeline.noTimes = "Recorded in virtual time (no wall times): every call takes 0 s and starts at " +
+                           firstTime + ", so this page counts the calls and draws no time.";
+        Table table;
+        table.id = "calls";
+        table.caption = "Driver calls per session";
+        table.headers = {"session", "driver calls"};
+        for (std::size_t i = 0; i < timeline.lanes.size(); ++i)
+            table.rows.push_back({timeline.lanes[i].Name(), std::to_string(calls[i])});
+        timeline.tables.push_back(std::move(table));
+        return true;
+    }
 
     Table table;
     table.id = "gaps";

@@ -6,22 +6,38 @@ microsecond, lane by lane and in all, and every wait of the library in the
 bus transcript must stand in the page's list of waits once, in order, with
 its length, under a member of the library, as a settle or as a status wait
 by the transcript's rule (a wait before a status condition query is a
-status wait). The normal run's page holds no address to fetch from, and
+status wait). The page opens with the plan's total and each kind's
+share of it, before the timeline: the total is the plan's bus time, each
+kind's seconds those of the sums' "all" row, each share its seconds over the
+total. The normal run's page holds no address to fetch from, and
 is loaded in headless Chromium with every request sent to a proxy where
 nothing answers; Chromium's net log must show no request the page started. Chromium takes a screenshot and dumps the DOM, from which the step
 names and sums are read.
+
+The timeline scales to the window: a copy of the page with a script of
+the test's own (the page's policy forbids scripts) is laid out by Chromium
+at 1 024 and 1 920 px window widths, and the script's reading of the
+layout is read back from the DOM: every bar of the timeline, the last
+step's last one among them, ends inside the window, the page is no wider
+than the window, and the timeline's text is drawn at 10 px or more.
 
 The recorded trace of the same run is profiled by talvane trace show
 --profile. The trace driver stamps its lines with the wall clock, which in
 virtual time stands still; so the test stamps each call with the bus time
 the transcript gives it (the library's sleeps before it) and a length of
 nothing, and the gaps the page lists, longest first, must be those sleeps,
-summed where more than one stands between the same two calls.
+summed where more than one stands between the same two calls. Its lanes
+are the trace's sessions, each named by the descriptor its ibdev returned
+and the device it opened ("ud 1: gpib0,4"). The same trace with every call
+of no length and every stamp the first one's, as a trace driver under a
+virtual clock writes it, makes a page that says it was recorded in virtual
+time, draws no seconds, and counts each session's calls.
 
 Usage: profile_page.py TALVANE CHROMIUM
 """
 
 import datetime
+import html
 import html.parser
 import json
 import os
@@ -121,6 +137,23 @@ def steps_of(output):
     return steps
 
 
+def check_shares(page, total_us, where):
+    """The total and each kind's share at the top of the page, before the
+    timeline, as the sums table gives them."""
+    check(0 <= page.find('<table id="shares"') < page.find("<svg"), where + "the page does not open with the shares")
+    tables = tables_of(page)
+    shares = tables["shares"]
+    seconds = [row for row in shares if row[0][0] == "seconds"][0][1:]
+    percents = [row for row in shares if row[0][0] == "share"][0][2:]
+    all_row = [row for row in tables["sums"] if row[0][0] == "all"][0][1:]
+    check(int(seconds[0][1]["data-us"]) == total_us, where + "the shares' total is not the run's time")
+    check([cell[1] for cell in seconds[1:]] == [cell[1] for cell in all_row[:-1]],
+          where + "the shares' kinds are not the sums' all row")
+    for (_, cell), (share, _) in zip(seconds[1:], percents):
+        want = "%.1f %%" % (100.0 * int(cell["data-us"]) / total_us) if total_us else "-"
+        check(share == want, where + "the %s share is %s, not %s" % (cell["data-kind"], share, want))
+
+
 def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
     where = "scenario " + scenario + ": "
     for word in FETCHING:
@@ -144,6 +177,7 @@ def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
           where + "the page's measured time is not the plan's bus time")
     check(total == bus_ms * 1000, where + "the sums (%d us) are not the plan's time on the bus clock (%d ms)" %
           (total, bus_ms))
+    check_shares(page, total, where)
 
     waits = tables.get("waits")[1:]
     expected = sleeps_of(transcript)
@@ -193,6 +227,17 @@ def check_paced_waits(page, unpaced_page, scenario):
     check(pieces > 0, where + "no paced piece of a wait on the page")
 
 
+def profile_trace(program, work, lines, name):
+    """The page trace show --profile makes of the trace lines, written as
+    work/NAME.trace."""
+    with open(os.path.join(work, name + ".trace"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    done = run([program, "trace", "show", "--profile", name + ".html", name + ".trace"], work)
+    check(done.returncode == 0, "trace show --profile of the %s trace: %s" % (name, done.stderr))
+    with open(os.path.join(work, name + ".html")) as page:
+        return page.read()
+
+
 def check_trace_page(program, work, transcript):
     """The recorded trace, stamped with the bus time, and its gaps."""
     with open(os.path.join(work, "run.trace")) as recorded:
@@ -219,12 +264,7 @@ def check_trace_page(program, work, transcript):
         fields[-1] = when.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (when.microsecond // 1000)
         stamped.append("\t".join(fields))
         index += 1
-    with open(os.path.join(work, "stamped.trace"), "w") as out:
-        out.write("\n".join(stamped) + "\n")
-    done = run([program, "trace", "show", "--profile", "trace.html", "stamped.trace"], work)
-    check(done.returncode == 0, "trace show --profile: " + done.stderr)
-    with open(os.path.join(work, "trace.html")) as page:
-        text = page.read()
+    text = profile_trace(program, work, stamped, "stamped")
     for word in FETCHING:
         check(word not in text, "the trace page holds " + word)
     listed = [row[1][0] for row in tables_of(text)["gaps"][1:]]
@@ -233,6 +273,39 @@ def check_trace_page(program, work, transcript):
     sums = tables_of(text)["sums"]
     all_row = [row for row in sums if row[0][0] == "all"][0]
     check(int(all_row[-1][1]["data-us"]) == now * 1000, "the trace page's sum is not the trace's span")
+    check_shares(text, now * 1000, "the trace page: ")
+    sessions = []
+    for line in calls:
+        fields = line.split("\t")
+        if fields[0].startswith("ibdev "):
+            board, primary = fields[0].split()[1:3]
+            descriptor = [field for field in fields if field.startswith("ud ")][0]
+            sessions.append("%s: gpib%s,%s" % (descriptor, board, primary))
+    lanes = [row[0][0] for row in sums[1:-2]]  # under the heading, over "all" and the measured row
+    check(len(sessions) > 1 and lanes == sessions, "the trace page's lanes are %s, not the sessions %s" %
+          (lanes, sessions))
+    check("virtual time" not in text, "a trace whose stamps advance is said to be in virtual time")
+    check_virtual_trace(program, work, stamped, sessions)
+
+
+def check_virtual_trace(program, work, stamped, sessions):
+    """The trace with every call of no length and one stamp for all."""
+    first = stamped[0].split("\t")[-1]
+    counts, lines = [], []
+    for line in stamped:
+        fields = line.split("\t")
+        fields[-1] = first
+        lines.append("\t".join(fields))
+        if fields[0].startswith("ibdev ") or not counts:
+            counts.append(0)
+        counts[-1] += 1
+    text = profile_trace(program, work, lines, "virtual")
+    check("recorded in virtual time (no wall times)" in text.lower(), "the virtual-time trace's page does not say so")
+    check(all(shown not in text for shown in ("<svg", 'id="sums"', 'id="shares"', 'id="gaps"', "data-us")),
+          "the virtual-time trace's page shows times of 0 s")
+    rows = [[cell[0] for cell in row] for row in tables_of(text).get("calls", [])[1:]]
+    check(rows == [[name, str(count)] for name, count in zip(sessions, counts)],
+          "the virtual-time trace's calls per session are %s" % rows)
 
 
 def page_requests(net_log):
@@ -246,11 +319,55 @@ def page_requests(net_log):
             and event.get("params", {}).get("initiator", "not an origin") != "not an origin"]
 
 
-def browse(chromium, page, work, *what):
+# The window widths the timeline must fit: a station's small screen and a
+# wide one.
+WINDOW_WIDTHS = [1024, 1920]
+# What the test's script reads of the layout: the window's width, the page's,
+# the right edge of the timeline's last bar (the last step's) and of its
+# rightmost one, and the drawn size of its text, in CSS pixels.
+MEASURE = """<script>
+const bars = [...document.querySelectorAll('svg[aria-label=timeline] rect')].map(bar => bar.getBoundingClientRect());
+const text = document.querySelector('svg[aria-label=timeline] text');
+const out = document.createElement('pre');
+out.id = 'measured';
+out.textContent = JSON.stringify({window: window.innerWidth, page: document.documentElement.scrollWidth,
+  last: bars[bars.length - 1].right, rightmost: Math.max(...bars.map(bar => bar.right)),
+  text: text.getBoundingClientRect().height});
+document.body.appendChild(out);
+</script>"""
+
+
+def check_window_fit(chromium, page, work):
+    """The page at each window width, as the test's script reads its layout."""
+    with open(page) as text:
+        html_text = text.read()
+    policy = html_text.index('<meta http-equiv="Content-Security-Policy"')
+    html_text = html_text[:policy] + html_text[html_text.index(">", policy) + 1:]
+    measured_page = os.path.join(work, "measured.html")
+    with open(measured_page, "w") as out:
+        out.write(html_text.replace("</body>", MEASURE + "</body>"))
+    for width in WINDOW_WIDTHS:
+        done = browse(chromium, measured_page, work, "--dump-dom", window=(width, 900))
+        check(done.returncode == 0, "chromium failed at %d px: %s" % (width, done.stderr[-2000:]))
+        start = done.stdout.find('<pre id="measured">')
+        check(start >= 0, "no reading of the layout at %d px" % width)
+        got = json.loads(html.unescape(done.stdout[start + len('<pre id="measured">'):
+                                                  done.stdout.index("</pre>", start)]))
+        where = "at a %d-px window: " % width
+        check(got["window"] == width, where + "the window is %s px wide" % got["window"])
+        check(got["page"] <= width, where + "the page is %s px wide" % got["page"])
+        check(got["last"] <= width and got["rightmost"] <= width,
+              where + "the timeline ends at %s px (its last bar at %s px)" % (got["rightmost"], got["last"]))
+        check(got["last"] >= width * 0.8, where + "the last step's bar ends at %s px, short of the window's right"
+              % got["last"])
+        check(got["text"] >= 10, where + "the timeline's text is %s px high" % got["text"])
+
+
+def browse(chromium, page, work, *what, window=(1480, 1100)):
     arguments = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-default-apps", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>", "--user-data-dir=" + os.path.join(work, "chromium"),
-                 "--window-size=1480,1100", "--hide-scrollbars"] + list(what) + ["file://" + page]
+                 "--window-size=%d,%d" % window, "--hide-scrollbars"] + list(what) + ["file://" + page]
     return subprocess.run(arguments, cwd=work, capture_output=True, text=True, timeout=120)
 
 
@@ -298,6 +415,7 @@ def main():
                 os.rename(os.path.join(work, "run.html"), os.path.join(work, "normal.html"))
 
         dom = load_page(chromium, os.path.join(work, "normal.html"), work)
+        check_window_fit(chromium, os.path.join(work, "normal.html"), work)
         sums = tables_of(dom).get("sums")
         check(sums, "the browser's DOM has no table of sums")
         names = [row[0][0] for row in sums[1:] if "lane" in row[0][1].get("class", "") or row[0][0] in normal_steps]
