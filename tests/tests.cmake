@@ -333,6 +333,10 @@ if(TARGET talvane AND NOT WIN32)
   add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
   set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  # Two shells on terminals with one history file: both shells' lines kept, in libedit's format.
+  add_test(NAME shell_two_terminals_share_the_history COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-shared-history -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellSharedHistory.cmake)
+  set_tests_properties(shell_two_terminals_share_the_history PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   # talvane demo on a terminal: the rows as the steps end.
   add_test(NAME demo_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoTerminal.cmake)
