@@ -1,7 +1,9 @@
 // talvane shell: an interactive session with one open tester. A line that
 // holds a query (a header ending in '?', with or without arguments after it)
 // is written, then its reply read and printed; any other line is written as
-// it stands; a few words are the shell's own (Shell::kBuiltins).
+// it stands; a few words are the shell's own (Shell::kBuiltins), among them
+// pyvisa-shell's query LINE and write LINE, which say what to do with the
+// line instead of leaving it to its header.
 // On a terminal the line is edited and kept in a history file; from a pipe
 // the shell reads one command a line and prints only replies and errors.
 
@@ -102,6 +104,9 @@ private:
     void PrintTrace();
 
     bool Read(const std::string& argument);
+    // query LINE, write LINE: the line after the word, whatever its header.
+    bool QueryLine(const std::string& argument);
+    bool WriteLine(const std::string& argument);
     bool Errors(const std::string& argument);
     bool Timeout(const std::string& argument);
     bool Trace(const std::string& argument);
@@ -119,6 +124,8 @@ private:
 };
 
 const Shell::BuiltinRow Shell::kBuiltins[] = {
+    {"query", "query LINE      write LINE and print the tester's reply (as pyvisa-shell's query)", &Shell::QueryLine},
+    {"write", "write LINE      write LINE and read nothing (a query's reply waits for read)", &Shell::WriteLine},
     {"read", "read            read and print the reply the tester holds", &Shell::Read},
     {"errors", "errors          read the error queue until it is empty, printing each entry", &Shell::Errors},
     {"timeout", "timeout         how long a read waits for the reply: the bus time-out the library sets",
@@ -222,6 +229,16 @@ bool Shell::Read(const std::string& argument)
         return false;
     std::cout << reply << std::endl;
     return true;
+}
+
+bool Shell::QueryLine(const std::string& argument)
+{
+    return argument.empty() ? Fail("query takes the line to send, as query *IDN?") : Query(argument);
+}
+
+bool Shell::WriteLine(const std::string& argument)
+{
+    return argument.empty() ? Fail("write takes the line to send, as write *RST") : Write(argument);
 }
 
 bool Shell::Errors(const std::string& argument)
@@ -353,12 +370,14 @@ void AddShellCommand(CLI::App& app, Program& program)
 {
     CLI::App* shell = app.add_subcommand("shell", "an interactive session with the tester");
     shell->footer("A line holding a query (a header ending in '?', arguments after it or not) is written and its\n"
-                  "reply printed; any other line is written as it stands. The shell's own: read, errors, timeout,\n"
-                  "trace on|off, poll, clear, help, exit, quit. On a terminal the line can be edited, Tab completes\n"
-                  "the shell's words and the tester's headers, each line is added to the history file as it is\n"
-                  "entered (not exit or quit), and Ctrl-C cancels the line being typed, or stops a command after the\n"
-                  "bus call in progress; from a pipe one command is read a line, only replies and errors are\n"
-                  "printed, and the exit status is 1 when a command failed.");
+                  "reply printed; any other line is written as it stands. The shell's own: query LINE (write the\n"
+                  "line and print the reply, whatever its header), write LINE (write it only), read, errors,\n"
+                  "timeout, trace on|off, poll, clear, help, exit, quit. On a terminal the line can be edited,\n"
+                  "Tab completes the shell's words and the tester's headers, each line is added to the history\n"
+                  "file as it is entered (not exit or quit; shells open at once all keep theirs), and Ctrl-C\n"
+                  "cancels the line being typed, or stops a command after the bus call in progress; from a pipe\n"
+                  "one command is read a line, only replies and errors are printed, and the exit status is 1 when\n"
+                  "a command failed.");
     const auto options = std::make_shared<ShellOptions>();
     shell->add_option("--history", options->historyFile, "on a terminal: the history file (default ~/.talvane_history)");
     shell->callback([&app, &program, options] {

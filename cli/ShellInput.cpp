@@ -14,6 +14,14 @@
 
 #if defined(TALVANE_SHELL_LINE_EDITING)
 #include <editline/readline.h>
+#include <histedit.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace talvane_cli {
@@ -53,6 +61,47 @@ char* NextCompletion(const char* start, int state)
     return nullptr;
 }
 
+// The history file, open and locked with flock for the time of one read or
+// one merge; every shell of the user takes the same lock on it.
+class LockedFile {
+public:
+    LockedFile(const std::string& path, int flags, int lock)
+        : m_handle(::open(path.c_str(), flags | O_CLOEXEC, 0600))
+    {
+        if (m_handle < 0)
+            return;
+        // Ctrl-C (caught without restart) breaks the wait; the lock is still wanted.
+        int locked;
+        while ((locked = ::flock(m_handle, lock)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            ::close(m_handle);
+            m_handle = -1;
+        }
+    }
+    ~LockedFile()
+    {
+        if (m_handle >= 0)
+            ::close(m_handle);  // drops the lock
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool Held() const { return m_handle >= 0; }
+    int Handle() const { return m_handle; }
+
+private:
+    int m_handle;
+};
+
+// A history of libedit's own, apart from the one readline() recalls from.
+struct HistoryEnd {
+    void operator()(History* history) const { history_end(history); }
+};
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 class EditedInput : public ShellInput {
 public:
     EditedInput(std::string historyFile, std::size_t historyLines, std::vector<std::string> completions)
@@ -65,8 +114,12 @@ public:
         rl_basic_word_break_characters = const_cast<char*>(" \t");
         using_history();
         stifle_history(m_historyLines);
-        if (!m_historyFile.empty())
-            read_history(m_historyFile.c_str());  // none yet on a first session
+        if (!m_historyFile.empty()) {
+            // Under the lock, so as not to read another shell's merge half written.
+            const LockedFile file(m_historyFile, O_RDONLY, LOCK_SH);
+            if (file.Held())
+                read_history(m_historyFile.c_str());
+        }  // none yet on a first session
         // Ctrl-C reaches the shell as a note, not as the end of the program:
         // libedit restores the terminal and returns from its read.
         struct sigaction action {};
@@ -110,15 +163,54 @@ public:
         if (line.find_first_not_of(" \t") == std::string::npos)
             return;
         add_history(line.c_str());
-        // The whole history (at most historyLines lines) is written each time:
-        // libedit's append of one line doubles the first line of a new file.
-        if (!m_historyFile.empty() && write_history(m_historyFile.c_str()) != 0 && !m_told) {
-            std::cerr << "talvane: cannot write the history file " << m_historyFile << "\n";
+        if (m_historyFile.empty())
+            return;
+        const char* failure = MergeIntoFile(line);
+        if (failure && !m_told) {
+            std::cerr << "talvane: the history file " << m_historyFile << ": " << failure
+                      << "; lines are not kept in it\n";
             m_told = true;
         }
     }
 
 private:
+    // Adds the line to the history file as it stands now, lines of other
+    // shells on the same file included: under an exclusive flock, the file is
+    // read into a history of its own, the line entered (the oldest dropped
+    // past historyLines), and the whole written back in place, in libedit's
+    // format (its header line, its encoding of blanks and other characters),
+    // by libedit. Writing this shell's history over the file would drop what
+    // other shells added since; libedit's append of one line doubles the first
+    // line of a new file, keeps no lock and no bound. Null, or what failed.
+    const char* MergeIntoFile(const std::string& line) const
+    {
+        const LockedFile file(m_historyFile, O_RDWR | O_CREAT, LOCK_EX);
+        struct stat status {};
+        if (!file.Held() || ::fstat(file.Handle(), &status) != 0)
+            return "cannot open it";
+        const std::unique_ptr<History, HistoryEnd> merged(history_init());
+        if (!merged)
+            return "no memory to read it";
+        HistEvent event;
+        history(merged.get(), &event, H_SETSIZE, m_historyLines);
+        // A file with something in it that libedit does not read as a history
+        // is not one: it is left as it is.
+        if (history(merged.get(), &event, H_LOAD, m_historyFile.c_str()) < 0 && status.st_size > 0)
+            return "not a history file of libedit's";
+        history(merged.get(), &event, H_ENTER, line.c_str());
+        const int copy = ::dup(file.Handle());
+        const std::unique_ptr<std::FILE, FileClose> out(copy < 0 ? nullptr : ::fdopen(copy, "w"));
+        if (!out) {
+            if (copy >= 0)
+                ::close(copy);
+            return "cannot write it";
+        }
+        if (::ftruncate(file.Handle(), 0) != 0 || history(merged.get(), &event, H_SAVE_FP, out.get()) < 0 ||
+            std::fflush(out.get()) != 0)
+            return "cannot write it";
+        return nullptr;
+    }
+
     std::string m_historyFile;
     int m_historyLines;
     struct sigaction m_previous {};

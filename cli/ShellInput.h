@@ -19,7 +19,8 @@ public:
     // A line cancelled with Ctrl-C is given as an empty line.
     virtual bool Next(const char* prompt, std::string& line) = 0;
     // Keeps the line in the history, and in the history file at once, so that
-    // a session that ends any way leaves what was typed.
+    // a session that ends any way leaves what was typed; the lines other
+    // shells added to the file meanwhile stay in it.
     virtual void Remember(const std::string& line) { (void)line; }
 };
 

@@ -327,12 +327,26 @@ if(TARGET talvane)
   talvane_shell_test(shell_quit_ends_the_session "--sim;shell" "quit;*IDN?" 0 "^$")
   # The serial poll and the device clear of the simulated station.
   talvane_shell_test(shell_poll_and_clear "--sim;shell" "poll;clear;*IDN?" 0 "^[0-9]+\nTALVANE" -DEXPECTED_ERRORS=^$)
+  # pyvisa-shell's habits: query LINE writes the line and prints the reply, write LINE writes it
+  # (a query's reply is then there for read); neither word goes to the tester, whose error queue
+  # stays empty, and the transcript holds the lines alone.
+  talvane_shell_test(shell_query_and_write_builtins "--sim;shell"
+    "trace on;query *IDN?;write *OPT?;read;write :CONF:CSYS GSM;query :SYST:ERR?" 0
+    "^TALVANE,SIMULATED TESTER,0,1\\.0\nGSM,GPRS,EDGE\n0,\"No error\"\n$"
+    "-DEXPECTED_ERRORS=^ibwrt [0-9]+ \"\\*IDN\\?\"\nibrd [0-9]+ 100 \"TALVANE,SIMULATED TESTER,0,1\\.0\\\\n\"\nibwrt [0-9]+ \"\\*OPT\\?\"\nibrd [0-9]+ 100 \"GSM,GPRS,EDGE\\\\n\"\nibwrt [0-9]+ \":CONF:CSYS GSM\"\nibwrt [0-9]+ \":SYST:ERR\\?\"\nibrd [0-9]+ 100 \"0,\\\\\"No error\\\\\"\\\\n\"\n$")
+  # Each takes the line to send.
+  talvane_shell_test(shell_query_and_write_take_a_line "--sim;shell" "query;write ;*IDN?" 1 "^TALVANE"
+    "-DEXPECTED_ERRORS=^talvane: query takes the line to send, as query \\*IDN\\?\ntalvane: write takes the line to send, as write \\*RST\n$")
 endif()
 # talvane shell on a terminal (tmux): Ctrl-C, the history file, Tab.
 if(TARGET talvane AND NOT WIN32)
   add_test(NAME shell_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellTerminal.cmake)
   set_tests_properties(shell_on_a_terminal PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
+  # Two shells on terminals with one history file: both shells' lines kept, in libedit's format.
+  add_test(NAME shell_two_terminals_share_the_history COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/shell-shared-history -P ${CMAKE_CURRENT_SOURCE_DIR}/ShellSharedHistory.cmake)
+  set_tests_properties(shell_two_terminals_share_the_history PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT})
   # talvane demo on a terminal: the rows as the steps end.
   add_test(NAME demo_on_a_terminal COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:talvane>
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-terminal -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoTerminal.cmake)
