@@ -174,6 +174,24 @@ if(TARGET talvane)
   talvane_cli_test(cli_help_exit_codes 0
     "Exit status:\n  0 +done\n  1 +the write or read failed[^\n]*\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
     --help)
+  # A word where a subcommand was wanted is named, with the subcommand it is a slip of (two letters' edit at
+  # most), else with the subcommands there are; no word at all still asks for a subcommand.
+  talvane_cli_error_test(cli_unknown_word_names_the_near_subcommand 109
+    "^talvane: 'idnn' is no subcommand of talvane: did you mean 'talvane idn'\\? \\(run 'talvane --help'\\)\n$" idnn)
+  talvane_cli_error_test(cli_unknown_word_two_edits_off 109 "^talvane: 'qury' is no subcommand of talvane: did you mean 'talvane query'\\? " qury x)
+  talvane_cli_error_test(cli_unknown_word_under_trace_names_show 109
+    "^talvane: 'shw' is no subcommand of talvane trace: did you mean 'talvane trace show'\\? \\(run 'talvane trace --help'\\)\n$"
+    trace shw x)
+  talvane_cli_error_test(cli_unknown_option_lists_the_subcommands 109
+    "^talvane: '--bogus' is no option of talvane; its subcommands: idn, write, query, read, [^\n]*, line \\(run 'talvane --help'\\)\n$"
+    --bogus)
+  talvane_cli_error_test(cli_far_word_lists_the_subcommands 109
+    "^talvane: 'calibrate' is no subcommand of talvane; its subcommands: idn, write, [^\n]*, line \\(run" calibrate)
+  talvane_cli_error_test(cli_no_word_asks_for_a_subcommand 106 "^talvane: A subcommand is required \\(run 'talvane --help'\\)\n$")
+  # --version: the program's version and the library's, as the loaded library gives it.
+  string(REPLACE "." "\\." talvane_version_pattern "${PROJECT_VERSION}")
+  talvane_cli_test(cli_version_names_program_and_library 0
+    "^talvane ${talvane_version_pattern} \\(TalvaneDLL ${talvane_version_pattern}\\)\n$" --version)
   # The driver that cannot be loaded: its name and the loader's own reason.
   talvane_cli_error_test(cli_without_driver 2
     "talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*(No such file|not found)"
