@@ -279,6 +279,22 @@ if(TARGET talvane)
   # A recording is what it recorded: a scenario or a seed for it would be reported falsely.
   talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
   talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
+  # A recording the replay driver could not play (a folder, an empty file, a file of other text) is refused
+  # before the run, as a missing one is: nothing of the plan is printed.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/replay-empty.trace "")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/replay-not-a-trace.trace "*IDN?\nTALVANE,SIMULATED TESTER,0,1.0\n")
+  talvane_cli_error_test(demo_replay_refuses_a_folder_before_the_run 2
+    "^talvane: the recording: [^\n]*not a regular file \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR})
+  talvane_cli_error_test(demo_replay_refuses_an_empty_file_before_the_run 2
+    "^talvane: the recording: [^\n]*replay-empty\\.trace, it holds no driver call \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/replay-empty.trace)
+  talvane_cli_error_test(demo_replay_refuses_other_text_before_the_run 2
+    "^talvane: the recording: [^\n]*replay-not-a-trace\\.trace, line 1: [^\n]* \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/replay-not-a-trace.trace)
+  talvane_cli_error_test(demo_replay_refuses_a_missing_file_before_the_run 2
+    "^talvane: the recording: cannot read [^\n]*no-such\\.trace: [^\n]+ \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/no-such.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
   # On a station without the handset's test interface, the calibration's levels are not set, and it says so.
   talvane_cli_test(demo_station_without_handset_says_levels_are_not_set 2
