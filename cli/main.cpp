@@ -12,6 +12,7 @@
 //   talvane serve [--port N]         the simulated tester on a TCP port
 //   talvane results add FILE...      the line's store: records in, figures out
 //   talvane line [--stations 8]      a simulated production line into the results store
+//   talvane --version                the program's version and the library's
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
