@@ -300,7 +300,7 @@ int RunDemo(const DemoOptions& options)
     else if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");
     else
-        std::printf("%s", FormatSummary(summary, busMs).c_str());
+        std::printf("%s", FormatSummary(summary, busMs, !remote).c_str());
     std::fflush(stdout);
 
     bool written = true;

@@ -14,6 +14,12 @@ namespace talvane_cli {
 // when no subcommand was given: the deepest subcommand the parse reached.
 std::string HelpCommand(const CLI::App& app);
 
+// A word given where a subcommand was wanted ("talvane idnn", "talvane trace
+// shw x", "talvane --bogus") said as what it is: the word, and the subcommand
+// within two letters' edit of it, else the subcommands there are. Empty when
+// the parse that failed did not stop at such a word.
+std::string UnknownWordText(const CLI::App& program);
+
 // Adds to the help of every subcommand the program options it takes, each
 // with its description as the program gives it.
 void ListProgramOptions(CLI::App& app);

@@ -12,6 +12,7 @@
 //   talvane serve [--port N]         the simulated tester on a TCP port
 //   talvane results add FILE...      the line's store: records in, figures out
 //   talvane line [--stations 8]      a simulated production line into the results store
+//   talvane --version                the program's version and the library's
 //
 // --sim runs against the simulated bus and tester instead of a GPIB driver,
 // in virtual time unless --real-time is given. The exit statuses are those of
@@ -21,6 +22,8 @@
 #include "Program.h"
 #include "Usage.h"
 #include "Words.h"
+
+#include <talvane/talvane_c.h>
 
 #include <CLI/CLI.hpp>
 
@@ -41,6 +44,11 @@ int main(int argc, char** argv)
     // The program's options also stand after the subcommand; subcommands
     // made from here on inherit this.
     app.fallthrough();
+    // The program's own version, and the library's as the library gives it
+    // (the one loaded, which the results record names too).
+    app.set_version_flag("--version", [] {
+        return std::string("talvane ") + TALVANE_PROGRAM_VERSION + " (TalvaneDLL " + talvane_version() + ")";
+    }, "print the program's and the library's versions");
 
     Program program;
     ProgramOptions& options = program.options;
@@ -80,6 +88,11 @@ int main(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::RequiredError& error) {
+        // A word where a subcommand was wanted is named, not taken for a
+        // missing subcommand.
+        const std::string unknown = UnknownWordText(app);
+        return unknown.empty() ? app.exit(error) : app.exit(CLI::ExtrasError(unknown, CLI::ExitCodes::ExtrasError));
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
     } catch (const std::exception& error) {

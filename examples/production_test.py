@@ -16,7 +16,11 @@ time, as `talvane demo --station` does, with --handset HOST:PORT the handset's
 test interface there (`talvane serve --handset-port`) for the calibration's
 power control levels. Exit status: 0 all passed, 1 a check or measurement
 failed, 2 the run could not be done (no library, no station, a record that
-cannot be written or stored).
+cannot be written or stored; the --json file is tried before the run), and
+as the talvane program's, 100 and up the command line was not understood
+(104 a value that is not a number, 105 a value that is not one the option
+takes, 107 an option without the one it needs, 108 two options that exclude
+each other, 109 an argument not understood).
 
 The package is found as Python finds it (PYTHONPATH), else beside this
 script's folders: in an install (P/lib/python, this script in
@@ -144,7 +148,7 @@ class RemoteHandset:
         self.where = host_port
         self._socket = None
         if host_port:
-            host, port = split_host_port("--handset", host_port)
+            host, port = split_host_port(host_port)  # checked with the command line
             try:
                 self._socket = socket.create_connection((host, port), timeout=self.ANSWER_S)
             except OSError as error:
@@ -177,19 +181,58 @@ class NotDone(Exception):
     """The run cannot be done: exit status 2."""
 
 
-def split_host_port(option: str, text: str) -> tuple[str, int]:
-    """HOST:PORT ([v6]:PORT for an IPv6 address) with a port of 1 to 65535."""
+# The talvane program's usage statuses (CLI11's), so that a station's script
+# reads the example's command line errors as the program's.
+NOT_A_NUMBER = 104
+NOT_TAKEN = 105
+NEEDS_ANOTHER = 107
+EXCLUDED = 108
+NOT_UNDERSTOOD = 109
+
+
+class UsageParser(argparse.ArgumentParser):
+    """argparse with the program's usage statuses in place of its 2, which
+    is the example's run not done."""
+
+    def error(self, message: str, status: int | None = None):
+        if status is None:
+            status = NOT_A_NUMBER if message.startswith("argument") and " invalid int value" in message \
+                else NOT_UNDERSTOOD
+        self.print_usage(sys.stderr)
+        self.exit(status, f"{self.prog}: error: {message}\n")
+
+
+def split_host_port(text: str) -> tuple[str, int] | None:
+    """HOST:PORT ([v6]:PORT for an IPv6 address) with a port of 1 to 65535;
+    None for any other text."""
     host, _, port = text.rpartition(":")
     host = host[1:-1] if host.startswith("[") and host.endswith("]") else host
     if not host or not port.isdigit() or not 0 < int(port) < 65536:
-        raise NotDone(f"{option} {text}: HOST:PORT with a port")
+        return None
     return host, int(port)
+
+
+def check_writable(path: str) -> None:
+    """Tries the record's file before the run, as the demo does, so that a
+    path that cannot be written (a folder, a missing folder, no rights)
+    costs no run: opened for appending without waiting (a FIFO without a
+    reader is refused, not waited on), and removed again when the try made
+    it."""
+    existed = os.path.lexists(path)
+    try:
+        if os.path.isdir(path):
+            raise IsADirectoryError(21, "it is a folder", path)
+        handle = os.open(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT | getattr(os, "O_NONBLOCK", 0), 0o666)
+        os.close(handle)
+        if not existed:
+            os.unlink(path)
+    except OSError as error:
+        raise NotDone(f"cannot write {path}: {error.strerror or error} (checked before the run)") from error
 
 
 def station_over_lan(host_port: str) -> None:
     """Points the library at the LAN driver beside it, for the adapter at
     host_port, before its first bus call (as `talvane demo --station`)."""
-    split_host_port("--station", host_port)
     driver = talvane.lan_driver()
     if not driver or not os.path.exists(driver):
         raise NotDone("cannot find the LAN driver beside the talvane package")
@@ -282,7 +325,7 @@ def report(record: talvane.Record) -> None:
 
 
 def main(argv: list[str] | None = None) -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = UsageParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--station", metavar="HOST:PORT",
                         help="run on a station on the network (talvane serve --protocol prologix), in real time")
     parser.add_argument("--handset", metavar="HOST:PORT",
@@ -300,9 +343,13 @@ def main(argv: list[str] | None = None) -> int:
                                                  "the simulated handset too")
     options = parser.parse_args(argv)
     if options.handset and not options.station:
-        parser.error("--handset needs --station")
+        parser.error("--handset needs --station", NEEDS_ANOTHER)
     if options.station and (options.scenario is not None or options.seed is not None):
-        parser.error("a station on the network is whatever it is: --scenario and --seed are the simulated station's")
+        parser.error("a station on the network is whatever it is: --scenario and --seed are the simulated station's",
+                     EXCLUDED)
+    for option, value in (("--station", options.station), ("--handset", options.handset)):
+        if value and split_host_port(value) is None:
+            parser.error(f"{option} {value}: HOST:PORT with a port", NOT_TAKEN)
     scenario = options.scenario or "normal"
     seed = 1 if options.seed is None else options.seed
 
@@ -310,6 +357,8 @@ def main(argv: list[str] | None = None) -> int:
     handset = None
     record = talvane.Record(options.station_name, options.handset_serial, options.product)
     try:
+        if options.json:
+            check_writable(options.json)
         if options.station:
             station_over_lan(options.station)
             handset = RemoteHandset(options.handset)

@@ -27,8 +27,11 @@ LinkResult RpcClient::Connect(talvane_driver::Resolver& names, const std::string
     const SocketResult result = talvane_driver::Connect(names, host, port, timeoutMs, socket);
     if (result.status == SocketStatus::TimedOut)
         return LinkResult::Of(LinkStatus::TimedOut, result.text);
-    if (!result.Ok())
-        return LinkResult::Of(LinkStatus::Lost, result.text);
+    if (!result.Ok()) {
+        LinkResult lost = LinkResult::Of(LinkStatus::Lost, result.text);
+        lost.refused = result.status == SocketStatus::Refused;
+        return lost;
+    }
     m_socket = std::move(socket);
     return LinkResult();
 }

@@ -25,6 +25,7 @@ struct LinkResult {
     LinkStatus status = LinkStatus::Ok;
     std::int32_t error = 0;  // the gateway's, with DeviceError
     std::string text;        // what happened, in words; empty when Ok
+    bool refused = false;    // with Lost from Connect: nobody listens at the address and port
 
     bool Ok() const { return status == LinkStatus::Ok; }
     static LinkResult Of(LinkStatus status, std::string text, std::int32_t error = 0)

@@ -161,7 +161,10 @@ TEST(DemoResults, SummaryCountsEveryResultThatDidNotPassAsFailed)
     const talvane_cli::RunSummary summary = talvane_cli::Summarise(results);
     EXPECT_EQ(summary.passed, 1);
     EXPECT_EQ(summary.failed, 3);
-    EXPECT_EQ(talvane_cli::FormatSummary(summary, 1500), "FAIL: 1 of 4 passed, 3 failed (1.5 s on the tester)\n");
+    // The simulated station's time is the tester's bus clock; a station's is the wall.
+    EXPECT_EQ(talvane_cli::FormatSummary(summary, 1500, true), "FAIL: 1 of 4 passed, 3 failed (1.5 s on the tester)\n");
+    EXPECT_EQ(talvane_cli::FormatSummary(summary, 1500, false),
+              "FAIL: 1 of 4 passed, 3 failed (1.5 s by the wall clock)\n");
 
     const std::string table = talvane_cli::FormatTable(results);
     EXPECT_NE(table.find("<= 5.00"), std::string::npos);

@@ -174,6 +174,24 @@ if(TARGET talvane)
   talvane_cli_test(cli_help_exit_codes 0
     "Exit status:\n  0 +done\n  1 +the write or read failed[^\n]*\n  2 +the tester could not be opened\n  3 +the simulated station could not start\n  100 and up +the command line was not understood"
     --help)
+  # A word where a subcommand was wanted is named, with the subcommand it is a slip of (two letters' edit at
+  # most), else with the subcommands there are; no word at all still asks for a subcommand.
+  talvane_cli_error_test(cli_unknown_word_names_the_near_subcommand 109
+    "^talvane: 'idnn' is no subcommand of talvane: did you mean 'talvane idn'\\? \\(run 'talvane --help'\\)\n$" idnn)
+  talvane_cli_error_test(cli_unknown_word_two_edits_off 109 "^talvane: 'qury' is no subcommand of talvane: did you mean 'talvane query'\\? " qury x)
+  talvane_cli_error_test(cli_unknown_word_under_trace_names_show 109
+    "^talvane: 'shw' is no subcommand of talvane trace: did you mean 'talvane trace show'\\? \\(run 'talvane trace --help'\\)\n$"
+    trace shw x)
+  talvane_cli_error_test(cli_unknown_option_lists_the_subcommands 109
+    "^talvane: '--bogus' is no option of talvane; its subcommands: idn, write, query, read, [^\n]*, line \\(run 'talvane --help'\\)\n$"
+    --bogus)
+  talvane_cli_error_test(cli_far_word_lists_the_subcommands 109
+    "^talvane: 'calibrate' is no subcommand of talvane; its subcommands: idn, write, [^\n]*, line \\(run" calibrate)
+  talvane_cli_error_test(cli_no_word_asks_for_a_subcommand 106 "^talvane: A subcommand is required \\(run 'talvane --help'\\)\n$")
+  # --version: the program's version and the library's, as the loaded library gives it.
+  string(REPLACE "." "\\." talvane_version_pattern "${PROJECT_VERSION}")
+  talvane_cli_test(cli_version_names_program_and_library 0
+    "^talvane ${talvane_version_pattern} \\(TalvaneDLL ${talvane_version_pattern}\\)\n$" --version)
   # The driver that cannot be loaded: its name and the loader's own reason.
   talvane_cli_error_test(cli_without_driver 2
     "talvane: cannot open the tester at GPIB address 4: the GPIB driver [^\n ]*/no-such-gpib-driver\\.so cannot be loaded: [^\n]*(No such file|not found)"
@@ -261,6 +279,22 @@ if(TARGET talvane)
   # A recording is what it recorded: a scenario or a seed for it would be reported falsely.
   talvane_cli_test(demo_replay_refuses_a_scenario 109 "^$" demo --fast --replay unused.trace --scenario no-call)
   talvane_cli_test(demo_replay_refuses_a_seed 109 "^$" --seed 9 demo --fast --replay unused.trace)
+  # A recording the replay driver could not play (a folder, an empty file, a file of other text) is refused
+  # before the run, as a missing one is: nothing of the plan is printed.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/replay-empty.trace "")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/replay-not-a-trace.trace "*IDN?\nTALVANE,SIMULATED TESTER,0,1.0\n")
+  talvane_cli_error_test(demo_replay_refuses_a_folder_before_the_run 2
+    "^talvane: the recording: [^\n]*not a regular file \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR})
+  talvane_cli_error_test(demo_replay_refuses_an_empty_file_before_the_run 2
+    "^talvane: the recording: [^\n]*replay-empty\\.trace, it holds no driver call \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/replay-empty.trace)
+  talvane_cli_error_test(demo_replay_refuses_other_text_before_the_run 2
+    "^talvane: the recording: [^\n]*replay-not-a-trace\\.trace, line 1: [^\n]* \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/replay-not-a-trace.trace)
+  talvane_cli_error_test(demo_replay_refuses_a_missing_file_before_the_run 2
+    "^talvane: the recording: cannot read [^\n]*no-such\\.trace: [^\n]+ \\(checked before the run\\)\n$"
+    demo --fast --replay ${CMAKE_CURRENT_BINARY_DIR}/no-such.trace)
   talvane_cli_test(demo_handset_needs_a_station 107 "^$" demo --handset 127.0.0.1:1)
   # On a station without the handset's test interface, the calibration's levels are not set, and it says so.
   talvane_cli_test(demo_station_without_handset_says_levels_are_not_set 2

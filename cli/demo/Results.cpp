@@ -91,12 +91,13 @@ std::string FormatTable(const std::vector<Result>& results)
     return table;
 }
 
-std::string FormatSummary(const RunSummary& summary, unsigned long long busMs)
+std::string FormatSummary(const RunSummary& summary, unsigned long long busMs, bool onBusClock)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "%s: %d of %d passed, %d failed (%.1f s on the tester)\n",
+    std::snprintf(line, sizeof line, "%s: %d of %d passed, %d failed (%.1f s %s)\n",
                   summary.failed == 0 ? "PASS" : "FAIL", summary.passed, summary.passed + summary.failed,
-                  summary.failed, static_cast<double>(busMs) / 1000.0);
+                  summary.failed, static_cast<double>(busMs) / 1000.0,
+                  onBusClock ? "on the tester" : "by the wall clock");
     return line;
 }
 

@@ -35,9 +35,11 @@ struct RunSummary {
 };
 
 RunSummary Summarise(const std::vector<Result>& results);
-// The results table and the summary line.
+// The results table and the summary line. The run's time is the tester's on
+// the simulated station's bus clock (onBusClock), else the host's wall clock
+// at a station on the network, and the line says which.
 std::string FormatTable(const std::vector<Result>& results);
-std::string FormatSummary(const RunSummary& summary, unsigned long long busMs);
+std::string FormatSummary(const RunSummary& summary, unsigned long long busMs, bool onBusClock);
 
 // The layout of the results record; a change of its keys or their meaning
 // takes the next number.

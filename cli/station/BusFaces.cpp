@@ -5,7 +5,7 @@
 #include "FaceFiles.h"
 
 #include <SerialPort.h>
-#include <TraceFile.h>
+#include <Replayer.h>
 
 #include <cstdlib>
 
@@ -38,12 +38,14 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
         error = "cannot find the replay driver " TALVANE_REPLAY_FACE_FILE;
         return false;
     }
-    // Only a regular file is a recording: a FIFO or a device is refused at
-    // once, never waited on.
-    talvane_driver::TraceReader reader;
+    // Only a regular file of trace lines holding a call is a recording: a
+    // FIFO or a device is refused at once, never waited on, and a folder, an
+    // empty file or one of other text before the run, as the replay driver
+    // would refuse it at the plan's first call.
+    talvane_driver::Recording recording;
     std::string why;
-    if (!reader.Open(file, why)) {
-        error = "the recording: " + why;
+    if (!talvane_driver::LoadRecording(file, recording, why)) {
+        error = "the recording: " + why + " (checked before the run)";
         return false;
     }
     if (!SetVariable("TALVANE_REPLAY_FILE", file) || !SetVariable("TALVANE_GPIB_LIBRARY", face)) {

@@ -19,7 +19,7 @@ namespace vxi11 = talvane_net::vxi11;
 // its own; anything else (an endless stream, binary bytes, a line too long)
 // is no answer, and no more of it is read than the longest answer and one.
 bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time,
-                    std::string& why)
+                    std::string& why, bool& refused)
 {
     talvane_driver::Socket socket;
     talvane_driver::SocketResult result = talvane_driver::Connect(host, port, time.LeftMs(), socket);
@@ -36,6 +36,7 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
     }
     if (!result.Ok()) {
         why = result.text;
+        refused = result.status == talvane_driver::SocketStatus::Refused;
         return false;
     }
     if (answer.state != talvane_driver::VersionState::Answered) {
@@ -46,7 +47,8 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
 }
 
 // A VXI-11 core port answers the RPC null call.
-bool CoreAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time, std::string& why)
+bool CoreAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time, std::string& why,
+                 bool& refused)
 {
     talvane_driver::Resolver names;
     talvane_net::RpcClient client;
@@ -56,6 +58,7 @@ bool CoreAnswers(const std::string& host, unsigned short port, const talvane_dri
         result = client.Call(vxi11::kCoreProgram, vxi11::kVersion, vxi11::kNull, std::string(), time.LeftMs(), results);
     client.Close();
     why = result.text;
+    refused = result.refused;
     return result.Ok();
 }
 
@@ -68,12 +71,18 @@ bool StationAnswers(const std::string& hostPort, const std::string& protocol, st
     std::string host;
     unsigned short port = 0;
     std::string why;
+    bool refused = false;
     if (talvane_driver::SplitHostPort(hostPort, host, port, why) &&
-        (vxi11 ? CoreAnswers(host, port, time, why) : AdapterAnswers(host, port, time, why)))
+        (vxi11 ? CoreAnswers(host, port, time, why, refused) : AdapterAnswers(host, port, time, why, refused)))
         return true;
-    error = "no answer from " + hostPort + " within " +
-            std::to_string(kStationProbeMs / 1000) + " s (" + why + "): is it " +
-            (vxi11 ? "a VXI-11 gateway's core port" : "a prologix adapter") + " (--station-protocol)?";
+    const std::string station = vxi11 ? "a VXI-11 gateway's core port" : "a prologix adapter";
+    // A refusal comes at once: nothing listens at that port, whatever its protocol.
+    if (refused)
+        error = "connection refused by " + hostPort + ": nothing listens there (is " + station +
+                " on, at that port?)";
+    else
+        error = "no answer from " + hostPort + " within " + std::to_string(kStationProbeMs / 1000) + " s (" + why +
+                "): is it " + station + " (--station-protocol)?";
     return false;
 }
 

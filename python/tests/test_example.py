@@ -77,10 +77,7 @@ def test_station_and_handset_on_the_network_pass_and_are_recorded(tmp_path):
 
 
 @pytest.mark.parametrize("arguments, status, said", [
-    (("--station", "127.0.0.1"), 2, "HOST:PORT with a port"),
     (("--station", "127.0.0.1:1", "--handset", "127.0.0.1:1"), 2, "cannot reach the handset's test interface"),
-    (("--handset", "127.0.0.1:1"), 2, "--handset needs --station"),
-    (("--station", "127.0.0.1:1", "--scenario", "no-call"), 2, "--scenario and --seed"),
     # Done, and failed: nothing answers there.
     (("--station", "127.0.0.1:1"), 1, ""),
 ])
@@ -88,6 +85,23 @@ def test_exit_status_two_is_a_run_not_done_and_one_a_failed_run(arguments, statu
     done = run(EXAMPLE, *arguments)
     assert done.returncode == status, done.stdout + done.stderr
     assert said in done.stderr
+
+
+# The talvane program's usage statuses (100 and up), not argparse's 2, which
+# is the example's run not done; nothing is run.
+@pytest.mark.parametrize("arguments, status, said", [
+    (("--station", "127.0.0.1"), 105, "--station 127.0.0.1: HOST:PORT with a port"),
+    (("--station", "127.0.0.1:1", "--handset", "127.0.0.1"), 105, "--handset 127.0.0.1: HOST:PORT with a port"),
+    (("--handset", "127.0.0.1:1"), 107, "--handset needs --station"),
+    (("--station", "127.0.0.1:1", "--scenario", "no-call"), 108, "--scenario and --seed"),
+    (("--seed", "many"), 104, "invalid int value: 'many'"),
+    (("--bogus",), 109, "unrecognized arguments: --bogus"),
+    (("--json",), 109, "--json: expected one argument"),
+])
+def test_usage_errors_take_the_programs_usage_statuses(arguments, status, said):
+    done = run(EXAMPLE, *arguments)
+    assert done.returncode == status, done.stdout + done.stderr
+    assert said in done.stderr and done.stdout == ""
 
 
 def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp_path):
@@ -172,9 +186,26 @@ def test_a_record_that_cannot_be_stored_is_a_run_not_done(tmp_path):
     assert "production_test:" in done.stderr
 
 
-def test_a_record_that_cannot_be_written_is_a_run_not_done(tmp_path):
-    done = run(EXAMPLE, "--json", str(tmp_path / "no-such-folder" / "run.json"))
-    assert done.returncode == 2
+@pytest.mark.parametrize("name, path, why", [
+    ("a missing folder", "no-such-folder/run.json", "No such file or directory"),
+    ("a folder", "a-folder", "it is a folder"),
+])
+def test_a_record_that_cannot_be_written_is_refused_before_the_run(tmp_path, name, path, why):
+    """As the demo's --json: tried before the run, so that it costs none;
+    nothing of a run is printed, and the try leaves no file behind."""
+    (tmp_path / "a-folder").mkdir()
+    target = tmp_path / path
+    done = run(EXAMPLE, "--json", str(target))
+    assert done.returncode == 2, done.stdout + done.stderr
+    assert done.stdout == "", name
+    assert done.stderr == f"production_test: cannot write {target}: {why} (checked before the run)\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a-folder"]
+
+
+def test_the_try_of_the_record_file_leaves_no_file_behind_a_run_not_done(tmp_path):
+    record_file = tmp_path / "run.json"
+    done = run(EXAMPLE, "--json", str(record_file), "--station", "127.0.0.1:1", "--handset", "127.0.0.1:1")
+    assert done.returncode == 2 and not record_file.exists(), done.stdout + done.stderr
 
 
 def test_the_installed_example_finds_the_installed_package(tmp_path):

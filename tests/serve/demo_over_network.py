@@ -3,7 +3,8 @@ its Prologix-style adapter protocol, and as a VXI-11 instrument, with the
 handset's test interface, and `talvane demo --station ... --handset ...` runs
 the whole plan there through the LAN driver, in real time. Its results must be those of `talvane demo
 --fast` on the simulated station with the same seed: the same measurements,
-values and verdicts; the times aside.
+values and verdicts; the times aside, which the station gives by the wall
+clock and the simulated station on the tester's bus clock.
 
     /usr/bin/python3 demo_over_network.py <talvane>
 """
@@ -54,9 +55,12 @@ class DemoOverTheNetwork(unittest.TestCase):
             with Server(PROGRAM, "--protocol", protocol, "--seed", "1", *server_arguments, handset=True) as server:
                 output = self.run_demo("--station", "127.0.0.1:%d" % server.port, "--station-protocol", protocol,
                                        "--handset", "127.0.0.1:%d" % server.handset_port, "--json", remote_file)
-                self.assertIn("PASS: 57 of 57 passed", output)
+                # The station's time is the host's wall clock, and the summary says so.
+                self.assertRegex(output, r"\nPASS: 57 of 57 passed, 0 failed \([0-9]+\.[0-9] s by the wall clock\)\n$")
+                self.assertNotIn("on the tester", output)
                 self.assertEqual(server.stop(), 0, server.error_text())
-            self.run_demo("--fast", "--seed", "1", "--json", local_file)
+            local_output = self.run_demo("--fast", "--seed", "1", "--json", local_file)
+            self.assertRegex(local_output, r"\nPASS: 57 of 57 passed, 0 failed \([0-9]+\.[0-9] s on the tester\)\n$")
             with open(remote_file) as remote, open(local_file) as local:
                 remote_report = json.load(remote)
                 local_report = json.load(local)

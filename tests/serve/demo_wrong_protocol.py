@@ -6,7 +6,8 @@ of running the plan into a failure at every check. A real program against
 talvane serve, each run bounded well short of what the plan would take; and
 against stations that answer ++ver with what is no version line (an endless
 stream, binary bytes, a line too long, two lines), which the probe refuses
-within its 3 s instead of taking it for an answer.
+within its 3 s instead of taking it for an answer. A port nobody listens
+at is said to refuse the connection, at once.
 
     /usr/bin/python3 demo_wrong_protocol.py <talvane>
 """
@@ -140,6 +141,30 @@ class DemoAgainstTheWrongProtocol(unittest.TestCase):
         self.assertNotIn("version line", done.stderr)
         self.assertGreater(took, 3 - 0.1)
         self.assertLess(took, 3 + PROBE_MARGIN)
+
+    def test_a_port_nobody_listens_at_is_refused_at_once(self):
+        """A station whose port refuses the connection is said to have
+        refused it, at once, in either protocol: not waited on for 3 s, and
+        not taken for a station of another protocol."""
+        closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        closed.bind(("127.0.0.1", 0))  # bound, never listening: a connect is refused
+        where = "127.0.0.1:%d" % closed.getsockname()[1]
+        try:
+            for protocol, station in (("prologix", "a prologix adapter"), ("vxi11", "a VXI-11 gateway's core port")):
+                with self.subTest(protocol):
+                    started = time.monotonic()
+                    done = subprocess.run([PROGRAM, "demo", "--station", where, "--station-protocol", protocol],
+                                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                          timeout=PROBE_SECONDS)
+                    took = time.monotonic() - started
+                    self.assertEqual(done.returncode, NOT_DONE, done.stdout + done.stderr)
+                    self.assertRegex(done.stderr, r"^talvane: connection refused by %s: nothing listens there \(is %s "
+                                                  r"on, at that port\?\)\n$" % (re.escape(where), station))
+                    self.assertNotIn("within 3 s", done.stderr)
+                    self.assertNotIn("Step", done.stdout)
+                    self.assertLess(took, PROBE_MARGIN)
+        finally:
+            closed.close()
 
     def test_a_raw_socket_is_no_prologix_adapter(self):
         self.says_so(["--protocol", "raw"], "prologix", "a prologix adapter")
