@@ -296,7 +296,7 @@ int RunDemo(const DemoOptions& options)
     std::printf("\n");
     if (outcome.stopped)
         std::printf("STOPPED (Ctrl-C or SIGTERM): %d of %zu checks and measurements made passed; the rest of the "
-                    "plan was not run\n", summary.passed, outcome.results.size());
+                    "plan was not run\n", summary.passed, outcome.made);
     else if (!outcome.done)
         std::printf("NOT DONE: the tester did not answer the connection\n");
     else

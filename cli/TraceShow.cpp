@@ -1,10 +1,12 @@
 // talvane trace show: a bus trace as a table for a person (the call's number
 // as the replay's divergence report counts it, time, call, bytes with
-// escapes, status, error, duration aligned; failed calls marked "!"), or as
-// CSV or JSON, one row or object a call. --errors keeps the failed calls and
-// the call on each side of them. A close of a descriptor that an earlier close
-// already took off line (the library closes once more, and the driver answers
-// EDVR) is marked as such and is no error for --errors; --all-errors counts it.
+// escapes, status, error, byte count, duration aligned; failed calls marked
+// "!"), or as CSV or JSON, one row or object a call, the status word in hex in
+// all three. --errors keeps the failed calls and the call on each side of
+// them, and says so when there is none. A close of a descriptor that an
+// earlier close already took off line (the library closes once more, and the
+// driver answers EDVR) is marked as such in all three forms and is no error
+// for --errors; --all-errors counts it.
 //
 // The file is streamed, three times through: which calls are errors, the
 // widths of the rows shown, then the rows; a trace of any length takes the
@@ -42,6 +44,8 @@ struct ShowOptions {
     bool json = false;
     std::string profile;  // a page to write instead of the table
 };
+
+const char* const kCsvHeader = "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us,closed_by_call";
 
 bool Failed(const TraceLine& line) { return (line.ibsta & talvane_driver::kErr) != 0; }
 
@@ -150,7 +154,7 @@ void CsvRow(const Row& row)
     const std::string bytes = line.call.hasBytes ? talvane_driver::Printable(line.call.bytes) : std::string();
     std::cout << row.number << ',' << CsvField(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
               << CsvField(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
-              << line.micros << '\n';
+              << line.micros << ',' << (row.closedBy ? std::to_string(row.closedBy) : std::string()) << '\n';
 }
 
 // One object of the array, indented as the element of an array dumped with
@@ -163,7 +167,7 @@ void JsonRow(const Row& row, bool first)
                            {"function", line.call.function},
                            {"arguments", line.call.numbers},
                            {"line", talvane_driver::Format(line.call)},
-                           {"ibsta", line.ibsta},
+                           {"ibsta", Status(line)},
                            {"failed", Failed(line)},
                            {"ibcntl", line.ibcntl},
                            {"duration_us", line.micros}};
@@ -192,7 +196,7 @@ std::string RightAligned(const std::string& text, std::size_t width)
 
 // Column widths from the rows shown; a very long reply widens only its own row.
 struct Widths {
-    std::size_t number = 1, time = 4, call = 4, bytes = 5, duration = 8;
+    std::size_t number = 1, time = 4, call = 4, bytes = 5, count = 6, duration = 8;
 
     void Take(const Row& row)
     {
@@ -201,6 +205,7 @@ struct Widths {
         time = std::max(time, row.line.time.size());
         call = std::max(call, Call(row.line).size());
         bytes = std::max(bytes, std::min(kMostBytesWidth, EscapedBytes(row.line).size() + 2));
+        count = std::max(count, std::to_string(row.line.ibcntl).size());
         duration = std::max(duration, std::to_string(row.line.micros).size() + 3);
     }
 };
@@ -209,7 +214,7 @@ void TableHeader(const Widths& widths)
 {
     std::cout << "  " << RightAligned("#", widths.number) << "  " << Padded("time", widths.time) << "  "
               << Padded("call", widths.call) << "  " << Padded("bytes", widths.bytes) << "  status  error  "
-              << RightAligned("duration", widths.duration) << "\n";
+              << RightAligned("ibcntl", widths.count) << "  " << RightAligned("duration", widths.duration) << "\n";
 }
 
 // The trace's profile as a page, in place of the table; the page is tried
@@ -241,8 +246,8 @@ void TableRow(const Row& row, const Widths& widths)
     const char* mark = Failed(line) && !row.closedBy ? "! " : "  ";
     std::cout << mark << RightAligned(std::to_string(row.number), widths.number) << "  " << Padded(line.time, widths.time)
               << "  " << Padded(Call(line), widths.call) << "  " << Padded(bytes, widths.bytes) << "  " << Status(line)
-              << "  " << Padded(ErrorName(line), 5) << "  "
-              << RightAligned(std::to_string(line.micros) + " us", widths.duration);
+              << "  " << Padded(ErrorName(line), 5) << "  " << RightAligned(std::to_string(line.ibcntl), widths.count)
+              << "  " << RightAligned(std::to_string(line.micros) + " us", widths.duration);
     if (row.closedBy)
         std::cout << "  " << SecondCloseNote(row);
     std::cout << "\n";
@@ -256,10 +261,16 @@ int ShowTrace(const ShowOptions& options)
     // 1. Which calls are errors, and how many calls there are: later passes
     // take no more, should a host append to the file meanwhile.
     std::vector<bool> error;
+    std::size_t errors = 0, secondCloses = 0;
     std::string why;
     const bool read = EachCall(
         options.file, static_cast<std::size_t>(-1),
-        [&](const Row& row) { error.push_back(Failed(row.line) && (!row.closedBy || options.allErrors)); }, why);
+        [&](const Row& row) {
+            error.push_back(Failed(row.line) && (!row.closedBy || options.allErrors));
+            errors += error.back() ? 1 : 0;
+            secondCloses += row.closedBy ? 1 : 0;
+        },
+        why);
     if (!read) {
         std::cerr << "talvane: " << why << "\n";
         return kTraceUnreadable;
@@ -268,6 +279,21 @@ int ShowTrace(const ShowOptions& options)
     if (count == 0) {  // as for replay: no call, nothing to show
         std::cerr << "talvane: " << options.file << ", it holds no driver call\n";
         return kTraceUnreadable;
+    }
+    // --errors on a trace without a failed call: said in a line, where the
+    // table would stand, and on standard error beside CSV's header and JSON's
+    // empty array, which stay what a reader of those forms expects.
+    if (errorsOnly && errors == 0) {
+        std::string none = options.file + ": no failed call in " + std::to_string(count) + " calls";
+        if (secondCloses)
+            none += " (" + std::to_string(secondCloses) + " second close" + (secondCloses == 1 ? "" : "s") +
+                    " of a descriptor already off line left out: --all-errors shows them)";
+        if (options.csv)
+            std::cout << kCsvHeader << "\n";
+        else if (options.json)
+            std::cout << "[]\n";
+        (options.csv || options.json ? std::cerr << "talvane: " : std::cout) << none << "\n";
+        return kTraceShown;
     }
     const auto shown = [&](std::size_t number) {
         const std::size_t i = number - 1;
@@ -282,7 +308,7 @@ int ShowTrace(const ShowOptions& options)
     }
     // 3. The rows.
     if (options.csv)
-        std::cout << "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us\n";
+        std::cout << kCsvHeader << "\n";
     else if (!options.json)
         TableHeader(widths);
     bool first = true;
@@ -336,7 +362,8 @@ void AddTraceShowCommand(CLI::App& app, Program& program)
         ->excludes("--all-errors");
     show->footer("Calls are numbered from 1 as a replay's divergence report counts them; failed calls are marked "
                  "\"!\", a second close of a descriptor (EDVR from the driver) names the call that closed it first.\n"
-                 "--json gives a JSON array, one object a call.\n" +
+                 "--json gives a JSON array, one object a call; ibsta is in hex in every form. --errors on a trace without "
+                 "a failed call says so.\n" +
                  ExitTable(ExitOf::TraceShow));
     // A trace file is all it reads: the options that choose a tester are refused.
     show->callback([&app, options, &program] {

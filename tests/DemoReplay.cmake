@@ -41,7 +41,8 @@ endif()
 
 # A run where everything passed shows no failed driver call: the library's
 # second closes of a descriptor (EDVR from the driver, as a real one answers)
-# are marked with the call that closed it, and left out of --errors.
+# are marked with the call that closed it, and left out of --errors, which
+# says there is no failed call and how many closes it left out.
 run_host(status table errors ${PROGRAM} trace show ${trace})
 string(REGEX MATCHALL "second close of descriptor [0-9]+, off line since call [0-9]+" second_closes "${table}")
 list(LENGTH second_closes second_close_count)
@@ -49,7 +50,8 @@ run_host(errors_status errors_table errors ${PROGRAM} trace show --errors ${trac
 lines_of("${errors_table}" errors_rows)
 list(LENGTH errors_rows errors_count)
 if(NOT status EQUAL 0 OR second_close_count LESS 1 OR table MATCHES "\n!" OR NOT errors_status EQUAL 0
-   OR NOT errors_count EQUAL 1)
+   OR NOT errors_count EQUAL 1
+   OR NOT errors_table MATCHES ": no failed call in ${calls} calls \\(${second_close_count} second closes? of a descriptor already off line left out")
   message(FATAL_ERROR "trace show of an all-pass demo (exit ${status}, --errors ${errors_status}):\n${errors_table}"
     "${second_closes}")
 endif()

@@ -56,14 +56,30 @@ function(demo_stopped_by way)
     message(FATAL_ERROR "talvane demo stopped by ${way} exited with ${status}, expected 2")
   endif()
 
-  # The record holds what was measured, from the first check on, marked stopped.
+  # The record holds what was measured, from the first check on, marked
+  # stopped, and lists the rest of the plan as not run, as the record of a
+  # failed run does: the same 57 entries.
   file(READ ${json_file} text)
   string(JSON verdict GET "${text}" result)
   string(JSON count LENGTH "${text}" results)
   string(JSON first GET "${text}" results 0 name)
-  if(NOT verdict STREQUAL "stopped" OR NOT first STREQUAL "connect" OR NOT count EQUAL shown OR NOT count LESS 57)
-    message(FATAL_ERROR "the record of the run stopped by ${way} (${count} results, first ${first}, verdict ${verdict}, "
-      "${shown} on the screen):\n${text}")
+  set(not_run 0)
+  set(made_not_run 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON why GET "${text}" results ${i} error)
+    if(why STREQUAL "not run")
+      if(i LESS shown)
+        math(EXPR made_not_run "${made_not_run} + 1")
+      endif()
+      math(EXPR not_run "${not_run} + 1")
+    endif()
+  endforeach()
+  math(EXPR unmade "57 - ${shown}")
+  if(NOT verdict STREQUAL "stopped" OR NOT first STREQUAL "connect" OR NOT count EQUAL 57 OR NOT shown LESS 57
+     OR NOT not_run EQUAL unmade OR NOT made_not_run EQUAL 0)
+    message(FATAL_ERROR "the record of the run stopped by ${way} (${count} results, ${not_run} not run, first ${first}, "
+      "verdict ${verdict}, ${shown} made on the screen):\n${text}")
   endif()
   tmux(kill-session -t ${session})
 endfunction()

@@ -115,9 +115,12 @@ math(EXPR expected_rows "${trace_count} + 1")
 if(NOT status EQUAL 0 OR NOT table_count EQUAL expected_rows)
   message(FATAL_ERROR "talvane trace show gave ${table_count} lines for ${trace_count} calls and a header")
 endif()
-if(NOT table MATCHES "\n! +[0-9]+  [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +[0-9]+ us\n"
-   OR NOT table MATCHES "\n  +[0-9]+  [0-9-]+ [0-9:.]+  ibwrt 1 +\":SYST:ERR\\?\" +0x2100 +[0-9]+ us\n")
-  message(FATAL_ERROR "the table does not mark the failed read, or lacks the bytes of a write")
+# The byte count (ibcntl) stands before the duration: 0 for the failed read,
+# the line's length for a write.
+if(NOT table MATCHES "^ +#  time +call +bytes +status  error  ibcntl  duration\n"
+   OR NOT table MATCHES "\n! +[0-9]+  [0-9-]+ [0-9:.]+  ibrd 1 100 +0xc100  EABO +0  +[0-9]+ us\n"
+   OR NOT table MATCHES "\n  +[0-9]+  [0-9-]+ [0-9:.]+  ibwrt 1 +\":SYST:ERR\\?\" +0x2100 +10  +[0-9]+ us\n")
+  message(FATAL_ERROR "the table does not mark the failed read, or lacks the bytes or byte count of a write")
 endif()
 # The calls numbered as the divergence report counts them: the changed write
 # at its position.
@@ -126,7 +129,7 @@ if(NOT table MATCHES "\n +${position}  [0-9-]+ [0-9:.]+  ibwrt 1 +\":CONF:CSYS G
 endif()
 # The library's second close of a descriptor: not marked failed, the first
 # close named by its number.
-string(REGEX MATCH "\n +([0-9]+)  [^\n]*ibonl 1 0 +0x0100 [^\n]*\n  +[0-9]+  [^\n]*ibonl 1 0 +0x8100  EDVR +[0-9]+ us  second close of descriptor 1, off line since call ([0-9]+)\n"
+string(REGEX MATCH "\n +([0-9]+)  [^\n]*ibonl 1 0 +0x0100 [^\n]*\n  +[0-9]+  [^\n]*ibonl 1 0 +0x8100  EDVR +[0-9]+  +[0-9]+ us  second close of descriptor 1, off line since call ([0-9]+)\n"
   second_close "${table}")
 if(second_close STREQUAL "" OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
   message(FATAL_ERROR "the second close of descriptor 1 is not marked with the call that closed it")
@@ -148,11 +151,19 @@ lines_of("${csv}" csv_lines)
 list(LENGTH csv_lines csv_count)
 list(GET csv_lines 0 header)
 if(NOT status EQUAL 0 OR NOT csv_count EQUAL expected_rows
-   OR NOT header STREQUAL "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us")
+   OR NOT header STREQUAL "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us,closed_by_call")
   message(FATAL_ERROR "--csv gave ${csv_count} lines for ${trace_count} calls and a header:\n${csv}")
 endif()
-if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibrd,1 100,,0xc100,EABO,0,[0-9]+\n")
+if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibrd,1 100,,0xc100,EABO,0,[0-9]+,\n")
   message(FATAL_ERROR "--csv lacks the failed read as a row")
+endif()
+# A second close names the call that closed the descriptor first, as the
+# table's note does.
+string(REGEX MATCH "second close of descriptor 1, off line since call ([0-9]+)" table_close "${table}")
+set(table_closed_by ${CMAKE_MATCH_1})
+if(NOT csv MATCHES "\n[0-9]+,[^,]+,ibonl,1 0,,0x8100,EDVR,[0-9]+,[0-9]+,${table_closed_by}\n"
+   OR csv MATCHES ",0x0100,,[0-9]+,[0-9]+,[0-9]+\n")
+  message(FATAL_ERROR "--csv does not mark the second close as the table does (call ${table_closed_by}):\n${csv}")
 endif()
 # RFC 4180: a field with a double quote in quotes, the quote doubled, and no
 # backslash before it.
@@ -164,6 +175,31 @@ run_host(status json errors ${PROGRAM} trace show --json ${trace})
 string(JSON json_count ERROR_VARIABLE invalid LENGTH "${json}")
 if(invalid OR NOT json_count EQUAL trace_count OR NOT json MATCHES "\"closed_by_call\": [0-9]+")
   message(FATAL_ERROR "--json is not an array of ${trace_count} calls with the second closes: ${invalid}")
+endif()
+# The status word in the table's base: hex text, as the table and CSV give it.
+if(NOT json MATCHES "\"ibsta\": \"0xc100\"" OR json MATCHES "\"ibsta\": [0-9]")
+  message(FATAL_ERROR "--json does not give ibsta in hex as the table does")
+endif()
+
+# --errors on a trace without a failed call says so, and of the second closes
+# it leaves out; CSV and JSON keep their header and empty array and say it on
+# standard error.
+set(clean_file ${WORK_DIR}/clean.trace)
+native(${clean_file} clean)
+file(WRITE ${clean_file} "ibwrt 1 \"A\"\tibsta 0x2100\tibcntl 5\t10 us\t2026-12-23 19:20:01.000\nibonl 1 0\tibsta 0x0100\tibcntl 0\t10 us\t2026-12-23 19:20:01.000\n"
+  "ibonl 1 0 ERR EDVR\tibsta 0x8100\tiberr EDVR\tibcntl 0\t10 us\t2026-12-23 19:20:01.000\n")
+run_host(status clean_table errors ${PROGRAM} trace show --errors ${clean})
+if(NOT status EQUAL 0 OR NOT clean_table MATCHES "^[^\n]*clean.trace: no failed call in 3 calls \\(1 second close of a descriptor already off line left out: --all-errors shows them\\)\n$")
+  message(FATAL_ERROR "--errors on a clean trace (exit ${status}):\n${clean_table}${errors}")
+endif()
+run_host(status clean_csv errors ${PROGRAM} trace show --errors --csv ${clean})
+if(NOT status EQUAL 0 OR NOT clean_csv STREQUAL "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us,closed_by_call\n"
+   OR NOT errors MATCHES "no failed call in 3 calls")
+  message(FATAL_ERROR "--errors --csv on a clean trace (exit ${status}):\n${clean_csv}${errors}")
+endif()
+run_host(status clean_json errors ${PROGRAM} trace show --errors --json ${clean})
+if(NOT status EQUAL 0 OR NOT clean_json STREQUAL "[]\n" OR NOT errors MATCHES "no failed call in 3 calls")
+  message(FATAL_ERROR "--errors --json on a clean trace (exit ${status}):\n${clean_json}${errors}")
 endif()
 
 # Failures apart from each other: each with its neighbours, the calls between left out.

@@ -214,11 +214,13 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress, const talvane_re
     const bool connected = ConnectAndIdentify(rec, outcome.identity);
     if (hooks.identified)
         hooks.identified(outcome.identity);
-    if (!connected) {
-        outcome.stopped = rec.Stopped();
+    // A run stopped before the tester answered still lists the whole plan,
+    // as not run; one the tester did not answer is not done.
+    if (!connected && !rec.Stopped()) {
+        outcome.made = rec.Made();
         return outcome;
     }
-    outcome.done = true;
+    outcome.done = connected;
 
     Calibrate(rec, hooks);
 
@@ -236,6 +238,7 @@ PlanOutcome RunPlan(const PlanHooks& hooks, Progress& progress, const talvane_re
     }
     TalvaneDestroyGpibManager(manager);
     outcome.stopped = rec.Stopped();
+    outcome.made = rec.Made();
     return outcome;
 }
 

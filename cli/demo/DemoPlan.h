@@ -34,7 +34,8 @@ struct PlanHooks {
 
 struct PlanOutcome {
     bool done = false;      // false: the tester could not be reached
-    bool stopped = false;   // asked to stop: the results hold what was measured before
+    bool stopped = false;   // asked to stop: the results after the first made ones are not run
+    std::size_t made = 0;   // results made (before the stop, when stopped)
     std::string identity;   // the tester's "*IDN?" reply
     std::vector<Result> results;
 };

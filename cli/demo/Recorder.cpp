@@ -27,20 +27,25 @@ void Recorder::EndStep()
 
 bool Recorder::Stopping()
 {
-    if (!m_stopped && m_hooks.stopAsked)
-        m_stopped = m_hooks.stopAsked();
+    if (!m_stopped && m_hooks.stopAsked && m_hooks.stopAsked()) {
+        m_stopped = true;
+        m_made = m_results.size();
+    }
     return m_stopped;
 }
+
+std::size_t Recorder::Made() const { return m_stopped ? m_made : m_results.size(); }
 
 bool Recorder::Live() { return !Stopping() && m_live; }
 
 void Recorder::Step(const std::string& name)
 {
     EndStep();
-    if (Stopping())
-        return;
+    // A step after the stop still lists its entries, as not run.
     m_step = name;
     m_last = m_hooks.now();
+    if (Stopping())
+        return;
     if (m_hooks.step)
         m_hooks.step(name);
     m_progress.Begin(name);
@@ -48,12 +53,10 @@ void Recorder::Step(const std::string& name)
 
 bool Recorder::Check(const char* key, const char* name, bool ok)
 {
-    if (m_stopped)
-        return false;
     Result r = Start(key, name);
-    r.state = !m_live ? Result::State::NotRun : ok ? Result::State::Pass : Result::State::Fail;
+    r.state = !m_live || m_stopped ? Result::State::NotRun : ok ? Result::State::Pass : Result::State::Fail;
     m_results.push_back(r);
-    return m_live && ok;
+    return m_live && !m_stopped && ok;
 }
 
 void Recorder::Value(const std::string& key, const std::string& name, bool ok, double value)
@@ -77,8 +80,6 @@ double Recorder::Nominal(const std::string& key) const
 void Recorder::Value(const std::string& key, const std::string& name, double scale, const char* unit, bool ok,
                      double value)
 {
-    if (m_stopped)
-        return;
     Result r = Start(key, name);
     r.hasValue = true;
     r.value = value;
@@ -91,7 +92,7 @@ void Recorder::Value(const std::string& key, const std::string& name, double sca
         r.high = limit->high ? *limit->high * by : std::numeric_limits<double>::infinity();
         r.source = limit->source;
     }
-    if (!m_live)
+    if (!m_live || m_stopped)
         r.state = Result::State::NotRun;
     else if (!ok || std::isnan(value))
         r.state = Result::State::NoResult;

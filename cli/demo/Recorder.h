@@ -4,8 +4,9 @@
 // took. While a section of the plan is not live (the tester could not be
 // opened, or its call or packet transfer did not come up) every result is
 // recorded as not run; the plan then makes no library call for it. Once the
-// run is asked to stop, no section is live any more and nothing more is
-// recorded: the results end with the last call made.
+// run is asked to stop, no section is live any more and every entry left is
+// recorded as not run, so that a stopped run lists the same entries as one
+// that failed.
 
 #include "DemoPlan.h"
 #include "Progress.h"
@@ -35,6 +36,8 @@ public:
     bool Live();
     void SetLive(bool live) { m_live = live; }
     bool Stopped() const { return m_stopped; }
+    // The results made before the stop (all of them when not stopped).
+    std::size_t Made() const;
 
     // A check without a value: the library call reported success. True when
     // it passed.
@@ -67,6 +70,7 @@ private:
     unsigned long long m_last = 0;
     bool m_live = true;
     bool m_stopped = false;  // asked to stop, as last looked at
+    std::size_t m_made = 0;  // results made when the stop was seen
 };
 
 }  // namespace talvane_cli

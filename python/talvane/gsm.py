@@ -7,7 +7,7 @@ import enum
 import math
 from typing import Sequence
 
-from . import _capi, _library
+from . import _capi, _float32, _library
 from ._handle import Handle, field, flags, text
 from .results import EdgeTxAll, Ema, GsmTxAll, Orfs, PhaseFreqError
 from .tester import Manager, encode
@@ -202,7 +202,7 @@ class Gsm(Handle):
             raise ValueError("four losses over eight frequency points")
         losses = (ctypes.c_float * 4)(*losses_db)
         self._do("amptd_offset", losses, (ctypes.c_float * 8)(*frequencies_mhz))
-        return tuple(losses)
+        return _float32.values(losses)
 
     # --- call control ------------------------------------------------------
     def gsm_connect(self) -> None:
@@ -253,7 +253,7 @@ class Gsm(Handle):
         """Class II residual bit error ratio of the call, in per cent."""
         ber = _f()
         self._do("get_gsm_ber", ctypes.byref(ber))
-        return ber.value
+        return _float32.value(ber)
 
     def init_ber_measure(self) -> None:
         """Sets the bit error ratio measurement up (Func_InitBerMeasure: at most 5 rounds)."""
@@ -263,13 +263,13 @@ class Gsm(Handle):
         """The bit error ratio of the measurement init_ber_measure set up, in per cent (Func_FetchBerValue)."""
         ber = _f()
         self._do("fetch_ber_value", ctypes.byref(ber))
-        return ber.value
+        return _float32.value(ber)
 
     def get_gsm_rx_report(self) -> float:
         """The mobile's RX level report (RXLEV less 5, as the library gives it)."""
         level = _f()
         self._do("get_gsm_rx_report", ctypes.byref(level))
-        return level.value
+        return _float32.value(level)
 
     def bler_set(self) -> None:
         """Block error ratio is not measured: nothing sent, never raises."""
@@ -293,14 +293,14 @@ class Gsm(Handle):
         """8-PSK modulation accuracy (EVM, frequency error, origin offset)."""
         values = [_f() for _ in range(5)]
         self._do("get_ema", *map(ctypes.byref, values))
-        return Ema(*(v.value for v in values))
+        return Ema(*_float32.values(values))
 
     def get_phase_freq_error(self) -> PhaseFreqError:
         """GMSK phase error (RMS and peak, degrees) and frequency error (Hz)
         of the mobile's bursts (Func_GetPhase_FERQ)."""
         values = [_f() for _ in range(3)]
         self._do("get_phase_ferq", *map(ctypes.byref, values))
-        return PhaseFreqError(*(v.value for v in values))
+        return PhaseFreqError(*_float32.values(values))
 
     def get_gsm_tx_all(self) -> GsmTxAll:
         """Time mask, phase and frequency error of one array measurement,
@@ -308,14 +308,14 @@ class Gsm(Handle):
         pvt, peak, rms, hertz = ctypes.c_int(0), _f(), _f(), _f()
         self._do("get_gsm_tx_all", ctypes.byref(pvt), ctypes.byref(peak),
                  ctypes.byref(rms), ctypes.byref(hertz))
-        return GsmTxAll(pvt.value != 0, rms.value, peak.value, hertz.value)
+        return GsmTxAll(pvt.value != 0, *_float32.values((rms, peak, hertz)))
 
     def get_edge_tx_all(self) -> EdgeTxAll:
         """Time mask, power and 8-PSK modulation of one EGPRS array measurement."""
         pvt = ctypes.c_int(0)
         values = [_f() for _ in range(6)]
         self._do("get_edge_tx_all", ctypes.byref(pvt), *map(ctypes.byref, values))
-        return EdgeTxAll(pvt.value != 0, *(v.value for v in values))
+        return EdgeTxAll(pvt.value != 0, *_float32.values(values))
 
     # --- transmitter: power versus time and level, ORFS --------------------
     def pvl_set(self) -> None:
@@ -338,7 +338,7 @@ class Gsm(Handle):
     def _float_result(self, name: str) -> float:
         value = _f()
         self._do(name, ctypes.byref(value))
-        return value.value
+        return _float32.value(value)
 
     def get_pvt(self) -> bool:
         """EGPRS power versus time: True when the burst is inside the time mask."""
@@ -360,7 +360,7 @@ class Gsm(Handle):
         """Output RF spectrum: switching transients and modulation, four each."""
         switching, modulation = (ctypes.c_float * 4)(*[math.nan] * 4), (ctypes.c_float * 4)(*[math.nan] * 4)
         self._do("get_orfs", switching, modulation)
-        return Orfs(tuple(switching), tuple(modulation))
+        return Orfs(_float32.values(switching), _float32.values(modulation))
 
     def rf_tx_measurements(self) -> tuple:
         """The 19 fields of one GSM transmitter array measurement, in reply

@@ -6,7 +6,7 @@ from __future__ import annotations
 import ctypes
 from typing import Callable
 
-from . import _capi, _library, _status
+from . import _capi, _float32, _library, _status
 from ._handle import Handle
 from .errors import TalvaneError
 
@@ -157,7 +157,7 @@ class Tester:
         gives whatever the library stored."""
         power = ctypes.c_float(0.0)
         _flat("GpibTxPwrMeasure", expected_level_dbm, ctypes.byref(power))
-        return power.value
+        return _float32.value(power)
 
     def tx_phase_measure(self) -> float:
         """The tester's reply to its frequency-error query as a number
@@ -165,7 +165,7 @@ class Tester:
         nothing is raised; a failed read gives 0.0."""
         value = ctypes.c_float(0.0)
         _flat("GpibTxPhaseMeasure", ctypes.byref(value))
-        return value.value
+        return _float32.value(value)
 
 
 _message_box_hook = None  # kept alive while the library may call it

@@ -6,7 +6,7 @@ import ctypes
 import math
 from typing import Sequence
 
-from . import _capi, _library
+from . import _capi, _float32, _library
 from ._handle import Handle, field, text
 from .errors import TalvaneError
 from .tester import READ_SIZE, encode
@@ -172,13 +172,13 @@ class Tool(Handle):
         false, the value is returned; nothing is raised)."""
         power = ctypes.c_float(0.0)
         self._c("measure_tx_pwr", expected_level_dbm, ctypes.byref(power))
-        return power.value
+        return _float32.value(power)
 
     def measure_phase(self) -> float:
         """MeasurePhase: always false, the value is returned (0.0 when the read failed)."""
         value = ctypes.c_float(0.0)
         self._c("measure_phase", ctypes.byref(value))
-        return value.value
+        return _float32.value(value)
 
     def set_tx_pwr_meas_param(self) -> None:
         """Always succeeds."""
@@ -227,7 +227,7 @@ class Tool(Handle):
         reading is below -150 dBm, no burst seen)."""
         power = ctypes.c_float(math.nan)
         self._do("gsm_tx_pwr_measure", expected_level_dbm, ctypes.byref(power))
-        return power.value
+        return _float32.value(power)
 
     def gsm_measure_phase(self) -> float:
         """Peak phase error in degrees. The library always reports false
@@ -235,7 +235,7 @@ class Tool(Handle):
         error is never exactly 0)."""
         phase = ctypes.c_float(0.0)
         self._c("gsm_measure_phase", ctypes.byref(phase))
-        return phase.value
+        return _float32.value(phase)
 
     def gsm_set_exp_pow(self, expected_level_dbm: float) -> None:
         """Writes nothing; always succeeds."""
@@ -319,7 +319,7 @@ class Tool(Handle):
         """The averaged power of burst meas_burst, in dBm."""
         power = ctypes.c_float(math.nan)
         self._do("egprs_tx_pwr_measure", 0, ctypes.byref(power))
-        return power.value
+        return _float32.value(power)
 
     def egprs_init_etxp(self) -> None:
         """Done without a word to the tester; always succeeds."""
