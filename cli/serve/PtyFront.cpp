@@ -142,7 +142,11 @@ void PtyFront::Run(Server& server, const talvane_driver::Socket* handset)
 void PtyFront::Serve()
 {
     const talvane_driver::ControllerRow* controller = m_options.dialect;
-    LineNoise noise(m_options.noise, m_options.seed);
+    // A noise of its own each way, so that what each direction loses or
+    // flips is the same for a seed however the host's writes and the answers
+    // interleave.
+    LineNoise fromHost(m_options.noise, m_options.seed);
+    LineNoise toHost(m_options.noise, m_options.seed ^ 0x9e3779b9u);
     std::unique_ptr<AdapterSession> session;
     LineFramer framer(Framing::Adapter);
     bool portOpen = false;
@@ -181,7 +185,7 @@ void PtyFront::Serve()
         }
         if (received == 0)
             continue;
-        const std::string bytes = noise.Through(buffer.data(), received);
+        const std::string bytes = fromHost.Through(buffer.data(), received);
         framed.clear();
         if (!framer.Feed(bytes.data(), bytes.size(), framed)) {
             Log("a line longer than " + std::to_string(LineFramer::kMostLine) + " bytes dropped");
@@ -199,7 +203,7 @@ void PtyFront::Serve()
                 Log("the controller's memory written (" + std::to_string(memoryWrites) + " times)");
             }
             if (!answer.bytes.empty()) {
-                const std::string sent = noise.Through(answer.bytes.data(), answer.bytes.size());
+                const std::string sent = toHost.Through(answer.bytes.data(), answer.bytes.size());
                 Send(m_pty, sent.data(), sent.size());
             }
             if (answer.busyMs)
