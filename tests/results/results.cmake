@@ -21,7 +21,7 @@ if(TARGET talvane_results)
   add_test(NAME results_server_test COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/../support/pg_server.py --
     $<TARGET_FILE:results_server_test>)
   set_tests_properties(results_server_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} LABELS threads)
-  add_dependencies(threads_tests results_server_test)
+  talvane_threads_tests(PROGRAMS results_server_test)
 endif()
 
 # The Windows program has no store: `results` says so in one line.

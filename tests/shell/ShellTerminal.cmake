@@ -11,7 +11,7 @@ set(history ${WORK_DIR}/history)
 set(exit_file ${WORK_DIR}/exit)
 set(socket ${WORK_DIR}/tmux.socket)
 set(session shell)
-include(${CMAKE_CURRENT_LIST_DIR}/TerminalScreen.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TerminalScreen.cmake)
 
 function(history_lines out)
   file(STRINGS ${history} lines)

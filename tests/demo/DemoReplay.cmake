@@ -8,7 +8,7 @@
 #
 #   cmake -DPROGRAM=<talvane> -DWORK_DIR=<dir> [-DWINDOWS=ON -DEMULATOR=<wine>] -P DemoReplay.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TraceHelpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 foreach(name recorded replayed edited)

@@ -10,7 +10,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(history ${WORK_DIR}/history)
 set(socket ${WORK_DIR}/tmux.socket)
-include(${CMAKE_CURRENT_LIST_DIR}/TerminalScreen.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TerminalScreen.cmake)
 
 # A shell in tmux session `name`, its exit status left in WORK_DIR/name.exit
 # (the script outlives a Ctrl-C, as in ShellTerminal.cmake).

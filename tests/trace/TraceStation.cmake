@@ -9,7 +9,7 @@
 #   cmake -DHOST=<sim_host> -DTRACE_DRIVER=<face> -DREPLAY_DRIVER=<face> -DSTATION_DRIVER=<face>
 #         -DWORK_DIR=<dir> [-DWINDOWS=ON -DEMULATOR=<wine>] -P TraceStation.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TraceHelpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 native(${WORK_DIR}/station.trace trace)

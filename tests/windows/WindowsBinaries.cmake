@@ -14,7 +14,7 @@ cmake_minimum_required(VERSION 3.16)
 
 set(failures "")
 
-include(${CMAKE_CURRENT_LIST_DIR}/PeTables.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../frame/PeTables.cmake)
 
 macro(fail text)
   list(APPEND failures "${text}")

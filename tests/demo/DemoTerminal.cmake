@@ -8,7 +8,7 @@
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(socket ${WORK_DIR}/tmux.socket)
-include(${CMAKE_CURRENT_LIST_DIR}/TerminalScreen.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TerminalScreen.cmake)
 
 # The demo in a pane of its own, stopped once its first step's rows are on
 # the screen: by Ctrl-C typed, or by a SIGTERM sent to it. The pane's script

@@ -16,7 +16,7 @@
 # For a Windows build the programs run under the emulator and get every path
 # on wine's drive Z: (the root folder); their line ends are read as "\n".
 
-include(${CMAKE_CURRENT_LIST_DIR}/TraceHelpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TraceHelpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
