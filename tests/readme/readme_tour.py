@@ -10,6 +10,11 @@ end with status 0. A command that ends in ` &` runs in the background (the
 tour's talvane serve), its shown lines read as they come, and must have ended
 by the end of the tour.
 
+Before the tour, the manual's links: every page of docs/ is linked from the
+README, and every relative link of the README and of the pages names a file
+that is there, and a heading of it where it names one (#anchor, as a web view
+of the repository makes them).
+
 The tour's server listens on its default port, so the test runs in a network
 namespace of its own (private_network.py: root, as CI has it).
 
@@ -17,6 +22,7 @@ Usage: readme_tour.py README SOURCE_DIR BUILD_DIR
 """
 
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -55,6 +61,43 @@ def tour_commands(readme):
         elif current is not None:
             current[2].append(line.rstrip())
     return commands
+
+
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+
+
+def anchors(page):
+    """The anchors of a page's headings, as a web view of the repository makes them."""
+    made = set()
+    in_block = False
+    for line in page.read_text(encoding="utf-8").split("\n"):
+        if line.startswith("```"):
+            in_block = not in_block
+        elif not in_block and re.match(r"#+ ", line):
+            title = line.lstrip("#").strip().lower()
+            made.add(re.sub(r"[^\w\- ]", "", title).replace(" ", "-"))
+    return made
+
+
+def link_faults(readme):
+    """What is wrong with the links of the README and of the manual's pages."""
+    docs = readme.parent / "docs"
+    pages = sorted(docs.glob("*.md"))
+    faults = []
+    for page in [readme] + pages:
+        for target in LINK.findall(page.read_text(encoding="utf-8")):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            named = (page.parent / path).resolve() if path else page
+            if not named.exists():
+                faults.append("%s: a link to %s, which is not there" % (page.name, target))
+            elif anchor and named.suffix == ".md" and anchor not in anchors(named):
+                faults.append("%s: a link to %s, a heading %s does not have" % (page.name, target, named.name))
+    linked = {(readme.parent / target.partition("#")[0]).resolve()
+              for target in LINK.findall(readme.read_text(encoding="utf-8"))}
+    faults += ["README.md links no docs/%s" % page.name for page in pages if page.resolve() not in linked]
+    return faults
 
 
 def held_to(shown, printed):
@@ -127,6 +170,9 @@ def read_lines(process, count, seconds):
 def main():
     private_network.enter()
     readme, source, build = (Path(argument).resolve() for argument in sys.argv[1:4])
+    faults = link_faults(readme)
+    if faults:
+        raise SystemExit("\n".join(faults))
     commands = tour_commands(readme)
     if len(commands) < LEAST_COMMANDS:
         raise SystemExit("%s shows %d commands, the tour at least %d" % (readme, len(commands), LEAST_COMMANDS))
