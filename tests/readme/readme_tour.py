@@ -10,7 +10,9 @@ end with status 0. A command that ends in ` &` runs in the background (the
 tour's talvane serve), its shown lines read as they come, and must have ended
 by the end of the tour.
 
-Before the tour, the manual's links: every page of docs/ is linked from the
+Before the tour, where the program lands: the lines the README shows ./demo
+ending with are those the script prints (its folder in place of the README's
+/home/you/talvane). And the manual's links: every page of docs/ is linked from the
 README, and every relative link of the README and of the pages names a file
 that is there, and a heading of it where it names one (#anchor, as a web view
 of the repository makes them).
@@ -100,6 +102,19 @@ def link_faults(readme):
     return faults
 
 
+def landing_faults(readme, source):
+    """The README's ./demo ending against the lines the script echoes."""
+    shown = [line for line in readme.read_text(encoding="utf-8").split("\n")
+             if line.startswith("demo: the program is ") or line.startswith("  export PATH=")]
+    if len(shown) != 2:
+        return ["README.md shows no ending of ./demo (the program's path and its export line)"]
+    script = (source / "demo").read_text(encoding="utf-8")
+    echoed = [line.replace("/home/you/talvane", "$PWD").replace('"', '\\"').replace("$PATH", "\\$PATH")
+              for line in shown]
+    return ["./demo does not print %r" % line for line, echo in zip(shown, echoed)
+            if 'echo "%s"' % echo not in script]
+
+
 def held_to(shown, printed):
     """None when the printed lines hold the shown ones, else what is wrong."""
     printed = [line.rstrip() for line in printed]
@@ -170,7 +185,7 @@ def read_lines(process, count, seconds):
 def main():
     private_network.enter()
     readme, source, build = (Path(argument).resolve() for argument in sys.argv[1:4])
-    faults = link_faults(readme)
+    faults = landing_faults(readme, source) + link_faults(readme)
     if faults:
         raise SystemExit("\n".join(faults))
     commands = tour_commands(readme)
