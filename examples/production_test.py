@@ -25,7 +25,8 @@ each other, 109 an argument not understood).
 The package is found as Python finds it (PYTHONPATH), else beside this
 script's folders: in an install (P/lib/python, this script in
 P/share/talvane/examples), in the build tree (build/python, this script in
-build/python/examples) or from the source tree (its build/python).
+build/python/examples) or from the source tree (its build/python, or
+build/demo/python that ./demo builds).
 """
 
 from __future__ import annotations
@@ -48,7 +49,8 @@ def _find_package() -> None:
     here = Path(__file__).resolve().parent
     for folder in [here, *here.parents][:5]:
         for pattern in ("talvane/_locations.py", "lib*/python/talvane/_locations.py",
-                        "lib/*/python/talvane/_locations.py", "build/python/talvane/_locations.py"):
+                        "lib/*/python/talvane/_locations.py", "build/python/talvane/_locations.py",
+                        "build/demo/python/talvane/_locations.py"):
             for found in sorted(folder.glob(pattern)):
                 sys.path.insert(0, str(found.parent.parent))
                 return

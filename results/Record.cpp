@@ -1,7 +1,7 @@
 // The record check. The text is parsed whole first (a parse error, text that
 // is not UTF-8, is placed at the key it stands in by reading the text up to
 // the fault again and following its keys), then every key is held to its
-// type in the order the README lists them, so that the first bad key is the
+// type in the order docs/results-record.md lists them, so that the first bad key is the
 // one named.
 
 #include "Record.h"

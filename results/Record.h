@@ -1,6 +1,6 @@
 #pragma once
-// The record check: a run's record (schema 1 or 2, as the README's record
-// section lists its keys) parsed from its JSON text and held to its layout
+// The record check: a run's record (schema 1 or 2, as docs/results-record.md
+// lists its keys) parsed from its JSON text and held to its layout
 // before anything of it reaches a store. A record is taken whole or refused
 // whole, with its first bad key named, so that a station's operator knows
 // which writer to mend.

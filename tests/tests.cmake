@@ -32,6 +32,9 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/profile/profile.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/line/line.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/results/results.cmake)
 
+# The README's tour, run as a newcomer runs it.
+include(${CMAKE_CURRENT_SOURCE_DIR}/readme/readme.cmake)
+
 # The whole tree: which folder may use which.
 include(${CMAKE_CURRENT_SOURCE_DIR}/layers/layers.cmake)
 

@@ -2,8 +2,7 @@
 // The results of a demo run: one entry per check or measurement of the plan,
 // with its limit and verdict, printed as a table with a summary line or
 // written as the run's results record for a station's database, in the
-// layout the production-test example writes too (README: "The results
-// record").
+// layout the production-test example writes too (docs/results-record.md).
 
 #include <nlohmann/json.hpp>
 

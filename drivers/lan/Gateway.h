@@ -5,7 +5,7 @@
 // the next transfer after it was lost, and destroyed by ibonl(ud, 0). The
 // device is TALVANE_LAN_DEVICE when set, else "gpib0,PAD" ("gpib0,PAD,SAD-96"
 // with a secondary address). What a failed call leaves the host in iberr is
-// one table (IberrOf), which the README gives too.
+// one table (IberrOf), which docs/vxi11.md gives too.
 
 #include "Adapter.h"
 #include "LanSettings.h"

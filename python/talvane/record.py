@@ -1,5 +1,5 @@
-"""A run's results record, as a host program writes it (README: "The results
-record", schema 2): each check and measurement against its limit, the
+"""A run's results record, as a host program writes it (docs/results-record.md,
+schema 2): each check and measurement against its limit, the
 verdict, the JSON file, and the store.
 
     record = talvane.Record("bench-3", handset_serial="35-209900-176148-1", product="TLV-1")

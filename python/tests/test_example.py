@@ -121,7 +121,7 @@ def test_the_record_holds_rounded_values_null_for_the_missing_and_its_schema(tmp
 
 
 def test_the_demo_and_the_example_write_one_record(tmp_path):
-    """The results record is one layout (README: "The results record"):
+    """The results record is one layout (docs/results-record.md):
     talvane demo --json and the example write the same keys at the top and
     in every entry, at schema 2, with the same meaning, their values as they
     print them; the demo's limits come from its limit file, the example's

@@ -4,7 +4,7 @@
 # names them, on a terminal, recorded and replayed, and installed.
 
 # The talvane demo, the whole plan on each scenario of the simulated station in
-# virtual time. The bounds are those of the README's blocking tables, plus the
+# virtual time. The bounds are those of the blocking tables (docs/blocking.md), plus the
 # simulated tester's 5 ms a message; "call held" counts the 5 s the plan holds
 # the call.
 if(TARGET talvane)

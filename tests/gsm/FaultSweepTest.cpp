@@ -17,7 +17,7 @@
 // after (an error-queue drain, a write whose result is not tested), its row
 // says so and what it may still send. An ibwait that fails changes nothing:
 // that run must end as the happy path did. Every run, the happy one included,
-// must end within the operation's row of the README's blocking tables.
+// must end within the operation's row of the blocking tables (docs/blocking.md).
 
 #include <talvane/TalvaneDLL.h>
 
@@ -264,7 +264,7 @@ struct Row {
     Code code;
     // Members that a failure leaves as they were, as text.
     std::function<std::string(Run&)> state;
-    unsigned long long mostMs;  // the README's row
+    unsigned long long mostMs;  // its row in docs/blocking.md
 };
 
 long B(bool value) { return value ? 1 : 0; }

@@ -1,7 +1,7 @@
 // How long each GSMWT4400 member of set-up, call control and receiver can hold
 // its caller, in virtual time: against a tester that never gives the awaited
 // status, with each query either answered at once or left to time out (3 s),
-// the longest of three such testers is the member's row in the README table.
+// the longest of three such testers is the member's row in docs/blocking.md.
 
 #include "GsmTest.h"
 

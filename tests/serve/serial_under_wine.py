@@ -79,7 +79,7 @@ class SerialUnderWine(unittest.TestCase):
                      .replace("after close", "after_close").splitlines())
         self.assertEqual(lines.get("open"), "ok", output + errors)
         # Windows refuses a second open of a port opened without sharing
-        # (Busy, 4); wine's serial layer grants it: not tried here (README).
+        # (Busy, 4); wine's serial layer grants it: not tried here (docs/serial.md).
         self.assertIn(lines.get("second_open"), ("0", "4"))
         status, ms = lines["silent_read"].split()
         self.assertEqual(status, "1")  # TimedOut
@@ -90,7 +90,7 @@ class SerialUnderWine(unittest.TestCase):
         self.assertGreaterEqual(int(ms), 190)
         self.assertLess(int(ms), 200 + 500, "a read returns once its bytes came, not at its time-out")
         # What wine's serial layer says once the far end has closed: the
-        # pseudo-terminal's hang-up reaches it as no error (see the README).
+        # pseudo-terminal's hang-up reaches it as no error (see docs/serial.md).
         status, ms = lines["after_close"].split()
         self.assertIn(status, ("1", "2"))
         self.assertLess(int(ms), 1000 + 500)
