@@ -76,7 +76,7 @@ const std::vector<std::string>& Texts()
                                    {"time_s", 0.125},
                                    {"error", nullptr}});
             made.push_back(nlohmann::json{{"schema", 2},
-                                          {"id", *talvane_driver::NewUuidV4()},
+                                          {"id", *talvane_common::NewUuidV4()},
                                           {"timestamp", "2026-12-23T19:20:01+00:00"},
                                           {"library", "1.0.0.1"},
                                           {"station", "simulated (scenario normal, seed 1)"},

@@ -27,14 +27,14 @@ void Exchange(benchmark::State& state, const char* driver)
 {
     simbus::Reset();
     simbus::AttachScripted(4)->Answer("*IDN?", "TALVANE,SIMULATED TESTER,0,1.0\n");
-    talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(driver);
+    talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(driver);
     if (!library) {
         state.SkipWithError("cannot load the driver");
         return;
     }
-    auto ibdev = reinterpret_cast<IbDev>(talvane_driver::FindDriverSymbol(library, "ibdev"));
-    auto ibwrt = reinterpret_cast<IbWrt>(talvane_driver::FindDriverSymbol(library, "ibwrt"));
-    auto ibrd = reinterpret_cast<IbRd>(talvane_driver::FindDriverSymbol(library, "ibrd"));
+    auto ibdev = reinterpret_cast<IbDev>(talvane_common::FindDriverSymbol(library, "ibdev"));
+    auto ibwrt = reinterpret_cast<IbWrt>(talvane_common::FindDriverSymbol(library, "ibwrt"));
+    auto ibrd = reinterpret_cast<IbRd>(talvane_common::FindDriverSymbol(library, "ibrd"));
     const int ud = ibdev ? ibdev(0, 4, 0, 12, 1, 0) : -1;
     if (!ibwrt || !ibrd || ud < 1) {
         state.SkipWithError("the driver does not open the tester");

@@ -111,7 +111,7 @@ void BM_Vxi11LockedQueries(benchmark::State& state)
         return;
     }
     std::thread serving([&server] { server.Run([] { return false; }); });
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     std::vector<Client> links(static_cast<std::size_t>(clients));
     bool ready = true;
     for (Client& client : links) {

@@ -84,7 +84,7 @@ int RunOne(Line& line, const LineRun& run)
                                           "--seed", std::to_string(run.seed), "--store", line.options.store,
                                           "--station-name", name, "--product", line.options.settings.product,
                                           "--handset-serial", HandsetSerial(line.options.settings.seed, run.handset),
-                                          "--started-at", talvane_driver::UtcTimestampText(at), "--json", json};
+                                          "--started-at", talvane_common::UtcTimestampText(at), "--json", json};
     // Each station its own queue in front of the line's server, as each bench has.
     if (IsServer(line.options.store)) {
         arguments.push_back("--queue");

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace ni488 {
 
 // Status bits of ibsta.
@@ -37,4 +37,4 @@ std::string Mnemonic(int error);
 // The inverse of Mnemonic for the codes 0 and up; false for anything else.
 bool ErrorOfMnemonic(const std::string& mnemonic, int& error);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -30,9 +30,9 @@ using talvane_cli::Framing;
 using talvane_cli::LineFramer;
 
 template <typename Entry>
-void Bind(talvane_driver::LibraryHandle library, const char* name, Entry& entry)
+void Bind(talvane_common::LibraryHandle library, const char* name, Entry& entry)
 {
-    void* symbol = talvane_driver::FindDriverSymbol(library, name);
+    void* symbol = talvane_common::FindDriverSymbol(library, name);
     if (!symbol)
         std::abort();
     entry = reinterpret_cast<Entry>(symbol);
@@ -43,7 +43,7 @@ talvane_cli::StationBus& Bus()
 {
     static talvane_cli::StationBus bus = [] {
         talvane_cli::StationBus made;
-        const talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        const talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
         if (!library)
             std::abort();
         Bind(library, "ibdev", made.ibdev);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 struct VersionCase {
@@ -131,4 +131,4 @@ TEST(AdapterVersion, WhyNamesWhatIsWrong)
 }
 
 }  // namespace
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -29,7 +29,7 @@
 #include <sys/resource.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 using testing::HasSubstr;
@@ -601,4 +601,4 @@ TEST_F(SimulatedBusOpen, RefusesASecondaryAddressOutsideTheRuleAndTakesOneInIt)
 }
 
 }  // namespace
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -25,8 +25,8 @@
 
 namespace {
 
-using talvane_driver::OutputFile;
-using talvane_driver::WriteStop;
+using talvane_common::OutputFile;
+using talvane_common::WriteStop;
 
 std::string Folder()
 {

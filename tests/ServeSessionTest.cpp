@@ -123,7 +123,7 @@ protected:
         tester = sim::AttachTester(sim::Scenario(), 4);
         // The calls of the simulated bus this program links, found as a
         // driver's are (the same library, already loaded).
-        library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
         ASSERT_NE(library, nullptr);
         talvane_cli::StationBus bus;
         Bind("ibdev", bus.ibdev);
@@ -142,18 +142,18 @@ protected:
         port.reset();
         tester.reset();
         if (library)
-            talvane_driver::FreeDriverLibrary(library);
+            talvane_common::FreeDriverLibrary(library);
     }
 
     template <typename Entry>
     void Bind(const char* name, Entry& entry)
     {
-        void* symbol = talvane_driver::FindDriverSymbol(library, name);
+        void* symbol = talvane_common::FindDriverSymbol(library, name);
         ASSERT_NE(symbol, nullptr) << name;
         entry = reinterpret_cast<Entry>(symbol);
     }
 
-    talvane_driver::LibraryHandle library = nullptr;
+    talvane_common::LibraryHandle library = nullptr;
 
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<BusPort> port;
@@ -258,7 +258,7 @@ TEST_F(ServeSession, AdapterSessionOfEachControllerFamilyAnswersAsItsRowSays)
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.name);
         simbus::DeviceClear(4);
-        const talvane_driver::ControllerRow* row = c.family ? talvane_driver::ControllerNamed(c.family) : nullptr;
+        const talvane_common::ControllerRow* row = c.family ? talvane_common::ControllerNamed(c.family) : nullptr;
         ASSERT_EQ(row == nullptr, c.family == nullptr);
         AdapterSession session(*port, 4, row);
         std::string received;

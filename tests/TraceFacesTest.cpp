@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace talvane_driver;
+using namespace talvane_common;
 
 std::vector<std::string> g_arguments;
 

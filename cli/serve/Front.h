@@ -40,7 +40,7 @@ public:
     virtual std::vector<std::string> Listening(const std::string& address) const = 0;
     // Serves until a stop signal, with the handset's test interface on the
     // server beside it when given.
-    virtual void Run(Server& server, const talvane_driver::Socket* handset) = 0;
+    virtual void Run(Server& server, const talvane_net::Socket* handset) = 0;
 };
 
 }  // namespace talvane_cli

@@ -19,7 +19,7 @@ public:
     void Level(long powerControlLevel);
 
 private:
-    talvane_driver::Socket m_socket;
+    talvane_net::Socket m_socket;
     std::string m_where;
 };
 

@@ -40,7 +40,7 @@ namespace simbus {
 
 // The NI-488.2 error codes (simbus::EABO, ...) and the status byte's bits
 // (kMessageAvailable, kErrorAvailable), from the one vocabulary of common/.
-using namespace talvane_driver::ni488;
+using namespace talvane_common::ni488;
 
 // What a long-running station keeps of a record (the transcript, the messages
 // a device received): 0 in a field sets no bound of that kind.

@@ -8,7 +8,7 @@ namespace simstation {
 
 namespace {
 
-void* FindInLibrary(const char* name) { return talvane_driver::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", name); }
+void* FindInLibrary(const char* name) { return talvane_common::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", name); }
 
 }  // namespace
 

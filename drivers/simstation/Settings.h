@@ -28,7 +28,7 @@ struct Settings {
 };
 
 // The value of a variable, or null when it is not set.
-using Lookup = talvane_driver::SettingLookup;
+using Lookup = talvane_common::SettingLookup;
 
 // False with the error in words (naming the variable, its value and what it
 // may be) for the first variable that does not fit.

@@ -29,7 +29,7 @@ struct Station {
     bool started = false;  // the settings were read, whatever came of them
     int refusal = -1;      // the error of every call after a failed start
     std::shared_ptr<sim::SimTester> tester;
-    talvane_driver::FaceWarning warning;
+    talvane_common::FaceWarning warning;
 };
 
 Station& TheStation()
@@ -49,7 +49,7 @@ bool Start(Station& station)
 {
     Settings settings;
     std::string error;
-    if (!ReadSettings(&talvane_driver::EnvironmentSetting, settings, error)) {
+    if (!ReadSettings(&talvane_common::EnvironmentSetting, settings, error)) {
         station.warning.Once("talvane simulated station: " + error + "; every driver call fails with EDVR");
         return false;
     }

@@ -15,7 +15,7 @@ namespace talvane {
 namespace ni {
 
 // Status bits and error codes of NI-488.2 that the library and its tests name.
-using namespace talvane_driver::ni488;
+using namespace talvane_common::ni488;
 
 // The driver's status word, error code and byte counts after the last call.
 extern int ibsta;

@@ -33,7 +33,7 @@ inline nlohmann::json MakeRecord(const RunShape& shape = {})
                            {"time_s", 0.125},
                            {"error", nullptr}});
     return {{"schema", 2},
-            {"id", *talvane_driver::NewUuidV4()},
+            {"id", *talvane_common::NewUuidV4()},
             {"timestamp", shape.timestamp},
             {"library", "1.0.0.1"},
             {"station", "simulated (scenario normal, seed 1)"},
