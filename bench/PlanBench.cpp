@@ -13,12 +13,12 @@
 
 #include "Harness.h"
 
-#include "DemoPlan.h"
-#include "Progress.h"
-#include "Results.h"
+#include <cli/demo/DemoPlan.h>
+#include <cli/demo/Progress.h>
+#include <cli/demo/Results.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <drivers/simbus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <talvane/Hooks.h>
 

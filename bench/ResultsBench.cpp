@@ -12,9 +12,9 @@
 // TALVANE_TEST_PG_URL). TALVANE_BENCH_RECORDS sets the records of the first
 // (default 100 000) and a tenth of them are forwarded (default 10 000).
 
-#include <Deliver.h>
-#include <Store.h>
-#include <Uuid.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
+#include <common/Uuid.h>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

@@ -10,10 +10,10 @@
 // round trip (the median of the interleaved repetitions); a missed bound
 // fails the program, except in the smoke run (--benchmark_min_time=0).
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
-#include <PseudoTerminal.h>
-#include <SerialPort.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
+#include <serial/PseudoTerminal.h>
+#include <serial/SerialPort.h>
 
 #include <benchmark/benchmark.h>
 

@@ -17,8 +17,8 @@
 
 #include "SoakFigures.h"
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <talvane/Flat.h>
 

@@ -4,10 +4,10 @@
 // it, which forwards each call and appends its line to a trace file. The
 // difference of the two figures is the cost of tracing a call pair.
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 #include <benchmark/benchmark.h>
 

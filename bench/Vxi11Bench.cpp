@@ -8,12 +8,12 @@
 // process (server and clients) a query; with 4 cores or more, 16 clients
 // reach at least the rate of one.
 
-#include <OncRpc.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Vxi11.h>
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
+#include <net/OncRpc.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Vxi11.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,33 +2,33 @@
 
 #include "Demo.h"
 
-#include "BusFaces.h"
-#include "DemoPlan.h"
+#include <cli/station/BusFaces.h>
+#include <cli/demo/DemoPlan.h>
 #include "DemoStore.h"
 #include "JsonText.h"
-#include "Limits.h"
+#include <cli/demo/Limits.h>
 #include "Program.h"
-#include "Progress.h"
-#include "RemoteHandset.h"
-#include "Results.h"
-#include "Simulation.h"
-#include "StationProbe.h"
-#include "StopSignal.h"
+#include <cli/demo/Progress.h>
+#include <cli/station/RemoteHandset.h>
+#include <cli/demo/Results.h>
+#include <cli/station/Simulation.h>
+#include <cli/station/StationProbe.h>
+#include <cli/serve/StopSignal.h>
 #include "Words.h"
 
 #include <talvane/Hooks.h>
 #include <talvane/talvane_c.h>
 
-#include <PlanProfile.h>
-#include <ProfilePage.h>
+#include <cli/profile/PlanProfile.h>
+#include <cli/profile/ProfilePage.h>
 
-#include <Deliver.h>
+#include <results/Deliver.h>
 
-#include <CallLine.h>
-#include <HostName.h>
-#include <OutputFile.h>
-#include <TraceFile.h>
-#include <WallClock.h>
+#include <common/CallLine.h>
+#include <common/HostName.h>
+#include <common/OutputFile.h>
+#include <common/TraceFile.h>
+#include <common/WallClock.h>
 
 #include <cstdio>
 #include <fstream>

@@ -5,12 +5,12 @@
 
 #include "DemoStore.h"
 
-#include <Sha256.h>
-#include <Uuid.h>
+#include <common/Sha256.h>
+#include <common/Uuid.h>
 
 #ifdef TALVANE_RESULTS_STORE
-#include <Deliver.h>
-#include <Store.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
 #else
 #include "NoStore.h"
 #endif

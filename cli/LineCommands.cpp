@@ -4,9 +4,9 @@
 #include "JsonText.h"
 #include "Program.h"
 #include "Session.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <CallLine.h>
+#include <common/CallLine.h>
 
 #include <nlohmann/json.hpp>
 

@@ -7,8 +7,8 @@
 
 #include "Program.h"
 
-#include <Replayer.h>
-#include <TraceFile.h>
+#include <common/Replayer.h>
+#include <common/TraceFile.h>
 
 #include <iostream>
 #include <memory>

@@ -6,17 +6,17 @@
 // the controller, through the driver's NI-488.2 calls.
 
 #include "Program.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <Protocols.h>
+#include <cli/serve/Protocols.h>
 #if !defined(_WIN32)
-#include <PtyFront.h>
+#include <cli/serve/PtyFront.h>
 #endif
-#include <Server.h>
-#include <StopSignal.h>
-#include <Vxi11Front.h>
+#include <cli/serve/Server.h>
+#include <cli/serve/StopSignal.h>
+#include <cli/serve/Vxi11Front.h>
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <cstdio>
 #include <iostream>

@@ -8,14 +8,14 @@
 // the shell reads one command a line and prints only replies and errors.
 
 #include "Program.h"
-#include "Progress.h"
+#include <cli/demo/Progress.h>
 #include "Session.h"
 #include "ShellInput.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 #include "StationBus.h"
 #include "Words.h"
 
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <algorithm>
 #include <iterator>

@@ -6,15 +6,15 @@
 // station, after the first pass; a worn cable (--path-loss) gives drift
 // something to find.
 
-#include "ChildRun.h"
+#include <cli/line/ChildRun.h>
 #include "DemoStore.h"
 #include "ExitCodes.h"
-#include "LinePlan.h"
+#include <cli/line/LinePlan.h>
 #include "Program.h"
-#include "StopSignal.h"
+#include <cli/serve/StopSignal.h>
 
-#include <Deliver.h>
-#include <WallClock.h>
+#include <results/Deliver.h>
+#include <common/WallClock.h>
 
 #include <nlohmann/json.hpp>
 

@@ -3,9 +3,9 @@
 
 #include "Program.h"
 #include "Session.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 #include <cstdlib>
 #include <iostream>

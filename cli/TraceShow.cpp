@@ -15,10 +15,10 @@
 #include "Program.h"
 #include "Words.h"
 
-#include <OutputFile.h>
-#include <ProfilePage.h>
-#include <TraceFile.h>
-#include <TraceProfile.h>
+#include <common/OutputFile.h>
+#include <cli/profile/ProfilePage.h>
+#include <common/TraceFile.h>
+#include <cli/profile/TraceProfile.h>
 
 #include <nlohmann/json.hpp>
 

@@ -13,7 +13,7 @@
 
 #include <talvane/talvane_c.h>
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -13,7 +13,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // holds them), read back as a whole number under bounds taken from the rest,
 // and quoted for a message, which reads back to the value.
 
-#include <CallLine.h>
-#include <FaceSettings.h>
+#include <common/CallLine.h>
+#include <common/FaceSettings.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // parser's answer is one line of printable text, its family that of its
 // row; a port's name is a COM port's only when Windows would know it so.
 
-#include <AdapterVersion.h>
-#include <Controller.h>
-#include <SerialPort.h>
+#include <common/AdapterVersion.h>
+#include <serial/Controller.h>
+#include <serial/SerialPort.h>
 
 #include <algorithm>
 #include <cstddef>

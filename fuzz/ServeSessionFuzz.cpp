@@ -8,14 +8,14 @@
 // time-out. The framing's own promises are checked as it goes: no line empty,
 // none over the bound, none holding the byte that ends a line.
 
-#include <AdapterSession.h>
-#include <Framing.h>
-#include <RawSession.h>
+#include <cli/serve/AdapterSession.h>
+#include <cli/serve/Framing.h>
+#include <cli/serve/RawSession.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <drivers/simbus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <cstdlib>
 #include <memory>

@@ -3,8 +3,8 @@
 // Format to the same text it read (it reads exactly the writer's grammar),
 // and the recording replays to itself through the replayer.
 
-#include <Replayer.h>
-#include <TraceFile.h>
+#include <common/Replayer.h>
+#include <common/TraceFile.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Resolver.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <chrono>
 #include <condition_variable>

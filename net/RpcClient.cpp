@@ -2,7 +2,7 @@
 
 #include "RpcClient.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 namespace talvane_net {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "OncRpc.h"
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <cstdint>
 #include <deque>

@@ -6,7 +6,7 @@
 // the server joins those between its waits, and joins the rest when it stops.
 // A thread the system cannot give is said, not thrown.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <cstddef>

@@ -24,7 +24,7 @@
 
 #include "Socket.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <cstdio>
 #include <cstring>

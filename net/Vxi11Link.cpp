@@ -4,7 +4,7 @@
 
 #include "Vxi11.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Vxi11.h"
 #include "Xdr.h"
 
-#include <Resolver.h>
+#include <net/Resolver.h>
 
 #include <thread>
 #include <vector>

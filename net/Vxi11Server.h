@@ -29,7 +29,7 @@
 #include "ServerConnections.h"
 #include "Vxi11Service.h"
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <chrono>

@@ -4,9 +4,9 @@
 
 #include "Deliver.h"
 
-#include <HostName.h>
-#include <Sha256.h>
-#include <Uuid.h>
+#include <common/HostName.h>
+#include <common/Sha256.h>
+#include <common/Uuid.h>
 
 #include <cstdlib>
 #include <cstring>

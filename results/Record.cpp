@@ -9,7 +9,7 @@
 #include "Store.h"
 #include "Time.h"
 
-#include <Sha256.h>
+#include <common/Sha256.h>
 
 #include <nlohmann/json.hpp>
 

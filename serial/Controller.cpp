@@ -2,7 +2,7 @@
 
 #include "Controller.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 
 #include "SerialPort.h"
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <cstddef>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "PseudoTerminal.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "SerialPort.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 #include <cctype>

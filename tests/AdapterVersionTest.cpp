@@ -2,7 +2,7 @@
 // the LAN face share: what is an answer, what is not yet one, what never
 // will be, and the family the line names.
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <gtest/gtest.h>
 

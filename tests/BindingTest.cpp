@@ -4,11 +4,11 @@
 // drivers that lack symbols, and the default driver that an empty setting
 // leaves the loader to find.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
-#include "gpib/Ni488.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
+#include <src/gpib/Ni488.h>
 
 #include <cstdlib>
 

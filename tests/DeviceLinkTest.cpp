@@ -1,10 +1,10 @@
 // CGpibDevice on the simulated bus: open, framing of writes, reads and
 // queries, and the process-wide descriptor.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/Ni488.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/Ni488.h>
 
 #include <cstring>
 #include <string>

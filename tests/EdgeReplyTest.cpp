@@ -8,7 +8,7 @@
 
 #include "EdgeTest.h"
 
-#include "platform/CLocale.h"
+#include <src/platform/CLocale.h>
 
 #include <cmath>
 #include <functional>

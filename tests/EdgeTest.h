@@ -6,10 +6,10 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
 
 #include <cctype>
 #include <cmath>

@@ -11,12 +11,12 @@
 // process-wide status words. Built with ThreadSanitizer (label "threads"), a
 // race in a face fails the test.
 
-#include "FakeAdapter.h"
-#include "FaceLibrary.h"
+#include <tests/support/FakeAdapter.h>
+#include <tests/support/FaceLibrary.h>
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 #include <SimStationApi.h>
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
+#include <sim/tester/SimTester.h>
 
 #include "GsmTest.h"
 

@@ -2,7 +2,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <cstring>
 #include <string>

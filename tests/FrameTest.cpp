@@ -5,7 +5,7 @@
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // connected to the scripted tester at address 4 with the transcript cleared,
 // and a builder for the exchange a member is expected to have with the tester.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <talvane/TalvaneDLL.h>
 

@@ -9,18 +9,18 @@
 // functions over the same face. The waits are real (sockets), the time-outs
 // of the failing reads short; no test asserts how long a call took.
 
-#include "FaceLibrary.h"
-#include "FakeAdapter.h"
-#include "FakeGateway.h"
+#include <tests/support/FaceLibrary.h>
+#include <tests/support/FakeAdapter.h>
+#include <tests/support/FakeGateway.h>
 
-#include <CallLine.h>
-#include <CallingConvention.h>
-#include <LanSettings.h>
-#include <Resolver.h>
-#include <Socket.h>
-#include <TimeoutCodes.h>
-#include <DynamicLibrary.h>
-#include <Vxi11.h>
+#include <common/CallLine.h>
+#include <common/CallingConvention.h>
+#include <drivers/lan/LanSettings.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
+#include <common/TimeoutCodes.h>
+#include <common/DynamicLibrary.h>
+#include <net/Vxi11.h>
 
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>

@@ -1,10 +1,10 @@
 // CGpibManager: the connection sequence, the error-queue drain and the
 // pass-through operations, on transcripts in virtual time.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 // CGpibManager RF set-up and measurements: the lines each operation sends, in
 // order, with its sleeps, and the result it gives, on transcripts in virtual time.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -12,14 +12,14 @@
 // not their effect. The waits are real; the bounds are asserted with a
 // margin (this program is not run under valgrind).
 
-#include "FaceLibrary.h"
-#include "FakeController.h"
+#include <tests/support/FaceLibrary.h>
+#include <tests/support/FakeController.h>
 
-#include <Controller.h>
-#include <LanSettings.h>
-#include <Ni488Codes.h>
-#include <PseudoTerminal.h>
-#include <SerialPort.h>
+#include <serial/Controller.h>
+#include <drivers/lan/LanSettings.h>
+#include <common/Ni488Codes.h>
+#include <serial/PseudoTerminal.h>
+#include <serial/SerialPort.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

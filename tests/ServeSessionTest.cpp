@@ -2,17 +2,17 @@
 // simulated tester at address 4, in virtual time: what a client's lines put on
 // the bus, and what the client gets back.
 
-#include <AdapterSession.h>
-#include <Framing.h>
-#include <HandsetSession.h>
-#include <RawSession.h>
+#include <cli/serve/AdapterSession.h>
+#include <cli/serve/Framing.h>
+#include <cli/serve/HandsetSession.h>
+#include <cli/serve/RawSession.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <drivers/simbus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
-#include <BusTest.h>
+#include <tests/support/BusTest.h>
 
 #include <gtest/gtest.h>
 

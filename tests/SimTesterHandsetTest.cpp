@@ -2,8 +2,8 @@
 // GSM call and its test loop, release, EGPRS attach, transfer, stop, detach
 // and a handover, each step after its scenario delay.
 
-#include <Measurements.h>
-#include <TesterProbe.h>
+#include <sim/tester/Measurements.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 

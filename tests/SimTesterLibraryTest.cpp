@@ -5,9 +5,9 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
+#include <sim/tester/SimTester.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <cmath>
 #include <string>

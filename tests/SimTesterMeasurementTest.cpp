@@ -2,9 +2,9 @@
 // reads, values that follow the handset model (power by band and level, the
 // coupling table, the cell level), and the same values for the same seed.
 
-#include <Measurements.h>
-#include <ScpiNumber.h>
-#include <TesterProbe.h>
+#include <sim/tester/Measurements.h>
+#include <sim/tester/ScpiNumber.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 

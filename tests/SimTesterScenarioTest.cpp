@@ -4,10 +4,10 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
-#include <TesterProbe.h>
+#include <sim/tester/SimTester.h>
+#include <sim/tester/TesterProbe.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <algorithm>
 #include <string>

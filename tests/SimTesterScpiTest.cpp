@@ -1,9 +1,9 @@
 // The simulated tester reads its command lines as a SCPI instrument does, and
 // keeps its error queue and output queue by IEEE 488.2.
 
-#include <ErrorQueue.h>
-#include <ScpiNumber.h>
-#include <TesterProbe.h>
+#include <sim/tester/ErrorQueue.h>
+#include <sim/tester/ScpiNumber.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 

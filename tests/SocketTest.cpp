@@ -7,8 +7,8 @@
 // IPv6's loopback as well. The time-outs are real but short; no test asserts
 // how long a wait took.
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 

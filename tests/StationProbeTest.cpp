@@ -4,9 +4,9 @@
 // refusals as a user meets them, with the program's message and its 3 s, are
 // tests/serve/demo_wrong_protocol.py's.
 
-#include <StationProbe.h>
+#include <cli/station/StationProbe.h>
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 

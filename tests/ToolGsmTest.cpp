@@ -6,7 +6,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "ToolTest.h"
+#include <tests/support/ToolTest.h>
 
 #include <algorithm>
 #include <memory>

@@ -6,10 +6,10 @@
 // "--host N START_FD", it waits for the start (the end of the pipe on
 // START_FD), makes its calls and exits 0 when every call succeeded.
 
-#include "FaceLibrary.h"
+#include <tests/support/FaceLibrary.h>
 
-#include <Ni488Codes.h>
-#include <TraceLine.h>
+#include <common/Ni488Codes.h>
+#include <common/TraceLine.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,17 +10,17 @@
 // (sockets), the failing ones short; the one time asserted is the server's
 // stop within 100 ms, where TALVANE_REAL_TIME_BOUNDS is 1 (not under valgrind).
 
-#include "FakeGateway.h"
+#include <tests/support/FakeGateway.h>
 
-#include <OncRpc.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Socket.h>
-#include <Vxi11.h>
-#include <Vxi11Link.h>
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
-#include <Xdr.h>
+#include <net/OncRpc.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Socket.h>
+#include <net/Vxi11.h>
+#include <net/Vxi11Link.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
+#include <net/Xdr.h>
 
 #include <gtest/gtest.h>
 

@@ -629,7 +629,6 @@ set_tests_properties(lan_face_bounds_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIME
 
 # The C API's own behaviour, through the shared library.
 talvane_add_test(NAME c_api_test SOURCES CApiTest.cpp)
-target_include_directories(c_api_test PRIVATE ${PROJECT_SOURCE_DIR}/src/capi)
 # The files written from the C API's rows and the export table are those the
 # generator writes now; a row changed without running it fails here.
 add_test(NAME c_api_generated_check COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/src/capi/generate.py --check)

@@ -2,8 +2,8 @@
 
 #include "LinePlan.h"
 
-#include <FaceSettings.h>
-#include <Words.h>
+#include <common/FaceSettings.h>
+#include <cli/Words.h>
 
 #include <cstdio>
 

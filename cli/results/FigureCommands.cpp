@@ -3,16 +3,16 @@
 
 #include "FigureCommands.h"
 
-#include "JsonText.h"
+#include <cli/JsonText.h>
 #include "LinePage.h"
-#include "Words.h"
+#include <cli/Words.h>
 
-#include <Figures.h>
-#include <LimitSet.h>
-#include <OutputFile.h>
-#include <Store.h>
-#include <Time.h>
-#include <WallClock.h>
+#include <results/Figures.h>
+#include <results/LimitSet.h>
+#include <common/OutputFile.h>
+#include <results/Store.h>
+#include <results/Time.h>
+#include <common/WallClock.h>
 
 #include <algorithm>
 #include <cstdio>

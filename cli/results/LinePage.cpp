@@ -3,8 +3,8 @@
 
 #include "LinePage.h"
 
-#include <ProfilePage.h>
-#include <WallClock.h>
+#include <cli/profile/ProfilePage.h>
+#include <common/WallClock.h>
 
 #include <algorithm>
 #include <chrono>

@@ -3,9 +3,9 @@
 
 #include "StoreCommands.h"
 
-#include <Deliver.h>
-#include <HostName.h>
-#include <Store.h>
+#include <results/Deliver.h>
+#include <common/HostName.h>
+#include <results/Store.h>
 
 #include <nlohmann/json.hpp>
 

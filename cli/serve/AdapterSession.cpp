@@ -3,7 +3,7 @@
 
 #include "AdapterSession.h"
 
-#include "Words.h"
+#include <cli/Words.h>
 
 #include <mutex>
 #include <string>

@@ -9,7 +9,7 @@
 #include "BusPort.h"
 #include "ClientSession.h"
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <string>
 

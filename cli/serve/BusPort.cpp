@@ -2,8 +2,8 @@
 
 #include "BusPort.h"
 
-#include <Ni488Codes.h>
-#include <TimeoutCodes.h>
+#include <common/Ni488Codes.h>
+#include <common/TimeoutCodes.h>
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 // an abort channel, and a port mapper). Each row of the protocol table names
 // its front, so that the program asks no protocol by name.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <string>
 #include <vector>

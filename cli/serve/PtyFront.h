@@ -19,8 +19,8 @@
 #include "Front.h"
 #include "Protocols.h"
 
-#include <AdapterVersion.h>
-#include <PseudoTerminal.h>
+#include <common/AdapterVersion.h>
+#include <serial/PseudoTerminal.h>
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include "Protocols.h"
 
-#include <ServerConnections.h>
-#include <Socket.h>
+#include <net/ServerConnections.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <string>

@@ -5,8 +5,8 @@
 #include "Server.h"
 #include "StopSignal.h"
 
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
 
 #include <cstdio>
 #include <mutex>

@@ -4,8 +4,8 @@
 
 #include "FaceFiles.h"
 
-#include <SerialPort.h>
-#include <Replayer.h>
+#include <serial/SerialPort.h>
+#include <common/Replayer.h>
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "RemoteHandset.h"
 
-#include <Resolver.h>
+#include <net/Resolver.h>
 
 #include <chrono>
 #include <iostream>

@@ -4,7 +4,7 @@
 // with --handset-port, one request a line ("PCL 7", answered "OK"), and the
 // host's steady clock in place of the station's bus clock.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <string>
 

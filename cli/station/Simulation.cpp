@@ -13,7 +13,7 @@
 
 #include <SimStationApi.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 #include <string>
 #include <vector>

@@ -2,13 +2,13 @@
 
 #include "StationProbe.h"
 
-#include <AdapterVersion.h>
-#include <Controller.h>
-#include <Deadline.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Socket.h>
-#include <Vxi11.h>
+#include <common/AdapterVersion.h>
+#include <serial/Controller.h>
+#include <common/Deadline.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Socket.h>
+#include <net/Vxi11.h>
 
 namespace talvane_cli {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "Adapter.h"
 
-#include <Controller.h>
-#include <Deadline.h>
+#include <serial/Controller.h>
+#include <common/Deadline.h>
 
 namespace talvane_lan {
 namespace {

@@ -40,9 +40,9 @@
 #include "ReplyReader.h"
 #include "Transport.h"
 
-#include <Deadline.h>
-#include <Resolver.h>
-#include <Socket.h>
+#include <common/Deadline.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <cstddef>
 #include <string>

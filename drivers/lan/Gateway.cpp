@@ -2,9 +2,9 @@
 
 #include "Gateway.h"
 
-#include <Ni488Codes.h>
-#include <Deadline.h>
-#include <Vxi11.h>
+#include <common/Ni488Codes.h>
+#include <common/Deadline.h>
+#include <net/Vxi11.h>
 
 namespace talvane_lan {
 namespace {

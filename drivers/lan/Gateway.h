@@ -10,7 +10,7 @@
 #include "Adapter.h"
 #include "LanSettings.h"
 
-#include <Vxi11Link.h>
+#include <net/Vxi11Link.h>
 
 #include <cstddef>
 #include <memory>

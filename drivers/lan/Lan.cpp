@@ -28,11 +28,11 @@
 #include "Gateway.h"
 #include "LanSettings.h"
 
-#include <CallingConvention.h>
-#include <Deadline.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <TimeoutCodes.h>
+#include <common/CallingConvention.h>
+#include <common/Deadline.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/TimeoutCodes.h>
 
 #include <string>
 

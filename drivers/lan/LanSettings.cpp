@@ -2,8 +2,8 @@
 
 #include "LanSettings.h"
 
-#include <FaceSettings.h>
-#include <Socket.h>
+#include <common/FaceSettings.h>
+#include <net/Socket.h>
 
 namespace talvane_lan {
 namespace {

@@ -20,9 +20,9 @@
 //                         prologix or ar488
 // The host has no default: a station whose adapter is not named is told so.
 
-#include <AdapterVersion.h>
-#include <FaceSettings.h>
-#include <SerialPort.h>
+#include <common/AdapterVersion.h>
+#include <common/FaceSettings.h>
+#include <serial/SerialPort.h>
 
 #include <string>
 

@@ -6,9 +6,9 @@
 // come back in the socket's words (a device that went away is Closed, as a
 // peer that ended the connection).
 
-#include <Resolver.h>
-#include <SerialPort.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <serial/SerialPort.h>
+#include <net/Socket.h>
 
 #include <cstddef>
 #include <string>

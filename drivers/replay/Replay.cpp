@@ -7,11 +7,11 @@
 // line, no call at all) fails every call with EDVR, said once on standard
 // error.
 
-#include <AppendFile.h>
-#include <CallingConvention.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <Replayer.h>
+#include <common/AppendFile.h>
+#include <common/CallingConvention.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/Replayer.h>
 
 #include <cstdio>
 #include <cstring>

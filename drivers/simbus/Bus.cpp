@@ -5,9 +5,9 @@
 
 #include "SimBus.h"
 
-#include <CallingConvention.h>
-#include <FaceCall.h>
-#include <TimeoutCodes.h>
+#include <common/CallingConvention.h>
+#include <common/FaceCall.h>
+#include <common/TimeoutCodes.h>
 
 #include <atomic>
 #include <chrono>

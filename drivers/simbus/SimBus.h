@@ -12,7 +12,7 @@
 // A failed call ends with " ERR <mnemonic>", an injected failure with
 // " ERR <mnemonic> (injected)".
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 
 #include <cstddef>
 #include <deque>

@@ -2,7 +2,7 @@
 
 #include "HostLibrary.h"
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 namespace simstation {
 

@@ -2,7 +2,7 @@
 
 #include "Settings.h"
 
-#include <FaceSettings.h>
+#include <common/FaceSettings.h>
 
 #include <cstdint>
 

@@ -14,8 +14,8 @@
 // does not fit is an error, so that a station set up wrongly is told so
 // instead of running a different scenario than it asked for.
 
-#include <Scenario.h>
-#include <FaceSettings.h>
+#include <sim/tester/Scenario.h>
+#include <common/FaceSettings.h>
 
 #include <string>
 

@@ -8,10 +8,10 @@
 
 #include "HostLibrary.h"
 #include "Settings.h"
-#include "SimStationApi.h"
+#include <SimStationApi.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <drivers/simbus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <cstddef>
 #include <memory>

@@ -11,14 +11,14 @@
 // under the face's lock (the rule of FaceCall.h), so the trace lines stand in
 // the order the target saw the calls.
 
-#include <AppendFile.h>
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <StationDriver.h>
-#include <TraceLine.h>
-#include <WallClock.h>
+#include <common/AppendFile.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/StationDriver.h>
+#include <common/TraceLine.h>
+#include <common/WallClock.h>
 
 #include <chrono>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Scenario.h"
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 namespace sim {
 namespace {

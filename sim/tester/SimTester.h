@@ -11,7 +11,7 @@
 #include "Scenario.h"
 #include "TesterModel.h"
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "StatusRegisters.h"
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "ScpiParser.h"
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 namespace sim {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "Ni488.h"
 
-#include "../platform/CallerPointers.h"
+#include <src/platform/CallerPointers.h>
 
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "Ni488.h"
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 // missing does not reach the bus and leaves ERR with EDVR and the system's error
 // code in the byte count; the next call tries again.
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 
 namespace talvane {
 namespace ni {

@@ -1,9 +1,9 @@
 // SHA-256 against the FIPS 180 examples, UUIDs of version 4, and ISO 8601
 // times to microseconds UTC.
 
-#include <Sha256.h>
-#include <Time.h>
-#include <Uuid.h>
+#include <common/Sha256.h>
+#include <results/Time.h>
+#include <common/Uuid.h>
 
 #include <gtest/gtest.h>
 

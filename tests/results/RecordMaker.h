@@ -2,7 +2,7 @@
 // Records for the store's tests: a schema-2 record of a run, with as many
 // measurements as asked, its keys as the demo writes them.
 
-#include <Uuid.h>
+#include <common/Uuid.h>
 
 #include <nlohmann/json.hpp>
 

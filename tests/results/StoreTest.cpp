@@ -6,11 +6,11 @@
 #include "RecordMaker.h"
 #include "StoreSupport.h"
 
-#include <Deliver.h>
-#include <Record.h>
-#include <Sha256.h>
-#include <Store.h>
-#include <Time.h>
+#include <results/Deliver.h>
+#include <results/Record.h>
+#include <common/Sha256.h>
+#include <results/Store.h>
+#include <results/Time.h>
 
 #include <talvane/talvane_results.h>
 

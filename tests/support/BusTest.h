@@ -6,7 +6,7 @@
 
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <drivers/simbus/SimBus.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // looked up by name. The status words are process-wide: a host with threads
 // goes by what each call returns instead.
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 namespace talvane_test {
 

@@ -7,7 +7,7 @@
 // the connection after it, or go on sending a reply that never ends. Its
 // thread serves until the object is destroyed.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <cstddef>

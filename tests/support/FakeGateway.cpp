@@ -2,8 +2,8 @@
 
 #include "FakeGateway.h"
 
-#include <OncRpc.h>
-#include <Vxi11.h>
+#include <net/OncRpc.h>
+#include <net/Vxi11.h>
 
 #include <chrono>
 

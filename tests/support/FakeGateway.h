@@ -10,8 +10,8 @@
 // record that announces more bytes than ever come), or erring (answers each
 // call but create_link and destroy_link with a VXI-11 error code).
 
-#include <Socket.h>
-#include <Vxi11Service.h>
+#include <net/Socket.h>
+#include <net/Vxi11Service.h>
 
 #include <atomic>
 #include <condition_variable>

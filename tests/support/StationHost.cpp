@@ -16,8 +16,8 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <drivers/simbus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #if defined(_WIN32)
 #include <windows.h>
