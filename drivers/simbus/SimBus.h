@@ -38,9 +38,16 @@
 
 namespace simbus {
 
-// The NI-488.2 error codes (simbus::EABO, ...) and the status byte's bits
-// (kMessageAvailable, kErrorAvailable), from the one vocabulary of common/.
-using namespace talvane_common::ni488;
+// The NI-488.2 error codes a test injects or expects (simbus::EABO, ...) and
+// the status byte's bits a device sets, from the one vocabulary of common/.
+using talvane_common::EABO;
+using talvane_common::EARG;
+using talvane_common::ECIC;
+using talvane_common::EDVR;
+using talvane_common::ENEB;
+using talvane_common::ENOL;
+using talvane_common::kErrorAvailable;
+using talvane_common::kMessageAvailable;
 
 // What a long-running station keeps of a record (the transcript, the messages
 // a device received): 0 in a field sets no bound of that kind.
