@@ -4,7 +4,7 @@
 // it, which forwards each call and appends its line to a trace file. The
 // difference of the two figures is the cost of tracing a call pair.
 
-#include <drivers/simbus/SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <common/CallingConvention.h>
 #include <common/DynamicLibrary.h>
@@ -25,8 +25,8 @@ const char kTraceFile[] = TALVANE_BENCH_TRACE_FILE;
 
 void Exchange(benchmark::State& state, const char* driver)
 {
-    simbus::Reset();
-    simbus::AttachScripted(4)->Answer("*IDN?", "TALVANE,SIMULATED TESTER,0,1.0\n");
+    sim::bus::Reset();
+    sim::bus::AttachScripted(4)->Answer("*IDN?", "TALVANE,SIMULATED TESTER,0,1.0\n");
     talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(driver);
     if (!library) {
         state.SkipWithError("cannot load the driver");
@@ -48,12 +48,12 @@ void Exchange(benchmark::State& state, const char* driver)
         if (++calls % 4096 == 0) {
             // Neither the transcript nor the trace may grow without end.
             state.PauseTiming();
-            simbus::ClearTranscript();
+            sim::bus::ClearTranscript();
             std::fclose(std::fopen(kTraceFile, "w"));
             state.ResumeTiming();
         }
     }
-    simbus::Reset();
+    sim::bus::Reset();
 }
 
 void BM_QueryUntraced(benchmark::State& state) { Exchange(state, TALVANE_SIMBUS_PATH); }

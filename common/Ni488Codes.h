@@ -4,7 +4,7 @@
 // the error codes that iberr reports with their mnemonics, and the two bits of
 // a device's status byte (IEEE 488.2) that a serial poll is read for. The
 // time-out codes stand in TimeoutCodes.h. The library and the simulated bus
-// name those they use in their own namespaces (talvane::ni, simbus).
+// name those they use in their own namespaces (talvane::ni, sim::bus).
 
 #include <string>
 

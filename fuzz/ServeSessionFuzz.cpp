@@ -14,7 +14,7 @@
 
 #include <common/DynamicLibrary.h>
 
-#include <drivers/simbus/SimBus.h>
+#include <sim/bus/SimBus.h>
 #include <sim/tester/SimTester.h>
 
 #include <cstddef>
@@ -53,8 +53,8 @@ talvane_cli::StationBus& Bus()
         Bind(library, "user_ibsta", made.ibsta);
         Bind(library, "user_iberr", made.iberr);
         Bind(library, "user_ibcntl", made.ibcntl);
-        made.serialPoll = &simbus::SerialPoll;
-        made.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
+        made.serialPoll = &sim::bus::SerialPoll;
+        made.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         return made;
     }();
     return bus;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const std::size_t count = size - 1;
 
-    simbus::Reset();
+    sim::bus::Reset();
     const std::shared_ptr<sim::SimTester> tester = sim::AttachTester(sim::Scenario(), 4);
     talvane_cli::BusPort port(Bus());
     std::unique_ptr<talvane_cli::ClientSession> session;

@@ -67,7 +67,7 @@ TEST_F(Flat, ResetPassesOnWhetherTheQueueWasEmptied)
 TEST_F(Flat, FailedWriteIsZeroAndDisconnectIsAlwaysOne)
 {
     ConnectAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(Byte(GpibWrite("*RST")), 0);
     EXPECT_EQ(Byte(GpibDisConnect()), 1);
 }

@@ -61,9 +61,9 @@ protected:
 
     std::vector<std::string> Steps() const { return StepsOf(Transcript()); }
     // Replaces the scripted tester by one that answers through the function.
-    void Respond(simbus::ResponderDevice::Responder responder)
+    void Respond(sim::bus::ResponderDevice::Responder responder)
     {
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(std::move(responder)));
+        sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(std::move(responder)));
     }
     std::vector<std::string> Writes() const { return SentLines(Transcript()); }
 

@@ -9,7 +9,7 @@
 
 #include <common/DynamicLibrary.h>
 
-#include <drivers/simbus/SimBus.h>
+#include <sim/bus/SimBus.h>
 #include <sim/tester/SimTester.h>
 
 #include <tests/support/BusTest.h>
@@ -119,7 +119,7 @@ class ServeSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        simbus::Reset();  // virtual time: a bus time-out would take none
+        sim::bus::Reset();  // virtual time: a bus time-out would take none
         tester = sim::AttachTester(sim::Scenario(), 4);
         // The calls of the simulated bus this program links, found as a
         // driver's are (the same library, already loaded).
@@ -133,8 +133,8 @@ protected:
         Bind("user_ibsta", bus.ibsta);
         Bind("user_iberr", bus.iberr);
         Bind("user_ibcntl", bus.ibcntl);
-        bus.serialPoll = &simbus::SerialPoll;
-        bus.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
+        bus.serialPoll = &sim::bus::SerialPoll;
+        bus.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         port = std::make_unique<BusPort>(bus);
     }
     void TearDown() override
@@ -168,7 +168,7 @@ TEST_F(ServeSession, RawAnswersExactlyTheMessagesThatGiveAReply)
     EXPECT_EQ(session.Line(":SYST:ERR?").bytes, "0,\"No error\"\n");
     // The write that gives no reply is not followed by a read, which would
     // wait out the bus time-out.
-    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{
+    EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{
                                         "ibdev 0 4 0 12 1 0", Sent("*IDN?"), Read(65536, kIdentity),
                                         Sent(":CONF:CSYS GSM"), Sent(":CONF:CSYS?"), Read(65536, "GSM\n"),
                                         Sent(":SYST:ERR?"), Read(65536, "0,\"No error\"\n")}));
@@ -186,7 +186,7 @@ TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
 {
     RawSession session(*port, 9);
     EXPECT_EQ(session.Line("*IDN?").bytes, "");
-    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
+    EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
 }
 
 TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
@@ -196,9 +196,9 @@ TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
         SCOPED_TRACE(read);
         AdapterSession session(*port, 4);
         session.Line("*IDN?");
-        simbus::ClearTranscript();
+        sim::bus::ClearTranscript();
         EXPECT_EQ(session.Line(read).bytes, kIdentity);
-        EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
+        EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(ServeSession, AdapterSessionOfEachControllerFamilyAnswersAsItsRowSays)
     };
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        simbus::DeviceClear(4);
+        sim::bus::DeviceClear(4);
         const talvane_common::ControllerRow* row = c.family ? talvane_common::ControllerNamed(c.family) : nullptr;
         ASSERT_EQ(row == nullptr, c.family == nullptr);
         AdapterSession session(*port, 4, row);
@@ -321,7 +321,7 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
     };
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        simbus::DeviceClear(4);
+        sim::bus::DeviceClear(4);
         tester->Model().errors.Clear();
         AdapterSession session(*port, 4);
         std::string received;
@@ -414,10 +414,10 @@ TEST_F(ServeSession, AdapterMessageGoesWithItsEscapesReadAndItsTerminator)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AdapterSession session(*port, 4);
-        simbus::ClearTranscript();
+        sim::bus::ClearTranscript();
         for (const std::string& line : c.lines)
             session.Line(line);
-        const std::vector<std::string> transcript = simbus::Transcript();
+        const std::vector<std::string> transcript = sim::bus::Transcript();
         ASSERT_FALSE(transcript.empty());
         EXPECT_EQ(transcript.back(), Sent(c.onBus));
     }

@@ -271,9 +271,9 @@ TEST(SimTesterHandsetTiming, MeasurementDuringAHandoverWaitsForTheBursts)
     probe.Pass(scenario.campDelay + scenario.callSetUp.most);
     probe.Write(":CONF:GSM:ASSALL 70,5");
     EXPECT_FALSE(probe.Model().ActiveUplink().present);
-    const unsigned long long before = simbus::Now();
+    const unsigned long long before = sim::bus::Now();
     EXPECT_NE(probe.Query(":MEAS:ARR:RFTX:ALL? 10"), "210,\"FETCH Timeout\"");
-    EXPECT_EQ(simbus::Now() - before, 300u);
+    EXPECT_EQ(sim::bus::Now() - before, 300u);
     EXPECT_EQ(probe.Model().ActiveUplink().channel, 70);
     EXPECT_EQ(probe.NextError(), "0,\"No error\"");
 }

@@ -211,13 +211,13 @@ TEST(SimTesterScpi, CommonCommandsKeepTheStatusByteOfTheSerialPoll)
     sim::TesterProbe probe;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.message);
-        const int before = simbus::SerialPoll(4);
+        const int before = sim::bus::SerialPoll(4);
         const std::string reply = probe.Query(step.message);
         EXPECT_EQ(reply, step.reply);
         if (std::string(step.message) == "*STB?") {
             EXPECT_EQ(reply, std::to_string(before));
         }
-        EXPECT_EQ(simbus::SerialPoll(4), step.polled);
+        EXPECT_EQ(sim::bus::SerialPoll(4), step.polled);
     }
 }
 

@@ -39,13 +39,18 @@ MAY_USE = {
     "include": [],
     # The library: its public headers and the base layer, nothing above.
     "src": ["include", "common"],
-    # The simulated tester is a device model behind the simulated bus.
-    "sim/tester": ["common", "drivers/simbus"],
+    # The simulation: the simulated bus at its base, the simulated tester a
+    # device model behind it.
+    "sim/bus": ["common"],
+    "sim/tester": ["common", "sim/bus"],
     # The driver faces: the base layer; sockets for the LAN face only; the
-    # simulated station is the simulated bus with the tester plugged in, and
-    # takes the library's sleep hook in its host's stead.
-    "drivers/simbus": ["common"],
-    "drivers/simstation": ["common", "drivers/simbus", "sim/tester", "include", "drivers/simstation/include"],
+    # simulated bus's face exports the calls of sim/bus; the simulated station
+    # is the simulated bus with the tester plugged in, exports the same calls
+    # through that face, and takes the library's sleep hook in its host's
+    # stead.
+    "drivers/simbus": ["common", "sim/bus"],
+    "drivers/simstation": ["common", "sim/bus", "drivers/simbus", "sim/tester", "include",
+                           "drivers/simstation/include"],
     "drivers/trace": ["common"],
     "drivers/replay": ["common"],
     "drivers/lan": ["common", "net", "serial"],
@@ -78,8 +83,10 @@ SRC_MAY_USE = {
 }
 
 # Targets that are the public surface, whatever folder builds them: the
-# library a host links is what its public headers declare.
-PUBLIC_TARGETS = {"TalvaneDLL": "include"}
+# library a host links is what its public headers declare; the simulated bus's
+# driver library, which the simulated tester and the tests link for the bus's
+# C++ API, is that of sim/bus.
+PUBLIC_TARGETS = {"TalvaneDLL": "include", "talvane_simgpib": "sim/bus", "talvane_simgpib_plain": "sim/bus"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".inc")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

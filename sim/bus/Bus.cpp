@@ -1,11 +1,12 @@
 // The emulated board 0, its devices, faults, clock and transcript, and the
-// six NI-488.2 calls on the face skeleton of common/ (FaceCall.h): the call
-// under the bus lock, the faults the test asked for, the work on the board,
-// then the status words and one transcript line.
+// six NI-488.2 calls (Calls.h) on the face skeleton of common/ (FaceCall.h),
+// which the face of drivers/simbus exports: the call under the bus lock, the
+// faults the test asked for, the work on the board, then the status words and
+// one transcript line.
 
+#include "Calls.h"
 #include "SimBus.h"
 
-#include <common/CallingConvention.h>
 #include <common/FaceCall.h>
 #include <common/TimeoutCodes.h>
 
@@ -17,7 +18,7 @@
 #include <thread>
 #include <utility>
 
-namespace simbus {
+namespace sim::bus {
 namespace {
 
 using talvane_common::FaceCall;
@@ -341,27 +342,22 @@ void Advance(unsigned long milliseconds)
 
 std::string Quote(const std::string& bytes) { return talvane_common::Quote(bytes); }
 
-}  // namespace simbus
+// --- the six NI-488.2 calls, as the face of drivers/simbus exports them -----------
 
-// --- the NI-488.2 entry points -----------------------------------------------------
-
-using simbus::Call;
 using talvane_common::DriverCall;
 
-extern "C" {
-
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+int Ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     if (call.Injected())
         return -1;
     return call.Open(board, pad, sad, tmo);
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
+int Ibonl(int ud, int value)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibonl", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
@@ -370,63 +366,63 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
+int Ibtmo(int ud, int value)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibtmo", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     if (!talvane_common::IsTimeoutCode(value))
-        return call.Fail(simbus::EARG);
+        return call.Fail(EARG);
     bus.descriptors.Find(ud)->timeout = value;
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
+int Ibwait(int ud, int mask)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibwait", {ud, mask}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
+int Ibwrt(int ud, const void* buffer, long count)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     const std::string bytes = talvane_common::WrittenBytes(buffer, count);
     Call call(bus, DriverCall("ibwrt", ud, bytes));
     if (call.Injected())
         return call.Status();
-    const simbus::Descriptor* descriptor = call.Lookup(ud);
+    const Descriptor* descriptor = call.Lookup(ud);
     if (!descriptor)
         return call.Status();
     if (count < 0)
-        return call.Fail(simbus::EARG);
-    auto device = ud == simbus::kBoardDescriptor ? nullptr : simbus::DeviceAt(bus, descriptor->address);
+        return call.Fail(EARG);
+    auto device = ud == kBoardDescriptor ? nullptr : DeviceAt(bus, descriptor->address);
     if (!device)
-        return call.Fail(simbus::ENOL);  // nobody listens
+        return call.Fail(ENOL);  // nobody listens
     device->Receive(bytes);
     call.Count(count);
     return call.Done(talvane_common::kEnd);
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
+int Ibrd(int ud, void* buffer, long count)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibrd", {ud, count}));
     if (call.Injected())
         return call.Status();
-    const simbus::Descriptor* descriptor = call.Lookup(ud);
+    const Descriptor* descriptor = call.Lookup(ud);
     if (!descriptor)
         return call.Status();
     if (count < 0 || (count > 0 && !buffer))
-        return call.Fail(simbus::EARG);
-    if (ud == simbus::kBoardDescriptor)
-        return call.Fail(simbus::ECIC);  // the board is not addressed to listen
-    auto device = simbus::DeviceAt(bus, descriptor->address);
+        return call.Fail(EARG);
+    if (ud == kBoardDescriptor)
+        return call.Fail(ECIC);  // the board is not addressed to listen
+    auto device = DeviceAt(bus, descriptor->address);
     if (!device)
-        return call.Fail(simbus::ENOL);
+        return call.Fail(ENOL);
     if (count == 0)
         return call.Done();
     std::string bytes;
@@ -439,4 +435,4 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
     return call.Done(end ? talvane_common::kEnd : 0);
 }
 
-}  // extern "C"
+}  // namespace sim::bus
