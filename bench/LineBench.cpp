@@ -7,8 +7,8 @@
 
 #include "Harness.h"
 
-#include <Figures.h>
-#include <Store.h>
+#include <results/Figures.h>
+#include <results/Store.h>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>

@@ -13,12 +13,12 @@
 
 #include "Harness.h"
 
-#include "DemoPlan.h"
-#include "Progress.h"
-#include "Results.h"
+#include <cli/demo/DemoPlan.h>
+#include <cli/demo/Progress.h>
+#include <cli/demo/Results.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <sim/bus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <talvane/Hooks.h>
 
@@ -65,11 +65,11 @@ bool VirtualTime()
 void CountedSleep(unsigned long milliseconds, int alertable, void* /*context*/)
 {
     g_sleptMs += milliseconds;
-    simbus::RecordSleep(milliseconds, alertable != 0);
+    sim::bus::RecordSleep(milliseconds, alertable != 0);
 }
 
 // The bus clock, on which the library's paced waits keep their budgets.
-unsigned long long BusClock(void* /*context*/) { return simbus::Now() * 1000ULL; }
+unsigned long long BusClock(void* /*context*/) { return sim::bus::Now() * 1000ULL; }
 
 double CpuSeconds()
 {
@@ -285,17 +285,17 @@ PlanRun RunPlanOnce(bool real)
     sim::Scenario scenario;
     sim::ScenarioByName("normal", scenario);
     scenario.seed = 1;
-    simbus::Reset();
-    simbus::UseRealTime(real);
+    sim::bus::Reset();
+    sim::bus::UseRealTime(real);
     auto tester = sim::AttachTester(scenario, kDemoAddress);
     g_sleptMs = 0;
     unsigned long long heldMs = 0;
     talvane_cli::PlanHooks hooks;
     hooks.handsetLevel = [&tester](long level) { tester->Model().state.gsmPowerLevel = level; };
-    hooks.now = &simbus::Now;
+    hooks.now = &sim::bus::Now;
     hooks.pass = [&heldMs](unsigned long milliseconds) {
         heldMs += milliseconds;
-        simbus::Advance(milliseconds);
+        sim::bus::Advance(milliseconds);
     };
     talvane_cli::Progress progress(false);
 
@@ -306,7 +306,7 @@ PlanRun RunPlanOnce(bool real)
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     run.cpuS = CpuSeconds() - cpuStart;
     run.wallS = wall.count();
-    run.busS = static_cast<double>(simbus::Now()) / 1000.0;
+    run.busS = static_cast<double>(sim::bus::Now()) / 1000.0;
     run.waitS = static_cast<double>(g_sleptMs + heldMs) / 1000.0;
     run.sleptS = static_cast<double>(g_sleptMs) / 1000.0;
     run.heldS = static_cast<double>(heldMs) / 1000.0;
@@ -315,7 +315,7 @@ PlanRun RunPlanOnce(bool real)
     const talvane_cli::RunSummary summary = talvane_cli::Summarise(outcome.results);
     run.passed = summary.passed;
     run.failed = summary.failed + (outcome.done ? 0 : 1);
-    simbus::Reset();
+    sim::bus::Reset();
     return run;
 }
 

@@ -12,9 +12,9 @@
 // TALVANE_TEST_PG_URL). TALVANE_BENCH_RECORDS sets the records of the first
 // (default 100 000) and a tenth of them are forwarded (default 10 000).
 
-#include <Deliver.h>
-#include <Store.h>
-#include <Uuid.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
+#include <common/Uuid.h>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -76,7 +76,7 @@ const std::vector<std::string>& Texts()
                                    {"time_s", 0.125},
                                    {"error", nullptr}});
             made.push_back(nlohmann::json{{"schema", 2},
-                                          {"id", *talvane_driver::NewUuidV4()},
+                                          {"id", *talvane_common::NewUuidV4()},
                                           {"timestamp", "2026-12-23T19:20:01+00:00"},
                                           {"library", "1.0.0.1"},
                                           {"station", "simulated (scenario normal, seed 1)"},

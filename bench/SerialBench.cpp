@@ -10,10 +10,10 @@
 // round trip (the median of the interleaved repetitions); a missed bound
 // fails the program, except in the smoke run (--benchmark_min_time=0).
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
-#include <PseudoTerminal.h>
-#include <SerialPort.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
+#include <serial/PseudoTerminal.h>
+#include <serial/SerialPort.h>
 
 #include <benchmark/benchmark.h>
 
@@ -98,14 +98,14 @@ const Face& TheFace()
 {
     static const Face face = [] {
         Face loaded;
-        talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(TALVANE_LAN_PATH);
+        talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(TALVANE_LAN_PATH);
         if (!library)
             return loaded;
-        loaded.ibdev = reinterpret_cast<decltype(loaded.ibdev)>(talvane_driver::FindDriverSymbol(library, "ibdev"));
-        loaded.ibonl = reinterpret_cast<decltype(loaded.ibonl)>(talvane_driver::FindDriverSymbol(library, "ibonl"));
-        loaded.ibwrt = reinterpret_cast<decltype(loaded.ibwrt)>(talvane_driver::FindDriverSymbol(library, "ibwrt"));
-        loaded.ibrd = reinterpret_cast<decltype(loaded.ibrd)>(talvane_driver::FindDriverSymbol(library, "ibrd"));
-        loaded.ibcntl = reinterpret_cast<volatile long*>(talvane_driver::FindDriverSymbol(library, "user_ibcntl"));
+        loaded.ibdev = reinterpret_cast<decltype(loaded.ibdev)>(talvane_common::FindDriverSymbol(library, "ibdev"));
+        loaded.ibonl = reinterpret_cast<decltype(loaded.ibonl)>(talvane_common::FindDriverSymbol(library, "ibonl"));
+        loaded.ibwrt = reinterpret_cast<decltype(loaded.ibwrt)>(talvane_common::FindDriverSymbol(library, "ibwrt"));
+        loaded.ibrd = reinterpret_cast<decltype(loaded.ibrd)>(talvane_common::FindDriverSymbol(library, "ibrd"));
+        loaded.ibcntl = reinterpret_cast<volatile long*>(talvane_common::FindDriverSymbol(library, "user_ibcntl"));
         return loaded;
     }();
     return face;

@@ -17,8 +17,8 @@
 
 #include "SoakFigures.h"
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <talvane/Flat.h>
 
@@ -34,7 +34,7 @@
 
 namespace {
 
-using talvane_driver::Socket;
+using talvane_net::Socket;
 
 constexpr double kMostGrowthMb = 2.0;
 constexpr double kMostAdapterRatio = 1.2;
@@ -135,13 +135,13 @@ bool SoakHost(const Plan& plan)
 // One query on the connection: the request, then its reply line.
 bool SocketQuery(const Socket& socket, const std::string& request)
 {
-    if (!talvane_driver::SendAll(socket, request, kSocketTimeoutMs).Ok())
+    if (!talvane_net::SendAll(socket, request, kSocketTimeoutMs).Ok())
         return false;
     static char buffer[4096];
     std::string reply;
     while (reply.empty() || reply.back() != '\n') {
         std::size_t received = 0;
-        if (!talvane_driver::Receive(socket, buffer, sizeof buffer, kSocketTimeoutMs, received).Ok())
+        if (!talvane_net::Receive(socket, buffer, sizeof buffer, kSocketTimeoutMs, received).Ok())
             return false;
         reply.append(buffer, received);
     }
@@ -150,7 +150,7 @@ bool SocketQuery(const Socket& socket, const std::string& request)
 
 bool Connected(const soak::ServeProcess& server, Socket& socket)
 {
-    const talvane_driver::SocketResult connected = talvane_driver::Connect("127.0.0.1", server.Port(), kSocketTimeoutMs, socket);
+    const talvane_net::SocketResult connected = talvane_net::Connect("127.0.0.1", server.Port(), kSocketTimeoutMs, socket);
     if (!connected.Ok())
         std::printf("cannot connect to talvane serve: %s\n", connected.text.c_str());
     return connected.Ok();

@@ -4,10 +4,10 @@
 // it, which forwards each call and appends its line to a trace file. The
 // difference of the two figures is the cost of tracing a call pair.
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +25,16 @@ const char kTraceFile[] = TALVANE_BENCH_TRACE_FILE;
 
 void Exchange(benchmark::State& state, const char* driver)
 {
-    simbus::Reset();
-    simbus::AttachScripted(4)->Answer("*IDN?", "TALVANE,SIMULATED TESTER,0,1.0\n");
-    talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(driver);
+    sim::bus::Reset();
+    sim::bus::AttachScripted(4)->Answer("*IDN?", "TALVANE,SIMULATED TESTER,0,1.0\n");
+    talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(driver);
     if (!library) {
         state.SkipWithError("cannot load the driver");
         return;
     }
-    auto ibdev = reinterpret_cast<IbDev>(talvane_driver::FindDriverSymbol(library, "ibdev"));
-    auto ibwrt = reinterpret_cast<IbWrt>(talvane_driver::FindDriverSymbol(library, "ibwrt"));
-    auto ibrd = reinterpret_cast<IbRd>(talvane_driver::FindDriverSymbol(library, "ibrd"));
+    auto ibdev = reinterpret_cast<IbDev>(talvane_common::FindDriverSymbol(library, "ibdev"));
+    auto ibwrt = reinterpret_cast<IbWrt>(talvane_common::FindDriverSymbol(library, "ibwrt"));
+    auto ibrd = reinterpret_cast<IbRd>(talvane_common::FindDriverSymbol(library, "ibrd"));
     const int ud = ibdev ? ibdev(0, 4, 0, 12, 1, 0) : -1;
     if (!ibwrt || !ibrd || ud < 1) {
         state.SkipWithError("the driver does not open the tester");
@@ -48,12 +48,12 @@ void Exchange(benchmark::State& state, const char* driver)
         if (++calls % 4096 == 0) {
             // Neither the transcript nor the trace may grow without end.
             state.PauseTiming();
-            simbus::ClearTranscript();
+            sim::bus::ClearTranscript();
             std::fclose(std::fopen(kTraceFile, "w"));
             state.ResumeTiming();
         }
     }
-    simbus::Reset();
+    sim::bus::Reset();
 }
 
 void BM_QueryUntraced(benchmark::State& state) { Exchange(state, TALVANE_SIMBUS_PATH); }

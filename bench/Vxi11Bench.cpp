@@ -8,12 +8,12 @@
 // process (server and clients) a query; with 4 cores or more, 16 clients
 // reach at least the rate of one.
 
-#include <OncRpc.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Vxi11.h>
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
+#include <net/OncRpc.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Vxi11.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
 
 #include <benchmark/benchmark.h>
 
@@ -111,7 +111,7 @@ void BM_Vxi11LockedQueries(benchmark::State& state)
         return;
     }
     std::thread serving([&server] { server.Run([] { return false; }); });
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     std::vector<Client> links(static_cast<std::size_t>(clients));
     bool ready = true;
     for (Client& client : links) {

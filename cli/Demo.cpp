@@ -2,33 +2,33 @@
 
 #include "Demo.h"
 
-#include "BusFaces.h"
-#include "DemoPlan.h"
+#include <cli/station/BusFaces.h>
+#include <cli/demo/DemoPlan.h>
 #include "DemoStore.h"
 #include "JsonText.h"
-#include "Limits.h"
+#include <cli/demo/Limits.h>
 #include "Program.h"
-#include "Progress.h"
-#include "RemoteHandset.h"
-#include "Results.h"
-#include "Simulation.h"
-#include "StationProbe.h"
-#include "StopSignal.h"
+#include <cli/demo/Progress.h>
+#include <cli/station/RemoteHandset.h>
+#include <cli/demo/Results.h>
+#include <cli/station/Simulation.h>
+#include <cli/station/StationProbe.h>
+#include <cli/serve/StopSignal.h>
 #include "Words.h"
 
 #include <talvane/Hooks.h>
 #include <talvane/talvane_c.h>
 
-#include <PlanProfile.h>
-#include <ProfilePage.h>
+#include <cli/profile/PlanProfile.h>
+#include <cli/profile/ProfilePage.h>
 
-#include <Deliver.h>
+#include <results/Deliver.h>
 
-#include <CallLine.h>
-#include <HostName.h>
-#include <OutputFile.h>
-#include <TraceFile.h>
-#include <WallClock.h>
+#include <common/CallLine.h>
+#include <common/HostName.h>
+#include <common/OutputFile.h>
+#include <common/TraceFile.h>
+#include <common/WallClock.h>
 
 #include <cstdio>
 #include <fstream>
@@ -48,7 +48,7 @@ std::string TranscriptText()
     return text;
 }
 
-std::string TesterLine(const std::string& identity) { return "tester: " + talvane_driver::Printable(identity); }
+std::string TesterLine(const std::string& identity) { return "tester: " + talvane_common::Printable(identity); }
 
 // The files the run writes: tried before the run, so that a path that cannot
 // be written costs no plan's time, and finished after it (OutputFile.h: a
@@ -56,11 +56,11 @@ std::string TesterLine(const std::string& identity) { return "tester: " + talvan
 // from the try). The recording is the trace driver's, in a file beside its
 // name until the run is over.
 struct RunOutputs {
-    talvane_driver::WriteStop stop{&StopAsked};
-    talvane_driver::OutputFile json, trace, profile, record;
+    talvane_common::WriteStop stop{&StopAsked};
+    talvane_common::OutputFile json, trace, profile, record;
 };
 
-bool OpenOutput(const std::string& path, talvane_driver::OutputFile& output, RunOutputs& outputs, bool another)
+bool OpenOutput(const std::string& path, talvane_common::OutputFile& output, RunOutputs& outputs, bool another)
 {
     if (path.empty())
         return true;
@@ -81,7 +81,7 @@ bool OpenOutputs(const DemoOptions& options, RunOutputs& outputs)
 
 // Writes an output whole and ends it; false, said on standard error, when it
 // could not be (an earlier file of its name is then left as it was).
-bool FinishOutput(talvane_driver::OutputFile& output, const std::string& text)
+bool FinishOutput(talvane_common::OutputFile& output, const std::string& text)
 {
     std::string why;
     if (output.Write(text, why) && output.Finish(why))
@@ -94,10 +94,10 @@ bool FinishOutput(talvane_driver::OutputFile& output, const std::string& text)
 // trace line, at least one call, the last line ended. A recording the trace
 // driver could not write (it said why on standard error) makes the run not
 // done, and an earlier file of its name is left as it was.
-bool FinishRecording(talvane_driver::OutputFile& record)
+bool FinishRecording(talvane_common::OutputFile& record)
 {
-    talvane_driver::TraceReader reader;
-    talvane_driver::TraceLine line;
+    talvane_common::TraceReader reader;
+    talvane_common::TraceLine line;
     std::string why;
     std::size_t calls = 0;
     if (reader.Open(record.WritingPath(), why))
@@ -129,7 +129,7 @@ bool StartStation(const DemoOptions& options, const RunOutputs& outputs, RemoteH
         unsigned short port = 0;
         std::string why;
         if (!IsSerialDevice(options.station) &&
-            (!talvane_driver::SplitHostPort(options.station, host, port, why) || port == 0)) {
+            (!talvane_net::SplitHostPort(options.station, host, port, why) || port == 0)) {
             error = "--station " + options.station + ": " + (why.empty() ? "HOST:PORT with a port" : why);
             return false;
         }
@@ -178,7 +178,7 @@ CLI::Validator StationAddress()
             std::string host;
             unsigned short port = 0;
             std::string why;
-            if (IsSerialDevice(value) || (talvane_driver::SplitHostPort(value, host, port, why) && port != 0))
+            if (IsSerialDevice(value) || (talvane_net::SplitHostPort(value, host, port, why) && port != 0))
                 return std::string();
             return value + ": wants HOST:PORT with its port, or a serial controller's port (/dev/ttyUSB0, COM5)" +
                    (why.empty() ? std::string() : " (" + why + ")");
@@ -194,7 +194,7 @@ CLI::Validator HostAndPort()
             std::string host;
             unsigned short port = 0;
             std::string why;
-            if (talvane_driver::SplitHostPort(value, host, port, why) && port != 0)
+            if (talvane_net::SplitHostPort(value, host, port, why) && port != 0)
                 return std::string();
             return value + ": " + (why.empty() ? "wants HOST:PORT, with its port" : why);
         },
@@ -215,7 +215,7 @@ int RunDemo(const DemoOptions& options)
         return kDemoNotDone;
     }
     RunFacts record;  // the results record's: when the run began
-    record.timestamp = options.startedAt.empty() ? talvane_driver::UtcTimestampText(std::chrono::system_clock::now())
+    record.timestamp = options.startedAt.empty() ? talvane_common::UtcTimestampText(std::chrono::system_clock::now())
                                                  : options.startedAt;
     RemoteHandset handset;
     PlanHooks hooks;
@@ -317,7 +317,7 @@ int RunDemo(const DemoOptions& options)
         record.stopped = outcome.stopped;
         record.onBusClock = !remote;
         record.busMs = busMs;
-        record.stationName = options.stationName.empty() ? talvane_driver::HostName() : options.stationName;
+        record.stationName = options.stationName.empty() ? talvane_common::HostName() : options.stationName;
         record.product = options.product;
         record.handsetSerial = options.handsetSerial;
         record.hasLimitSet = true;

@@ -5,12 +5,12 @@
 
 #include "DemoStore.h"
 
-#include <Sha256.h>
-#include <Uuid.h>
+#include <common/Sha256.h>
+#include <common/Uuid.h>
 
 #ifdef TALVANE_RESULTS_STORE
-#include <Deliver.h>
-#include <Store.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
 #else
 #include "NoStore.h"
 #endif
@@ -74,11 +74,11 @@ bool RecordTimestamp(const std::string& text)
     return std::regex_match(text, kTime);
 }
 
-std::string NewRecordId() { return talvane_driver::NewUuidV4().value_or(""); }
+std::string NewRecordId() { return talvane_common::NewUuidV4().value_or(""); }
 
 LimitSetFacts LimitSetFactsOf(const DemoLimits& limits)
 {
-    return {limits.set.name, limits.set.version, talvane_driver::Sha256Hex(limits.text)};
+    return {limits.set.name, limits.set.version, talvane_common::Sha256Hex(limits.text)};
 }
 
 bool StoreRecord(const std::string& store, const std::string& queueFile, const std::string& stationName,

@@ -4,8 +4,8 @@
 // file it names, and the step that stores it after the verdict.
 
 #include "Demo.h"
-#include "Limits.h"
-#include "Results.h"
+#include <cli/demo/Limits.h>
+#include <cli/demo/Results.h>
 
 #include <string>
 

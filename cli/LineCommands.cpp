@@ -4,9 +4,9 @@
 #include "JsonText.h"
 #include "Program.h"
 #include "Session.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <CallLine.h>
+#include <common/CallLine.h>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +46,7 @@ void Report(const ProgramOptions& options, const LineCommand& command, bool ok, 
         return;
     }
     if (reply && ok)
-        std::cout << talvane_driver::Printable(*reply) << "\n";
+        std::cout << talvane_common::Printable(*reply) << "\n";
     if (!ok)
         std::cerr << "talvane: " << command.name << " failed: " << failure << "\n";
     if (transcript)

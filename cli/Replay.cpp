@@ -7,8 +7,8 @@
 
 #include "Program.h"
 
-#include <Replayer.h>
-#include <TraceFile.h>
+#include <common/Replayer.h>
+#include <common/TraceFile.h>
 
 #include <iostream>
 #include <memory>
@@ -17,22 +17,22 @@
 namespace talvane_cli {
 namespace {
 
-using talvane_driver::TraceLine;
+using talvane_common::TraceLine;
 
 // Empty when the replayed call gave what the line records; else what differs.
-std::string Difference(const TraceLine& recorded, const talvane_driver::DriverCall& call, const std::string& received,
+std::string Difference(const TraceLine& recorded, const talvane_common::DriverCall& call, const std::string& received,
                        long descriptor)
 {
-    const bool failed = (recorded.ibsta & talvane_driver::kErr) != 0;
+    const bool failed = (recorded.ibsta & talvane_common::kErr) != 0;
     if (call.Status() != recorded.ibsta)
         return "ibsta " + std::to_string(call.Status()) + ", recorded " + std::to_string(recorded.ibsta);
     if (failed && call.Error() != recorded.iberr)
-        return "iberr " + talvane_driver::Mnemonic(call.Error()) + ", recorded " +
-               talvane_driver::Mnemonic(recorded.iberr);
+        return "iberr " + talvane_common::Mnemonic(call.Error()) + ", recorded " +
+               talvane_common::Mnemonic(recorded.iberr);
     if (call.Count() != recorded.ibcntl)
         return "ibcntl " + std::to_string(call.Count()) + ", recorded " + std::to_string(recorded.ibcntl);
     if (recorded.call.function == "ibrd" && received != recorded.call.bytes)
-        return "received " + talvane_driver::Quote(received) + ", recorded " + talvane_driver::Quote(recorded.call.bytes);
+        return "received " + talvane_common::Quote(received) + ", recorded " + talvane_common::Quote(recorded.call.bytes);
     if (recorded.hasDescriptor && descriptor != recorded.descriptor)
         return "descriptor " + std::to_string(descriptor) + ", recorded " + std::to_string(recorded.descriptor);
     return std::string();
@@ -53,19 +53,19 @@ int CheckRecording(const std::string& file)
 {
     // The recording streamed twice at once: the calls a host would make, and
     // what the replayer matches them with.
-    talvane_driver::Recording recording;
-    talvane_driver::TraceReader calls;
+    talvane_common::Recording recording;
+    talvane_common::TraceReader calls;
     std::string why;
-    if (!talvane_driver::LoadRecording(file, recording, why) || !calls.Open(file, why)) {
+    if (!talvane_common::LoadRecording(file, recording, why) || !calls.Open(file, why)) {
         std::cerr << "talvane: " << why << "\n";
         return kReplayUnreadable;
     }
-    talvane_driver::Replayer replayer(std::move(recording));
+    talvane_common::Replayer replayer(std::move(recording));
     TraceLine recorded;
     std::size_t count = 0;
     while (calls.Next(recorded, why)) {
         ++count;
-        talvane_driver::DriverCall call(recorded.call);
+        talvane_common::DriverCall call(recorded.call);
         std::string received;
         long descriptor = -1;
         std::string difference = Inconsistency(recorded);

@@ -2,7 +2,7 @@
 
 #include "JsonText.h"
 #include "Program.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
 #include <nlohmann/json.hpp>
 

@@ -6,17 +6,17 @@
 // the controller, through the driver's NI-488.2 calls.
 
 #include "Program.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <Protocols.h>
+#include <cli/serve/Protocols.h>
 #if !defined(_WIN32)
-#include <PtyFront.h>
+#include <cli/serve/PtyFront.h>
 #endif
-#include <Server.h>
-#include <StopSignal.h>
-#include <Vxi11Front.h>
+#include <cli/serve/Server.h>
+#include <cli/serve/StopSignal.h>
+#include <cli/serve/Vxi11Front.h>
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <cstdio>
 #include <iostream>
@@ -27,8 +27,8 @@
 namespace talvane_cli {
 namespace {
 
-using talvane_driver::Socket;
-using talvane_driver::SocketResult;
+using talvane_net::Socket;
+using talvane_net::SocketResult;
 
 struct ServeOptions {
     int port = -1;  // the protocol's own
@@ -114,7 +114,7 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     if (options.pty) {
         PtyOptions pty;
         pty.link = options.ptyLink;
-        pty.dialect = talvane_driver::ControllerNamed(options.dialect);  // the option takes no other name
+        pty.dialect = talvane_common::ControllerNamed(options.dialect);  // the option takes no other name
         pty.rebootOnOpen = options.rebootOnOpen;
         pty.noise = options.noise;
         pty.stallAfter = options.stallAfter;
@@ -132,7 +132,7 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
     bool listening = front->Listen(address, error);
     if (listening && options.handsetPort >= 0) {
         const SocketResult opened =
-            talvane_driver::Listen(listen, static_cast<unsigned short>(options.handsetPort), handset);
+            talvane_net::Listen(listen, static_cast<unsigned short>(options.handsetPort), handset);
         listening = opened.Ok();
         error = opened.text;
     }
@@ -146,7 +146,7 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
         std::printf("talvane serve: %s\n", line.c_str());
     if (handset.IsOpen())
         std::printf("talvane serve: handset test interface on %s\n",
-                    HostAndPort(listen, talvane_driver::LocalPort(handset)).c_str());
+                    HostAndPort(listen, talvane_net::LocalPort(handset)).c_str());
     std::fflush(stdout);
 
     Server server(context, options.once);

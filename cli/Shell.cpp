@@ -8,14 +8,14 @@
 // the shell reads one command a line and prints only replies and errors.
 
 #include "Program.h"
-#include "Progress.h"
+#include <cli/demo/Progress.h>
 #include "Session.h"
 #include "ShellInput.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 #include "StationBus.h"
 #include "Words.h"
 
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <algorithm>
 #include <iterator>
@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kErrorQuery = ":SYST:ERR?";
 constexpr int kMostErrorReads = 32;          // an error queue that never empties stops the drain here
-const unsigned long kBusTimeoutMs = talvane_driver::TimeoutCodeMs(talvane_driver::kLibraryTimeoutCode);  // T3s
+const unsigned long kBusTimeoutMs = talvane_common::TimeoutCodeMs(talvane_common::kLibraryTimeoutCode);  // T3s
 constexpr std::size_t kHistoryLines = 1000;
 
 // The tester's command headers the library sends, in their short forms, for

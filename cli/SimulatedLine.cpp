@@ -6,15 +6,15 @@
 // station, after the first pass; a worn cable (--path-loss) gives drift
 // something to find.
 
-#include "ChildRun.h"
+#include <cli/line/ChildRun.h>
 #include "DemoStore.h"
 #include "ExitCodes.h"
-#include "LinePlan.h"
+#include <cli/line/LinePlan.h>
 #include "Program.h"
-#include "StopSignal.h"
+#include <cli/serve/StopSignal.h>
 
-#include <Deliver.h>
-#include <WallClock.h>
+#include <results/Deliver.h>
+#include <common/WallClock.h>
 
 #include <nlohmann/json.hpp>
 
@@ -84,7 +84,7 @@ int RunOne(Line& line, const LineRun& run)
                                           "--seed", std::to_string(run.seed), "--store", line.options.store,
                                           "--station-name", name, "--product", line.options.settings.product,
                                           "--handset-serial", HandsetSerial(line.options.settings.seed, run.handset),
-                                          "--started-at", talvane_driver::UtcTimestampText(at), "--json", json};
+                                          "--started-at", talvane_common::UtcTimestampText(at), "--json", json};
     // Each station its own queue in front of the line's server, as each bench has.
     if (IsServer(line.options.store)) {
         arguments.push_back("--queue");

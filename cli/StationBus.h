@@ -4,7 +4,7 @@
 // simulated station driver adds to them. talvane serve stands on the bus
 // through this; its tests point it at the simulated bus they link.
 
-#include <CallingConvention.h>
+#include <common/CallingConvention.h>
 
 namespace talvane_cli {
 

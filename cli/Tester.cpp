@@ -3,9 +3,9 @@
 
 #include "Program.h"
 #include "Session.h"
-#include "Simulation.h"
+#include <cli/station/Simulation.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -35,14 +35,14 @@ std::string WhyNotOpen(const ProgramOptions& options)
     if (options.sim)
         return "the simulated station did not open it";
     const char* named = std::getenv("TALVANE_GPIB_LIBRARY");
-    const std::string driver = named && *named ? named : talvane_driver::DefaultDriverName();
-    talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(driver.c_str());
+    const std::string driver = named && *named ? named : talvane_common::DefaultDriverName();
+    talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(driver.c_str());
     if (!library)
-        return "the GPIB driver " + driver + " cannot be loaded: " + talvane_driver::LastLoadErrorText() +
+        return "the GPIB driver " + driver + " cannot be loaded: " + talvane_common::LastLoadErrorText() +
                " (TALVANE_GPIB_LIBRARY names the driver library; --sim uses the simulated one)";
-    const bool bus = talvane_driver::FindDriverSymbol(library, "ibdev") != nullptr;
-    const std::string missing = bus ? std::string() : talvane_driver::LastLoadErrorText();
-    talvane_driver::FreeDriverLibrary(library);
+    const bool bus = talvane_common::FindDriverSymbol(library, "ibdev") != nullptr;
+    const std::string missing = bus ? std::string() : talvane_common::LastLoadErrorText();
+    talvane_common::FreeDriverLibrary(library);
     if (!bus)
         return "the library " + driver + " is no GPIB driver: " + missing;
     return "the GPIB driver " + driver + " was loaded, but gave no descriptor (no board, or none configured?)";

@@ -15,10 +15,10 @@
 #include "Program.h"
 #include "Words.h"
 
-#include <OutputFile.h>
-#include <ProfilePage.h>
-#include <TraceFile.h>
-#include <TraceProfile.h>
+#include <common/OutputFile.h>
+#include <cli/profile/ProfilePage.h>
+#include <common/TraceFile.h>
+#include <cli/profile/TraceProfile.h>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +34,7 @@
 namespace talvane_cli {
 namespace {
 
-using talvane_driver::TraceLine;
+using talvane_common::TraceLine;
 
 struct ShowOptions {
     std::string file;
@@ -47,7 +47,7 @@ struct ShowOptions {
 
 const char* const kCsvHeader = "call,time,function,arguments,bytes,ibsta,iberr,ibcntl,duration_us,closed_by_call";
 
-bool Failed(const TraceLine& line) { return (line.ibsta & talvane_driver::kErr) != 0; }
+bool Failed(const TraceLine& line) { return (line.ibsta & talvane_common::kErr) != 0; }
 
 // Which close of a descriptor is a second one: ibonl ud 0 failing with EDVR
 // after an earlier ibonl ud 0 took ud off line, and no ibdev gave ud again.
@@ -57,7 +57,7 @@ public:
     // call closes it again; else 0.
     std::size_t ClosedBy(const TraceLine& line, std::size_t number)
     {
-        const talvane_driver::CallLine& call = line.call;
+        const talvane_common::CallLine& call = line.call;
         if (call.function == "ibdev" && !Failed(line) && line.hasDescriptor) {
             m_offLine.erase(line.descriptor);
             return 0;
@@ -73,7 +73,7 @@ public:
             return 0;
         }
         const auto closed = m_offLine.find(descriptor);
-        return line.iberr == talvane_driver::EDVR && closed != m_offLine.end() ? closed->second : 0;
+        return line.iberr == talvane_common::EDVR && closed != m_offLine.end() ? closed->second : 0;
     }
 
 private:
@@ -95,7 +95,7 @@ using RowSink = std::function<void(const Row&)>;
 // reason when the file cannot be read or holds a line that is no trace line.
 bool EachCall(const std::string& file, std::size_t limit, const RowSink& sink, std::string& why)
 {
-    talvane_driver::TraceReader reader;
+    talvane_common::TraceReader reader;
     if (!reader.Open(file, why))
         return false;
     SecondCloses closes;
@@ -127,7 +127,7 @@ std::string EscapedBytes(const TraceLine& line)
 {
     if (!line.call.hasBytes)
         return std::string();
-    const std::string quoted = talvane_driver::Quote(line.call.bytes);
+    const std::string quoted = talvane_common::Quote(line.call.bytes);
     return quoted.substr(1, quoted.size() - 2);
 }
 
@@ -138,7 +138,7 @@ std::string Status(const TraceLine& line)
     return text;
 }
 
-std::string ErrorName(const TraceLine& line) { return Failed(line) ? talvane_driver::Mnemonic(line.iberr) : ""; }
+std::string ErrorName(const TraceLine& line) { return Failed(line) ? talvane_common::Mnemonic(line.iberr) : ""; }
 
 std::string SecondCloseNote(const Row& row)
 {
@@ -151,7 +151,7 @@ void CsvRow(const Row& row)
     const TraceLine& line = row.line;
     // The bytes as text with the table's escapes, a double quote as itself:
     // the CSV quoting is the only quoting in the field.
-    const std::string bytes = line.call.hasBytes ? talvane_driver::Printable(line.call.bytes) : std::string();
+    const std::string bytes = line.call.hasBytes ? talvane_common::Printable(line.call.bytes) : std::string();
     std::cout << row.number << ',' << CsvField(line.time) << ',' << line.call.function << ',' << Arguments(line) << ','
               << CsvField(bytes) << ',' << Status(line) << ',' << ErrorName(line) << ',' << line.ibcntl << ','
               << line.micros << ',' << (row.closedBy ? std::to_string(row.closedBy) : std::string()) << '\n';
@@ -166,7 +166,7 @@ void JsonRow(const Row& row, bool first)
                            {"time", line.time},
                            {"function", line.call.function},
                            {"arguments", line.call.numbers},
-                           {"line", talvane_driver::Format(line.call)},
+                           {"line", talvane_common::Format(line.call)},
                            {"ibsta", Status(line)},
                            {"failed", Failed(line)},
                            {"ibcntl", line.ibcntl},
@@ -222,7 +222,7 @@ void TableHeader(const Widths& widths)
 // the new one is (OutputFile.h).
 int WriteProfile(const std::string& file, const std::string& page)
 {
-    talvane_driver::OutputFile output;
+    talvane_common::OutputFile output;
     talvane_profile::Timeline timeline;
     std::string why;
     if (!output.Open(page, why)) {
@@ -242,7 +242,7 @@ int WriteProfile(const std::string& file, const std::string& page)
 void TableRow(const Row& row, const Widths& widths)
 {
     const TraceLine& line = row.line;
-    const std::string bytes = line.call.hasBytes ? talvane_driver::Quote(line.call.bytes) : std::string();
+    const std::string bytes = line.call.hasBytes ? talvane_common::Quote(line.call.bytes) : std::string();
     const char* mark = Failed(line) && !row.closedBy ? "! " : "  ";
     std::cout << mark << RightAligned(std::to_string(row.number), widths.number) << "  " << Padded(line.time, widths.time)
               << "  " << Padded(Call(line), widths.call) << "  " << Padded(bytes, widths.bytes) << "  " << Status(line)

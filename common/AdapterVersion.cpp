@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 // The families' table: the first row whose answerBegins starts the line
@@ -81,4 +81,4 @@ const ControllerRow& ControllerOf(ControllerFamily family)
     return kControllers[sizeof kControllers / sizeof kControllers[0] - 1];
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

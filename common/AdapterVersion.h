@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The most bytes an answer may take, its line end included.
 constexpr std::size_t kMostVersionAnswer = 200;
@@ -71,4 +71,4 @@ VersionAnswer ParseVersionAnswer(const std::string& received);
 // The row of a family; Other's row has an empty answerBegins.
 const ControllerRow& ControllerOf(ControllerFamily family);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 
 #if defined(_WIN32)
 
@@ -116,4 +116,4 @@ bool AppendFile::Append(const std::string& text, std::string& why)
 
 #endif
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

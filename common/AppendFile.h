@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 class AppendFile {
 public:
@@ -33,4 +33,4 @@ private:
 #endif
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 const char kErrTag[] = " ERR ";
@@ -208,4 +208,4 @@ CallLine Request(const CallLine& call)
     return request;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // "\n" for a line feed, "\x01" for other control and non-ASCII bytes, "\"" and
 // "\\", in double quotes: any bytes as one printable token without blanks of
@@ -54,4 +54,4 @@ bool Parse(const std::string& text, CallLine& call);
 // Two calls with the same request are the same call of a host.
 CallLine Request(const CallLine& call);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

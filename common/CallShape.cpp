@@ -2,7 +2,7 @@
 
 #include "CallShape.h"
 
-namespace talvane_driver {
+namespace talvane_common {
 
 DriverCall::DriverCall(const char* function, std::initializer_list<long> numbers)
 {
@@ -63,4 +63,4 @@ std::string WrittenBytes(const void* buffer, long count)
     return std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The status words a face exports (user_ibsta, user_iberr, user_ibcntl).
 struct StatusWords {
@@ -60,4 +60,4 @@ private:
 // The bytes a host hands to ibwrt (none for a null buffer or a count below 1).
 std::string WrittenBytes(const void* buffer, long count);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

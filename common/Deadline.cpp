@@ -2,7 +2,7 @@
 
 #include "Deadline.h"
 
-namespace talvane_driver {
+namespace talvane_common {
 
 long Deadline::LeftMs() const
 {
@@ -25,4 +25,4 @@ int Deadline::LeftForPoll() const
     return millis > 0x7fffffff ? 0x7fffffff : static_cast<int>(millis);
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

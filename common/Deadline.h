@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 class Deadline {
 public:
@@ -29,4 +29,4 @@ private:
     std::chrono::steady_clock::time_point m_end;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

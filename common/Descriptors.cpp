@@ -5,7 +5,7 @@
 #include "Ni488Codes.h"
 #include "TimeoutCodes.h"
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 constexpr int kMostPrimaryAddress = 30;
@@ -26,4 +26,4 @@ int IbdevArgumentError(int board, int pad, int sad, int tmo)
     return -1;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

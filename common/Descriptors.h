@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 constexpr int kBoardDescriptor = 0;
 
@@ -56,4 +56,4 @@ private:
     int m_next = 1;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -12,7 +12,7 @@
 #include <vector>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 #if !defined(_WIN32)
 // What a Windows host would see from GetLastError for the same failures.
@@ -168,4 +168,4 @@ void* FindLoadedSymbol(const char* windowsModule, const char* posixFileStart, co
 #endif
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

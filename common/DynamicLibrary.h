@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 using LibraryHandle = void*;
 
@@ -44,4 +44,4 @@ bool LoadedLibraryPath(LibraryHandle library, const char* symbol, std::string& p
 // name (a host that loaded it with RTLD_LOCAL). Null when none has it.
 void* FindLoadedSymbol(const char* windowsModule, const char* posixFileStart, const char* name);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -26,7 +26,7 @@
 #include <mutex>
 #include <utility>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 using FaceLock = std::recursive_mutex;
 
@@ -101,4 +101,4 @@ private:
     LineSink m_sink;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -9,7 +9,7 @@
 #include <locale>
 #include <sstream>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 const char* EnvironmentSetting(const char* name) { return std::getenv(name); }
 
@@ -89,4 +89,4 @@ bool FaceWarning::Say(const std::string& text)
     return true;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The value of a variable, or null when it is not set.
 using SettingLookup = std::function<const char*(const char* name)>;
@@ -63,4 +63,4 @@ private:
     bool m_saidOnce = false;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -18,7 +18,7 @@ TALVANE_DRIVER_EXPORT volatile int TALVANE_FACE_STATUS(iberr) = 0;
 TALVANE_DRIVER_EXPORT volatile long TALVANE_FACE_STATUS(ibcntl) = 0;
 }
 
-namespace talvane_driver {
+namespace talvane_common {
 
 const StatusWords& FaceStatusWords()
 {
@@ -27,4 +27,4 @@ const StatusWords& FaceStatusWords()
     return words;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

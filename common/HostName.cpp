@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 
 std::string HostName()
 {
@@ -26,4 +26,4 @@ std::string HostName()
     return "unknown";
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

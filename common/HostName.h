@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The host's name; "unknown" when the system gives none.
 std::string HostName();
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

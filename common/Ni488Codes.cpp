@@ -2,7 +2,7 @@
 
 #include "Ni488Codes.h"
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 constexpr int kMostNamed = 20;
@@ -42,4 +42,4 @@ bool ErrorOfMnemonic(const std::string& mnemonic, int& error)
     return true;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -4,12 +4,13 @@
 // the error codes that iberr reports with their mnemonics, and the two bits of
 // a device's status byte (IEEE 488.2) that a serial poll is read for. The
 // time-out codes stand in TimeoutCodes.h. The library and the simulated bus
-// take these names into their own namespaces (talvane::ni, simbus).
+// name those they use in their own namespaces (talvane::ni, sim::bus).
 
 #include <string>
 
-namespace talvane_driver {
-namespace ni488 {
+namespace talvane_common {
+// Inline: the names are talvane_common::kErr as well as talvane_common::ni488::kErr.
+inline namespace ni488 {
 
 // Status bits of ibsta.
 constexpr int kErr = 0x8000;   // the call failed; iberr says why
@@ -29,12 +30,10 @@ constexpr int kMessageAvailable = 0x10;  // MAV: a reply waits to be read
 
 }  // namespace ni488
 
-using namespace ni488;
-
 // "ENOL" for 2; "E9" for a code below 21 that NI-488.2 leaves unnamed, and
 // "E<n>" for any code beyond the table.
 std::string Mnemonic(int error);
 // The inverse of Mnemonic for the codes 0 and up; false for anything else.
 bool ErrorOfMnemonic(const std::string& mnemonic, int& error);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

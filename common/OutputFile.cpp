@@ -26,7 +26,7 @@
 #include <unistd.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 constexpr int kSliceMs = 10;         // a wait for the reader between looks at the stop
@@ -374,4 +374,4 @@ void OutputFile::Abandon()
         std::remove(m_writing.c_str());
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The stop the writes of a program's outputs give way to, shared by all of
 // them: once the program is asked to stop (Ctrl-C, SIGTERM), an output still
@@ -91,4 +91,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 // Reads the recording through: every line a trace line, at least one call.
@@ -101,4 +101,4 @@ void Replayer::Diverge(const CallLine& host, const TraceLine* recorded, const st
     m_report += "  host:     " + Format(host) + "\n";
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

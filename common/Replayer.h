@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 struct Recording {
     std::string name;     // the file, as the report names it
@@ -55,4 +55,4 @@ private:
     std::string m_report;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

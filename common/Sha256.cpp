@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 const std::uint32_t kRound[64] = {
@@ -119,4 +119,4 @@ std::string Sha256Hex(std::string_view bytes)
     return hex;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

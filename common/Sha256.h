@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 class Sha256 {
 public:
@@ -30,4 +30,4 @@ private:
 // The digest as 64 lowercase hex digits.
 std::string Sha256Hex(std::string_view bytes);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -8,7 +8,7 @@
 #include <windows.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 
 std::string StationDriverPath()
 {
@@ -21,4 +21,4 @@ std::string StationDriverPath()
     return DefaultDriverName();
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -6,8 +6,8 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 std::string StationDriverPath();
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

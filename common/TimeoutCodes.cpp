@@ -1,6 +1,6 @@
 #include "TimeoutCodes.h"
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 // In microseconds, none first.
@@ -17,4 +17,4 @@ unsigned long TimeoutCodeMs(int code)
     return static_cast<unsigned long>((kTimeoutMicros[code] + 999) / 1000);
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -3,7 +3,7 @@
 // none, 1 T10us, 2 T30us, ... 11 T1s, 12 T3s (what the library sets), ... 17
 // T1000s. Each face decides what "none" means for it.
 
-namespace talvane_driver {
+namespace talvane_common {
 
 constexpr int kMostTimeoutCode = 17;
 // T3s: the time-out the library gives the tester at each open, and what a
@@ -17,4 +17,4 @@ constexpr bool IsTimeoutCode(int code) { return code >= 0 && code <= kMostTimeou
 // 1 ms); 0 for code 0 (none) and for a code outside the table.
 unsigned long TimeoutCodeMs(int code);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

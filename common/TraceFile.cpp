@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
@@ -154,4 +154,4 @@ bool TraceReader::Next(TraceLine& line, std::string& why)
     return false;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // The longest read a trace line is read with: what a host reads at most in
 // one ibrd of a session (the library's longest reply is far shorter).
@@ -59,4 +59,4 @@ private:
     std::size_t m_lineNumber = 0;
 };
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

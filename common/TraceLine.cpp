@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 // The longest piece of a line a message quotes.
@@ -171,4 +171,4 @@ bool Parse(const std::string& text, TraceLine& line, std::string& why)
     return true;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 struct TraceLine {
     CallLine call;
@@ -36,4 +36,4 @@ bool Parse(const std::string& text, TraceLine& line, std::string& why);
 // The text quoted for a message: the first bytes only of a long one.
 std::string Excerpt(const std::string& text);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 bool RandomBytes(std::uint8_t* bytes, std::size_t size)
@@ -58,4 +58,4 @@ std::optional<std::string> NewUuidV4()
     return std::string(text);
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx", lowercase; nothing when the system
 // gave no random bytes.
 std::optional<std::string> NewUuidV4();
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 std::string WallClockText(std::chrono::system_clock::time_point when)
 {
@@ -45,4 +45,4 @@ std::string UtcTimestampText(std::chrono::system_clock::time_point when)
     return text;
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 
 std::string WallClockText(std::chrono::system_clock::time_point when);
 std::string UtcTimestampText(std::chrono::system_clock::time_point when);
 
-}  // namespace talvane_driver
+}  // namespace talvane_common

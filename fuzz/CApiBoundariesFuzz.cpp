@@ -13,7 +13,7 @@
 
 #include <talvane/talvane_c.h>
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -244,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const bool tester = input.ConsumeBool();
     talvane_fuzz::Reply() = input.ConsumeRandomLengthString(kMostReply);
-    simbus::Reset();
+    sim::bus::Reset();
     if (tester)
         talvane_fuzz::AttachTester();
 
@@ -265,6 +265,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     talvane_gsm_destroy(objects.gsm);
     TalvaneDestroyGpibManager(objects.manager);
     talvane_tool_destroy(objects.tool);
-    simbus::Reset();
+    sim::bus::Reset();
     return 0;
 }

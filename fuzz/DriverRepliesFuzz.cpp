@@ -13,7 +13,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -123,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int slots = 1 + (data[0] / kMemberCount) % 2;
     talvane_fuzz::Reply().assign(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    simbus::Reset();
+    sim::bus::Reset();
     talvane_fuzz::AttachTester();
     if (member < kDriverCount)
         ReadWithDriver(kDriverReads[member], slots);
     else
         ReadWithTool(kToolReads[member - kDriverCount], slots);
-    simbus::Reset();
+    sim::bus::Reset();
     return 0;
 }

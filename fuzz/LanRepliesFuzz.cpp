@@ -8,7 +8,7 @@
 // delivers more than its count, nor a line feed but as its last byte with
 // END, and it is done only with END or its count.
 
-#include <ReplyReader.h>
+#include <drivers/lan/ReplyReader.h>
 
 #include <algorithm>
 #include <cstddef>

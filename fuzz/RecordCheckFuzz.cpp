@@ -5,9 +5,9 @@
 // schema's form, each entry's name once, every number finite). The ISO 8601
 // reader on the same bytes.
 
-#include <Record.h>
-#include <Store.h>
-#include <Time.h>
+#include <results/Record.h>
+#include <results/Store.h>
+#include <results/Time.h>
 
 #include <cmath>
 #include <cstddef>

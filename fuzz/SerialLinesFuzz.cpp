@@ -7,9 +7,9 @@
 // parser's answer is one line of printable text, its family that of its
 // row; a port's name is a COM port's only when Windows would know it so.
 
-#include <AdapterVersion.h>
-#include <Controller.h>
-#include <SerialPort.h>
+#include <common/AdapterVersion.h>
+#include <serial/Controller.h>
+#include <serial/SerialPort.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -30,17 +30,17 @@ bool Printable(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-void CheckAnswer(const talvane_driver::VersionAnswer& answer)
+void CheckAnswer(const talvane_common::VersionAnswer& answer)
 {
-    if (answer.state != talvane_driver::VersionState::Answered) {
+    if (answer.state != talvane_common::VersionState::Answered) {
         Check(answer.line.empty());
-        Check((answer.state == talvane_driver::VersionState::NoAnswer) == !answer.why.empty());
+        Check((answer.state == talvane_common::VersionState::NoAnswer) == !answer.why.empty());
         return;
     }
-    Check(!answer.line.empty() && answer.line.size() < talvane_driver::kMostVersionAnswer && Printable(answer.line));
-    const talvane_driver::ControllerRow& row = talvane_driver::ControllerOf(answer.family);
+    Check(!answer.line.empty() && answer.line.size() < talvane_common::kMostVersionAnswer && Printable(answer.line));
+    const talvane_common::ControllerRow& row = talvane_common::ControllerOf(answer.family);
     Check(row.family == answer.family);
-    if (answer.family != talvane_driver::ControllerFamily::Other)
+    if (answer.family != talvane_common::ControllerFamily::Other)
         Check(std::strstr(answer.line.c_str(), "AR488") == answer.line.c_str() ||
               std::strstr(answer.line.c_str(), "Prologix GPIB") == answer.line.c_str() ||
               std::strstr(answer.line.c_str(), "talvane serve") == answer.line.c_str());
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     talvane_serial::VersionScanner scanner;
-    talvane_driver::VersionAnswer found;
+    talvane_common::VersionAnswer found;
     bool seen = false;
     std::string fed;  // the bytes the line brought, without the steps
     std::size_t at = 0;
@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (now && !seen) {
             seen = true;
             CheckAnswer(found);
-            Check(found.state == talvane_driver::VersionState::Answered);
+            Check(found.state == talvane_common::VersionState::Answered);
             Check(fed.find(found.line + '\n') != std::string::npos || fed.find(found.line + "\r\n") != std::string::npos);
         }
         at += length;
     }
     for (std::size_t prefix = 0; prefix <= std::min<std::size_t>(size, 256); ++prefix)
-        CheckAnswer(talvane_driver::ParseVersionAnswer(input.substr(0, prefix)));
+        CheckAnswer(talvane_common::ParseVersionAnswer(input.substr(0, prefix)));
 
     const std::string name = talvane_serial::SystemPortName(input);
     if (talvane_serial::IsComPortName(input))

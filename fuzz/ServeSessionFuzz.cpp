@@ -8,14 +8,14 @@
 // time-out. The framing's own promises are checked as it goes: no line empty,
 // none over the bound, none holding the byte that ends a line.
 
-#include <AdapterSession.h>
-#include <Framing.h>
-#include <RawSession.h>
+#include <cli/serve/AdapterSession.h>
+#include <cli/serve/Framing.h>
+#include <cli/serve/RawSession.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <sim/bus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +30,9 @@ using talvane_cli::Framing;
 using talvane_cli::LineFramer;
 
 template <typename Entry>
-void Bind(talvane_driver::LibraryHandle library, const char* name, Entry& entry)
+void Bind(talvane_common::LibraryHandle library, const char* name, Entry& entry)
 {
-    void* symbol = talvane_driver::FindDriverSymbol(library, name);
+    void* symbol = talvane_common::FindDriverSymbol(library, name);
     if (!symbol)
         std::abort();
     entry = reinterpret_cast<Entry>(symbol);
@@ -43,7 +43,7 @@ talvane_cli::StationBus& Bus()
 {
     static talvane_cli::StationBus bus = [] {
         talvane_cli::StationBus made;
-        const talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        const talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
         if (!library)
             std::abort();
         Bind(library, "ibdev", made.ibdev);
@@ -53,8 +53,8 @@ talvane_cli::StationBus& Bus()
         Bind(library, "user_ibsta", made.ibsta);
         Bind(library, "user_iberr", made.iberr);
         Bind(library, "user_ibcntl", made.ibcntl);
-        made.serialPoll = &simbus::SerialPoll;
-        made.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
+        made.serialPoll = &sim::bus::SerialPoll;
+        made.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         return made;
     }();
     return bus;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const std::size_t count = size - 1;
 
-    simbus::Reset();
+    sim::bus::Reset();
     const std::shared_ptr<sim::SimTester> tester = sim::AttachTester(sim::Scenario(), 4);
     talvane_cli::BusPort port(Bus());
     std::unique_ptr<talvane_cli::ClientSession> session;

@@ -2,8 +2,8 @@
 // input through the unit splitter and the unit parser, then as a message to a
 // whole simulated tester, whose replies are read off as the controller would.
 
-#include "ScpiParser.h"
-#include "SimTester.h"
+#include <sim/tester/ScpiParser.h>
+#include <sim/tester/SimTester.h>
 
 #include <cstddef>
 #include <cstdint>

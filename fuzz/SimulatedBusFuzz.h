@@ -7,7 +7,7 @@
 
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <cstdlib>
 #include <memory>
@@ -24,7 +24,7 @@ inline std::string& Reply()
 
 inline void RecordSleep(unsigned long milliseconds, int alertable, void* /*context*/)
 {
-    simbus::RecordSleep(milliseconds, alertable != 0);
+    sim::bus::RecordSleep(milliseconds, alertable != 0);
 }
 
 inline int QuietMessageBox(const char* /*text*/, void* /*context*/) { return 1; }
@@ -45,6 +45,6 @@ inline void UseSimulatedBus(const char* simulatedBusPath)
     TalvaneSetMessageBoxHook(&QuietMessageBox, nullptr);
 }
 
-inline void AttachTester() { simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(&Answer)); }
+inline void AttachTester() { sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(&Answer)); }
 
 }  // namespace talvane_fuzz

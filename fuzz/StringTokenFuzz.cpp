@@ -2,7 +2,7 @@
 // empty delimiter and with one taken from the input, keeping and dropping empty
 // pieces, and GetVal with a row table of one row per comma plus one.
 
-#include "parse/StringToken.h"
+#include <src/parse/StringToken.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // Format to the same text it read (it reads exactly the writer's grammar),
 // and the recording replays to itself through the replayer.
 
-#include <Replayer.h>
-#include <TraceFile.h>
+#include <common/Replayer.h>
+#include <common/TraceFile.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,26 +15,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    talvane_driver::TraceReader reader;
+    talvane_common::TraceReader reader;
     reader.Take(text);
-    talvane_driver::TraceLine line;
+    talvane_common::TraceLine line;
     std::string why;
     while (reader.Next(line, why)) {
-        talvane_driver::TraceLine again;
+        talvane_common::TraceLine again;
         std::string reason;
-        if (!talvane_driver::Parse(talvane_driver::Format(line), again, reason) ||
-            talvane_driver::Format(again) != talvane_driver::Format(line))
+        if (!talvane_common::Parse(talvane_common::Format(line), again, reason) ||
+            talvane_common::Format(again) != talvane_common::Format(line))
             std::abort();
     }
 
-    talvane_driver::Recording recording;
-    if (!talvane_driver::ParseRecording(text, recording, why))
+    talvane_common::Recording recording;
+    if (!talvane_common::ParseRecording(text, recording, why))
         return 0;
-    talvane_driver::TraceReader calls;
+    talvane_common::TraceReader calls;
     calls.Take(text);
-    talvane_driver::Replayer replayer(std::move(recording));
+    talvane_common::Replayer replayer(std::move(recording));
     while (calls.Next(line, why)) {
-        talvane_driver::DriverCall call(line.call);
+        talvane_common::DriverCall call(line.call);
         std::string received;
         long descriptor = -1;
         if (!replayer.Play(call, received, descriptor) || call.Status() != line.ibsta || call.Count() != line.ibcntl)

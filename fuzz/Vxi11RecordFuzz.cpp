@@ -6,9 +6,9 @@
 // struct. The service is stopped before the run, so that no read or lock
 // waits; under AddressSanitizer a read past a record stops the run.
 
-#include <OncRpc.h>
-#include <Vxi11.h>
-#include <Vxi11Service.h>
+#include <net/OncRpc.h>
+#include <net/Vxi11.h>
+#include <net/Vxi11Service.h>
 
 #include <cstddef>
 #include <cstdint>

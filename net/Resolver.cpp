@@ -2,7 +2,7 @@
 
 #include "Resolver.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +10,9 @@
 #include <exception>
 #include <thread>
 
-namespace talvane_driver {
+using talvane_common::Deadline;
+
+namespace talvane_net {
 
 // Shared by the owner and the look-up's thread, which may outlive the call
 // that started it (and the Resolver, in a host's static destructors).
@@ -108,4 +110,4 @@ SocketResult Connect(const std::string& host, unsigned short port, long timeoutM
     return Connect(names, host, port, timeoutMs, socket);
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_net

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_net {
 
 using HostLookup =
     std::function<SocketResult(const std::string& host, unsigned short port, std::vector<Endpoint>& endpoints)>;
@@ -47,4 +47,4 @@ SocketResult Connect(Resolver& names, const std::string& host, unsigned short po
 // The same with a look-up of its own, for a connection made once.
 SocketResult Connect(const std::string& host, unsigned short port, long timeoutMs, Socket& socket);
 
-}  // namespace talvane_driver
+}  // namespace talvane_net

@@ -2,13 +2,13 @@
 
 #include "RpcClient.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 namespace talvane_net {
 namespace {
 
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
 
 constexpr std::size_t kChunk = 64 * 1024;
 
@@ -18,13 +18,13 @@ const char* const kRefusals[] = {"", "the program is not served", "the program v
 
 }  // namespace
 
-LinkResult RpcClient::Connect(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+LinkResult RpcClient::Connect(talvane_net::Resolver& names, const std::string& host, unsigned short port,
                               long timeoutMs)
 {
     Close();
     m_where = host + ":" + std::to_string(port);
-    talvane_driver::Socket socket;
-    const SocketResult result = talvane_driver::Connect(names, host, port, timeoutMs, socket);
+    talvane_net::Socket socket;
+    const SocketResult result = talvane_net::Connect(names, host, port, timeoutMs, socket);
     if (result.status == SocketStatus::TimedOut)
         return LinkResult::Of(LinkStatus::TimedOut, result.text);
     if (!result.Ok()) {
@@ -55,14 +55,14 @@ LinkResult RpcClient::Call(std::uint32_t program, std::uint32_t version, std::ui
     results.clear();
     if (!IsOpen())
         return LinkResult::Of(LinkStatus::Lost, "no connection");
-    const talvane_driver::Deadline time(timeoutMs);
+    const talvane_common::Deadline time(timeoutMs);
     RpcCall call;
     call.xid = ++m_xid;
     call.program = program;
     call.version = version;
     call.procedure = procedure;
     call.arguments = arguments;
-    const SocketResult sent = talvane_driver::SendAll(m_socket, Framed(EncodeCall(call)), time.LeftMs());
+    const SocketResult sent = talvane_net::SendAll(m_socket, Framed(EncodeCall(call)), time.LeftMs());
     if (sent.status == SocketStatus::TimedOut) {
         Close();  // the call may have gone in part
         return LinkResult::Of(LinkStatus::TimedOut, sent.text);
@@ -87,7 +87,7 @@ LinkResult RpcClient::Call(std::uint32_t program, std::uint32_t version, std::ui
             return LinkResult();
         }
         std::size_t received = 0;
-        const SocketResult got = talvane_driver::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
+        const SocketResult got = talvane_net::Receive(m_socket, chunk, sizeof chunk, time.LeftMs(), received);
         if (got.status == SocketStatus::TimedOut) {
             if (m_reader.InRecord())
                 Close();  // out of step: the rest of that record would be read as a new one

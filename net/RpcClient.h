@@ -9,8 +9,8 @@
 
 #include "OncRpc.h"
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <cstdint>
 #include <deque>
@@ -40,7 +40,7 @@ public:
     const std::string& Where() const { return m_where; }
 
     // The host looked up through names, both within the time-out.
-    LinkResult Connect(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+    LinkResult Connect(talvane_net::Resolver& names, const std::string& host, unsigned short port,
                        long timeoutMs);
     // The results of the call's reply; Lost for a reply that says the
     // program, version or procedure is not served, or the arguments not taken.
@@ -51,7 +51,7 @@ public:
 private:
     LinkResult Lost(const std::string& text);
 
-    talvane_driver::Socket m_socket;
+    talvane_net::Socket m_socket;
     RecordReader m_reader;
     std::deque<std::string> m_records;
     std::uint32_t m_xid = 0;

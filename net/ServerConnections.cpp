@@ -8,37 +8,37 @@
 
 namespace talvane_net {
 
-std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_driver::Socket*>& listeners, long sliceMs)
+std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_net::Socket*>& listeners, long sliceMs)
 {
     std::vector<std::size_t> ready;
-    const talvane_driver::SocketResult waited = talvane_driver::WaitReadable(listeners, sliceMs, ready);
-    if (waited.status == talvane_driver::SocketStatus::Failed)
+    const talvane_net::SocketResult waited = talvane_net::WaitReadable(listeners, sliceMs, ready);
+    if (waited.status == talvane_net::SocketStatus::Failed)
         std::this_thread::sleep_for(std::chrono::milliseconds(sliceMs));
     if (!waited.Ok())
         ready.clear();
     return ready;
 }
 
-bool SendWatching(const talvane_driver::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
+bool SendWatching(const talvane_net::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
                   const std::function<bool()>& stopping)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t done = 0;
     while (!stopping()) {
         std::size_t sent = 0;
-        const talvane_driver::SocketResult result =
-            talvane_driver::SendAll(socket, bytes.data() + done, bytes.size() - done, sliceMs, sent);
+        const talvane_net::SocketResult result =
+            talvane_net::SendAll(socket, bytes.data() + done, bytes.size() - done, sliceMs, sent);
         done += sent;
         if (result.Ok())
             return true;
-        if (result.status != talvane_driver::SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
+        if (result.status != talvane_net::SocketStatus::TimedOut || std::chrono::steady_clock::now() >= until)
             return false;
     }
     return false;
 }
 
-ConnectionThreads::Started ConnectionThreads::Start(talvane_driver::Socket connection,
-                                                   std::function<void(talvane_driver::Socket&)> serve, bool marked,
+ConnectionThreads::Started ConnectionThreads::Start(talvane_net::Socket connection,
+                                                   std::function<void(talvane_net::Socket&)> serve, bool marked,
                                                    std::string& why)
 {
     if (m_workers.size() >= m_most)
@@ -47,7 +47,7 @@ ConnectionThreads::Started ConnectionThreads::Start(talvane_driver::Socket conne
     Worker worker{std::thread(), done, marked};
     try {
         worker.thread = std::thread(
-            [serve = std::move(serve), done](talvane_driver::Socket socket) {
+            [serve = std::move(serve), done](talvane_net::Socket socket) {
                 serve(socket);
                 done->store(true);
             },

@@ -6,7 +6,7 @@
 // the server joins those between its waits, and joins the rest when it stops.
 // A thread the system cannot give is said, not thrown.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <cstddef>
@@ -22,12 +22,12 @@ namespace talvane_net {
 // One slice of the wait: the indexes of the listeners with a connection to
 // take. A wait that fails takes its slice all the same, so that a failing
 // wait never spins.
-std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_driver::Socket*>& listeners, long sliceMs);
+std::vector<std::size_t> ReadyListeners(const std::vector<const talvane_net::Socket*>& listeners, long sliceMs);
 
 // Sends all of the bytes within timeoutMs, in slices of sliceMs between
 // which stopping() is asked; false when the peer did not take them in time,
 // the connection failed, or the stop came first.
-bool SendWatching(const talvane_driver::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
+bool SendWatching(const talvane_net::Socket& socket, const std::string& bytes, long timeoutMs, long sliceMs,
                   const std::function<bool()>& stopping);
 
 class ConnectionThreads {
@@ -43,7 +43,7 @@ public:
     // socket; marked, it is one that Reap tells of. Full when the most are
     // running; NoThread, with the system's words in why, when there is no
     // thread for it. Else the connection is closed.
-    Started Start(talvane_driver::Socket connection, std::function<void(talvane_driver::Socket&)> serve, bool marked,
+    Started Start(talvane_net::Socket connection, std::function<void(talvane_net::Socket&)> serve, bool marked,
                   std::string& why);
     // True when the most are running (Start would say Full).
     bool Full() const { return m_workers.size() >= m_most; }

@@ -24,12 +24,14 @@
 
 #include "Socket.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace talvane_driver {
+using talvane_common::Deadline;
+
+namespace talvane_net {
 namespace {
 
 #if defined(_WIN32)
@@ -649,4 +651,4 @@ bool PeerHasClosed(const Socket& socket)
     return !(WouldBlock(error) || Interrupted(error));
 }
 
-}  // namespace talvane_driver
+}  // namespace talvane_net

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_net {
 
 enum class SocketStatus {
     Ok,
@@ -122,4 +122,4 @@ SocketResult WaitReadable(const std::vector<const Socket*>& sockets, long timeou
 // before is left to receive; does not wait and takes no bytes.
 bool PeerHasClosed(const Socket& socket);
 
-}  // namespace talvane_driver
+}  // namespace talvane_net

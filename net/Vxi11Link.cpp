@@ -4,7 +4,7 @@
 
 #include "Vxi11.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 
@@ -56,11 +56,11 @@ LinkResult Vxi11Link::Exchange(std::uint32_t procedure, const std::string& argum
     return result;
 }
 
-LinkResult Vxi11Link::Open(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+LinkResult Vxi11Link::Open(talvane_net::Resolver& names, const std::string& host, unsigned short port,
                            const std::string& device, long timeoutMs, unsigned short portMapperPort)
 {
     Drop();
-    const talvane_driver::Deadline time(timeoutMs);
+    const talvane_common::Deadline time(timeoutMs);
     if (port == 0) {
         RpcClient portMapper;
         std::string results;
@@ -99,7 +99,7 @@ LinkResult Vxi11Link::Open(talvane_driver::Resolver& names, const std::string& h
 LinkResult Vxi11Link::Write(const std::string& message, long timeoutMs, std::size_t& written)
 {
     written = 0;
-    const talvane_driver::Deadline time(timeoutMs);
+    const talvane_common::Deadline time(timeoutMs);
     while (written < message.size()) {
         DeviceWriteParms parms;
         parms.lid = m_lid;

@@ -40,7 +40,7 @@ public:
     // Connects to host at port, or (port 0) at the port the host's port
     // mapper on portMapperPort gives, and creates the link to the device; the
     // host is looked up through names.
-    LinkResult Open(talvane_driver::Resolver& names, const std::string& host, unsigned short port,
+    LinkResult Open(talvane_net::Resolver& names, const std::string& host, unsigned short port,
                     const std::string& device, long timeoutMs, unsigned short portMapperPort = 111);
     // One message, END with its last byte; written counts what the gateway took.
     LinkResult Write(const std::string& message, long timeoutMs, std::size_t& written);

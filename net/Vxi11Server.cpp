@@ -6,7 +6,7 @@
 #include "Vxi11.h"
 #include "Xdr.h"
 
-#include <Resolver.h>
+#include <net/Resolver.h>
 
 #include <thread>
 #include <vector>
@@ -14,9 +14,9 @@
 namespace talvane_net {
 namespace {
 
-using talvane_driver::Socket;
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
+using talvane_net::Socket;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
 
 constexpr std::size_t kChunk = 64 * 1024;
 // Where a port mapper takes registrations: only from the host itself.
@@ -42,7 +42,7 @@ const char* ChannelName(Vxi11Channel channel)
 LinkResult PortMapperCall(unsigned short port, std::uint32_t procedure, const vxi11::Mapping& mapping, bool& done,
                           bool& reached)
 {
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     RpcClient client;
     LinkResult result = client.Connect(names, kLoopback, port, Vxi11Server::kPortMapperMs);
     reached = result.Ok();
@@ -64,21 +64,21 @@ SocketResult Vxi11Server::Listen(const std::string& address, unsigned short core
     Socket core;
     Socket abort;
     Socket portMapper;
-    SocketResult result = talvane_driver::Listen(address, corePort, core);
+    SocketResult result = talvane_net::Listen(address, corePort, core);
     failed = ChannelName(Vxi11Channel::Core);
     if (result.Ok()) {
-        result = talvane_driver::Listen(address, 0, abort);
+        result = talvane_net::Listen(address, 0, abort);
         failed = ChannelName(Vxi11Channel::Abort);
     }
     PortMapping mapping = PortMapping::None;
     if (result.Ok() && portMapperPort >= 0) {
-        result = talvane_driver::Listen(address, static_cast<unsigned short>(portMapperPort), portMapper);
+        result = talvane_net::Listen(address, static_cast<unsigned short>(portMapperPort), portMapper);
         failed = ChannelName(Vxi11Channel::PortMapper);
         mapping = result.Ok() ? PortMapping::Own : PortMapping::None;
     }
     if (!result.Ok() && core.IsOpen() && abort.IsOpen() && portMapperPort > 0) {
         // The port is taken: by the system's port mapper, or by something else.
-        const unsigned short corePortGot = talvane_driver::LocalPort(core);
+        const unsigned short corePortGot = talvane_net::LocalPort(core);
         std::string why;
         if (Register(static_cast<unsigned short>(portMapperPort), corePortGot, why)) {
             mapping = PortMapping::Registered;
@@ -238,7 +238,7 @@ void Vxi11Server::Called(Connection& connection, bool inCall)
 void Vxi11Server::Take(const Socket& listener, Vxi11Channel channel)
 {
     Socket accepted;
-    if (!talvane_driver::Accept(listener, 0, accepted).Ok())
+    if (!talvane_net::Accept(listener, 0, accepted).Ok())
         return;
     const unsigned number = ++m_connections;
     if (m_connectionThreads.Full() && !MakeRoom(number)) {
@@ -277,7 +277,7 @@ void Vxi11Server::Serve(Socket& socket, Vxi11Channel channel, unsigned number,
     bool open = true;
     while (open && !stopping()) {
         std::size_t received = 0;
-        const SocketResult got = talvane_driver::Receive(socket, buffer.data(), buffer.size(), kSliceMs, received);
+        const SocketResult got = talvane_net::Receive(socket, buffer.data(), buffer.size(), kSliceMs, received);
         if (got.status != SocketStatus::TimedOut) {
             if (!got.Ok())
                 break;

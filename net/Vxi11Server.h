@@ -29,7 +29,7 @@
 #include "ServerConnections.h"
 #include "Vxi11Service.h"
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -79,12 +79,12 @@ public:
     // registration with the port mapper that holds that port. On failure,
     // failed names what could not listen ("core channel", "port mapper") and
     // nothing is left listening.
-    talvane_driver::SocketResult Listen(const std::string& address, unsigned short corePort, int portMapperPort,
+    talvane_net::SocketResult Listen(const std::string& address, unsigned short corePort, int portMapperPort,
                                         std::string& failed);
-    unsigned short CorePort() const { return talvane_driver::LocalPort(m_core); }
-    unsigned short AbortPort() const { return talvane_driver::LocalPort(m_abort); }
+    unsigned short CorePort() const { return talvane_net::LocalPort(m_core); }
+    unsigned short AbortPort() const { return talvane_net::LocalPort(m_abort); }
     // 0 when it serves no port mapper of its own.
-    unsigned short PortMapperPort() const { return talvane_driver::LocalPort(m_portMapper); }
+    unsigned short PortMapperPort() const { return talvane_net::LocalPort(m_portMapper); }
     PortMapping Mapping() const { return m_mapping; }
     // Where the port mapper it registered with listens (host:port).
     const std::string& RegisteredWith() const { return m_registeredWith; }
@@ -107,8 +107,8 @@ private:
     };
 
     void JoinConnections();
-    void Take(const talvane_driver::Socket& listener, Vxi11Channel channel);
-    void Serve(talvane_driver::Socket& socket, Vxi11Channel channel, unsigned number,
+    void Take(const talvane_net::Socket& listener, Vxi11Channel channel);
+    void Serve(talvane_net::Socket& socket, Vxi11Channel channel, unsigned number,
                const std::shared_ptr<Connection>& connection);
     // Closes the connection idle longest, if one has been for kIdleMs, and
     // waits for it to end; true when there is room then.
@@ -136,9 +136,9 @@ private:
     PortMapping m_mapping = PortMapping::None;
     std::string m_registeredWith;
     unsigned short m_registeredPort = 0;
-    talvane_driver::Socket m_core;
-    talvane_driver::Socket m_abort;
-    talvane_driver::Socket m_portMapper;
+    talvane_net::Socket m_core;
+    talvane_net::Socket m_abort;
+    talvane_net::Socket m_portMapper;
     std::atomic<bool> m_stop{false};
     unsigned m_connections = 0;
     ConnectionThreads m_connectionThreads;

@@ -4,9 +4,9 @@
 
 #include "Deliver.h"
 
-#include <HostName.h>
-#include <Sha256.h>
-#include <Uuid.h>
+#include <common/HostName.h>
+#include <common/Sha256.h>
+#include <common/Uuid.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +39,7 @@ extern "C" int talvane_results_store(const char* store, const char* queue, const
             where = fromEnvironment && *fromEnvironment ? fromEnvironment : talvane_results::kDefaultStore;
         }
         const std::string queuePath = queue && *queue ? queue : talvane_results::kDefaultQueue;
-        const std::string stationName = station_name && *station_name ? station_name : talvane_driver::HostName();
+        const std::string stationName = station_name && *station_name ? station_name : talvane_common::HostName();
         const talvane_results::Delivery delivery =
             talvane_results::Deliver(where, queuePath, record_json, stationName);
         Say(delivery.message, message, message_size);
@@ -52,7 +52,7 @@ extern "C" int talvane_results_store(const char* store, const char* queue, const
 
 extern "C" int talvane_results_new_id(char* id, size_t id_size)
 {
-    const auto uuid = talvane_driver::NewUuidV4();
+    const auto uuid = talvane_common::NewUuidV4();
     if (!uuid || !id || id_size < uuid->size() + 1)
         return 2;
     std::memcpy(id, uuid->c_str(), uuid->size() + 1);
@@ -64,7 +64,7 @@ extern "C" int talvane_results_sha256(const void* bytes, size_t size, char* hex,
     if (!hex || hex_size < 65 || (!bytes && size != 0))
         return 1;
     const std::string digest =
-        talvane_driver::Sha256Hex(std::string_view(static_cast<const char*>(bytes ? bytes : ""), size));
+        talvane_common::Sha256Hex(std::string_view(static_cast<const char*>(bytes ? bytes : ""), size));
     std::memcpy(hex, digest.c_str(), 65);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "Store.h"
 #include "Time.h"
 
-#include <Sha256.h>
+#include <common/Sha256.h>
 
 #include <nlohmann/json.hpp>
 
@@ -326,7 +326,7 @@ CheckedRecord CheckRecord(std::string_view text, const std::string& stationNameO
         if (!IsUuid(checked.id))
             Refuse("id", "not a UUID in lowercase hex (xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)");
     } else {
-        checked.id = talvane_driver::Sha256Hex(text);
+        checked.id = talvane_common::Sha256Hex(text);
     }
     checked.timestamp = Text(record, "", "timestamp");
     const auto time = ParseIsoTimeUs(checked.timestamp);

@@ -2,15 +2,15 @@
 
 #include "Controller.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 
 namespace talvane_serial {
 namespace {
 
-using talvane_driver::VersionAnswer;
-using talvane_driver::VersionState;
+using talvane_common::VersionAnswer;
+using talvane_common::VersionState;
 
 // After the version line, further answers to the questions asked again are
 // waited for until the line has been quiet this long.
@@ -23,7 +23,7 @@ bool VersionScanner::Feed(const char* bytes, std::size_t count, VersionAnswer& a
     for (std::size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
         if (c != '\n') {
-            if (m_line.size() < talvane_driver::kMostVersionAnswer)
+            if (m_line.size() < talvane_common::kMostVersionAnswer)
                 m_line += c;
             else
                 m_overlong = true;
@@ -39,7 +39,7 @@ bool VersionScanner::Feed(const char* bytes, std::size_t count, VersionAnswer& a
         }
         if (overlong)
             continue;
-        VersionAnswer parsed = talvane_driver::ParseVersionAnswer(line + '\n');
+        VersionAnswer parsed = talvane_common::ParseVersionAnswer(line + '\n');
         if (parsed.state == VersionState::Answered) {
             m_found = true;
             answer = std::move(parsed);
@@ -58,14 +58,14 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
         return result;
     // The questions stop a quiet wait before the 3 s, so that the wait for
     // the answers to the questions asked again ends within them too.
-    const talvane_driver::Deadline whole(kVersionWaitMs);
-    const talvane_driver::Deadline time(kVersionWaitMs - kQuietMs);
+    const talvane_common::Deadline whole(kVersionWaitMs);
+    const talvane_common::Deadline time(kVersionWaitMs - kQuietMs);
     VersionScanner scanner;
     unsigned asked = 0;
     bool found = false;
     char chunk[512];
     while (!found && !time.Passed()) {
-        const talvane_driver::Deadline slice(kVersionAskEveryMs);
+        const talvane_common::Deadline slice(kVersionAskEveryMs);
         result = opened.Write("++ver\n", slice.LeftMs());
         ++asked;
         while (result.Ok() && !found && !slice.Passed() && !time.Passed()) {
@@ -87,7 +87,7 @@ SerialResult OpenController(const std::string& device, const LineSettings& setti
     // waited out, so that none is taken for a reply of the tester; a line
     // that keeps sending holds the open up no longer than this, and never
     // past the 3 s.
-    const talvane_driver::Deadline rest(std::min(2 * kVersionAskEveryMs, whole.LeftMs()));
+    const talvane_common::Deadline rest(std::min(2 * kVersionAskEveryMs, whole.LeftMs()));
     while (asked > 1 && scanner.LinesAfter() + 1 < asked && !rest.Passed()) {
         std::size_t received = 0;
         const SerialResult quiet = opened.Read(chunk, sizeof chunk, std::min(kQuietMs, rest.LeftMs()), received);

@@ -12,7 +12,7 @@
 
 #include "SerialPort.h"
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <cstddef>
 #include <string>
@@ -28,7 +28,7 @@ class VersionScanner {
 public:
     // Takes the bytes that came; true once a version line is among them,
     // with its answer in answer.
-    bool Feed(const char* bytes, std::size_t count, talvane_driver::VersionAnswer& answer);
+    bool Feed(const char* bytes, std::size_t count, talvane_common::VersionAnswer& answer);
     // Whole lines seen after the version line (answers to a question asked
     // again), which the first exchange waits out.
     std::size_t LinesAfter() const { return m_after; }
@@ -49,6 +49,6 @@ constexpr long kVersionWaitMs = 3000;
 // bytes before that line, and the answers to the questions asked again, are
 // dropped. On failure nothing is left open.
 SerialResult OpenController(const std::string& device, const LineSettings& settings, SerialPort& port,
-                            talvane_driver::VersionAnswer& answer);
+                            talvane_common::VersionAnswer& answer);
 
 }  // namespace talvane_serial

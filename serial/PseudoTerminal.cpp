@@ -2,7 +2,7 @@
 
 #include "PseudoTerminal.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@
 namespace talvane_serial {
 namespace {
 
-using talvane_driver::Deadline;
+using talvane_common::Deadline;
 
 // While nobody has the port open the controller's end reads as hung up; the
 // wait for a user looks again this often.

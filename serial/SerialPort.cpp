@@ -3,7 +3,7 @@
 
 #include "SerialPort.h"
 
-#include <Deadline.h>
+#include <common/Deadline.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 namespace talvane_serial {
 namespace {
 
-using talvane_driver::Deadline;
+using talvane_common::Deadline;
 
 const unsigned long kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 

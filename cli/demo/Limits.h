@@ -7,7 +7,7 @@
 // measurement of the plan; it is compiled in byte for byte, and --limits
 // reads another in its place.
 
-#include <LimitSet.h>
+#include <results/LimitSet.h>
 
 #include <string>
 #include <string_view>

@@ -12,7 +12,7 @@
 #include "Progress.h"
 #include "Results.h"
 
-#include <LimitSet.h>
+#include <results/LimitSet.h>
 
 #include <string>
 #include <vector>

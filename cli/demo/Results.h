@@ -68,7 +68,7 @@ struct LimitSetFacts {
 // What the record says of the run beside its entries.
 struct RunFacts {
     std::string id;          // a UUID made when the run ends
-    std::string timestamp;   // when the run began, UTC ISO 8601 (talvane_driver::UtcTimestampText)
+    std::string timestamp;   // when the run began, UTC ISO 8601 (talvane_common::UtcTimestampText)
     std::string stationName; // which bench ran it (station says where the tester is)
     std::string product;     // the handset model; empty: null
     std::string handsetSerial;  // empty: null

@@ -2,8 +2,8 @@
 
 #include "LinePlan.h"
 
-#include <FaceSettings.h>
-#include <Words.h>
+#include <common/FaceSettings.h>
+#include <cli/Words.h>
 
 #include <cstdio>
 
@@ -46,7 +46,7 @@ bool ParsePathLoss(const std::string& text, int stations, PathLossFrom& parsed, 
     if (!WholeNumber(station, 1, stations, read.station))
         return false;
     const std::string loss = text.substr(equals + 1, at == std::string::npos ? std::string::npos : at - equals - 1);
-    if (!talvane_driver::DecimalNumber(loss, 60.0, read.decibels))
+    if (!talvane_common::DecimalNumber(loss, 60.0, read.decibels))
         return false;
     if (at != std::string::npos && !WholeNumber(text.substr(at + 1), 1, 1000000, read.fromRun))
         return false;

@@ -9,7 +9,7 @@
 #include "PlanWatch.h"
 #include "Timeline.h"
 
-#include <Results.h>
+#include <cli/demo/Results.h>
 
 #include <string>
 #include <vector>

@@ -45,9 +45,9 @@ struct Gap {
 
 // The call as the page names it, clipped: the gaps and bars keep no more of a
 // call with a megabyte of bytes than its first ones.
-std::string CallText(const talvane_driver::TraceLine& line, std::size_t number)
+std::string CallText(const talvane_common::TraceLine& line, std::size_t number)
 {
-    return Clipped("call " + std::to_string(number) + ": " + talvane_driver::Format(line.call));
+    return Clipped("call " + std::to_string(number) + ": " + talvane_common::Format(line.call));
 }
 
 // The longest gaps, and the sum and count of the others, in memory that stays
@@ -89,7 +89,7 @@ private:
 // A session's lane as a station engineer names it: the descriptor the ibdev
 // returned and the device it opened, "ud 1: gpib0,4" (",96" for a secondary
 // address), so that three sessions of one device are told apart.
-std::string SessionName(const talvane_driver::TraceLine& line)
+std::string SessionName(const talvane_common::TraceLine& line)
 {
     const std::vector<long>& numbers = line.call.numbers;  // board, primary, secondary, ...
     std::string device = "gpib" + (numbers.empty() ? std::string("?") : std::to_string(numbers[0]));
@@ -104,7 +104,7 @@ std::string SessionName(const talvane_driver::TraceLine& line)
 
 bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why)
 {
-    talvane_driver::TraceReader reader;
+    talvane_common::TraceReader reader;
     if (!reader.Open(path, why))
         return false;
     timeline.title = "Where the host's time goes on the bus";
@@ -124,7 +124,7 @@ bool TraceTimeline(const std::string& path, Timeline& timeline, std::string& why
     std::string firstTime;
     bool timed = false;
     std::vector<std::size_t> calls;  // per lane
-    talvane_driver::TraceLine line;
+    talvane_common::TraceLine line;
     while (reader.Next(line, why)) {
         ++number;
         long long start = 0;

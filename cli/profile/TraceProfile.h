@@ -12,7 +12,7 @@
 
 #include "Timeline.h"
 
-#include <TraceFile.h>
+#include <common/TraceFile.h>
 
 #include <string>
 

@@ -3,16 +3,16 @@
 
 #include "FigureCommands.h"
 
-#include "JsonText.h"
+#include <cli/JsonText.h>
 #include "LinePage.h"
-#include "Words.h"
+#include <cli/Words.h>
 
-#include <Figures.h>
-#include <LimitSet.h>
-#include <OutputFile.h>
-#include <Store.h>
-#include <Time.h>
-#include <WallClock.h>
+#include <results/Figures.h>
+#include <results/LimitSet.h>
+#include <common/OutputFile.h>
+#include <results/Store.h>
+#include <results/Time.h>
+#include <common/WallClock.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,7 @@ std::string IsoHour(std::int64_t timeUs)
 {
     const auto when = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(timeUs)));
-    return talvane_driver::UtcTimestampText(when);
+    return talvane_common::UtcTimestampText(when);
 }
 
 std::string Fixed(std::optional<double> value, const char* format = "%.6g")
@@ -104,7 +104,7 @@ int WriteOut(const std::string& path, const std::string& text)
         std::cout << text << std::flush;
         return std::cout ? kResultsDone : kResultsUnusable;
     }
-    talvane_driver::OutputFile out;
+    talvane_common::OutputFile out;
     std::string why;
     if (!out.Open(path, why) || !out.Write(text, why) || !out.Finish(why)) {
         SayResults(why);
@@ -416,7 +416,7 @@ int Page(const FigureOptions& options, const ResultsContext& context)
 {
     // The page's file is tried before the scan, so that a path that cannot
     // be written costs no scan.
-    talvane_driver::OutputFile out;
+    talvane_common::OutputFile out;
     std::string why;
     if (!out.Open(options.page, why)) {
         SayResults(why);
@@ -428,7 +428,7 @@ int Page(const FigureOptions& options, const ResultsContext& context)
     LineView view;
     view.title = "The line";
     view.subtitle = store->Name() + ": " + WindowText(options) + "; made " +
-                    talvane_driver::UtcTimestampText(std::chrono::system_clock::now());
+                    talvane_common::UtcTimestampText(std::chrono::system_clock::now());
     view.yield = figures.YieldFigure();
     view.cpk = figures.Cpk();
     view.failures = figures.FailuresFigure();

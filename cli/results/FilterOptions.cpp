@@ -3,7 +3,7 @@
 
 #include "ResultsCommand.h"
 
-#include <Time.h>
+#include <results/Time.h>
 
 namespace talvane_cli {
 

@@ -3,8 +3,8 @@
 
 #include "LinePage.h"
 
-#include <ProfilePage.h>
-#include <WallClock.h>
+#include <cli/profile/ProfilePage.h>
+#include <common/WallClock.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,7 +59,7 @@ std::string HourText(std::int64_t hourUs)
 {
     const auto when = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(hourUs)));
-    std::string text = talvane_driver::UtcTimestampText(when);
+    std::string text = talvane_common::UtcTimestampText(when);
     return text.size() >= 16 ? text.substr(0, 10) + " " + text.substr(11, 5) : text;
 }
 

@@ -8,7 +8,7 @@
 // Every text from the store is escaped. Long stores are drawn in buckets of
 // hours, so that the page keeps its size whatever the store holds.
 
-#include "Figures.h"
+#include <results/Figures.h>
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "FigureCommands.h"
 #include "StoreCommands.h"
 
-#include <Deliver.h>
-#include <Store.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
 
 #include <cstdlib>
 #include <iostream>

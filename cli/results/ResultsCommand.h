@@ -10,9 +10,9 @@
 // the subcommand's options to command and returns what runs it (after the
 // command line is parsed), which gives the exit status (ResultsExit).
 
-#include "Program.h"
+#include <cli/Program.h>
 
-#include <Store.h>
+#include <results/Store.h>
 
 #include <CLI/CLI.hpp>
 

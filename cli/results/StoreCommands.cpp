@@ -3,9 +3,9 @@
 
 #include "StoreCommands.h"
 
-#include <Deliver.h>
-#include <HostName.h>
-#include <Store.h>
+#include <results/Deliver.h>
+#include <common/HostName.h>
+#include <results/Store.h>
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +71,7 @@ ResultsRun SetUpAdd(CLI::App& command, const ResultsContext& context)
                        "the bench that ran the schema-1 files among them (default: this host's name)");
     return [options, &context] {
         const auto store = Store::Open(context.StoreWhere());
-        const std::string stationName = options->stationName.empty() ? talvane_driver::HostName() : options->stationName;
+        const std::string stationName = options->stationName.empty() ? talvane_common::HostName() : options->stationName;
         int status = kResultsDone;
         std::size_t stored = 0, already = 0, refused = 0;
         for (const std::string& file : options->files) {

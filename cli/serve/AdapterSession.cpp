@@ -3,7 +3,7 @@
 
 #include "AdapterSession.h"
 
-#include "Words.h"
+#include <cli/Words.h>
 
 #include <mutex>
 #include <string>
@@ -52,7 +52,7 @@ AdapterSettings DefaultsAt(int address)
 
 }  // namespace
 
-AdapterSession::AdapterSession(BusPort& port, int testerAddress, const talvane_driver::ControllerRow* controller)
+AdapterSession::AdapterSession(BusPort& port, int testerAddress, const talvane_common::ControllerRow* controller)
     : m_port(port), m_controller(controller), m_defaults(DefaultsAt(testerAddress)), m_settings(m_defaults)
 {
 }

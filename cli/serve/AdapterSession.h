@@ -9,7 +9,7 @@
 #include "BusPort.h"
 #include "ClientSession.h"
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <string>
 
@@ -34,7 +34,7 @@ struct AdapterSettings {
 class AdapterSession : public ClientSession {
 public:
     // controller: null for a GPIB-Ethernet adapter, else the family it plays.
-    AdapterSession(BusPort& port, int testerAddress, const talvane_driver::ControllerRow* controller = nullptr);
+    AdapterSession(BusPort& port, int testerAddress, const talvane_common::ControllerRow* controller = nullptr);
 
     // A line as framed: "++" and a command, else a message with its escapes.
     Answer Line(const std::string& line) override;
@@ -82,7 +82,7 @@ private:
     void Changed();
 
     BusPort& m_port;
-    const talvane_driver::ControllerRow* m_controller;
+    const talvane_common::ControllerRow* m_controller;
     unsigned m_memoryWrites = 0;
     const AdapterSettings m_defaults;
     AdapterSettings m_settings;

@@ -2,8 +2,8 @@
 
 #include "BusPort.h"
 
-#include <Ni488Codes.h>
-#include <TimeoutCodes.h>
+#include <common/Ni488Codes.h>
+#include <common/TimeoutCodes.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,10 +11,10 @@
 namespace talvane_cli {
 namespace {
 
-using talvane_driver::kEnd;
-using talvane_driver::kErr;
-using talvane_driver::kMessageAvailable;
-constexpr int kBusTimeout = talvane_driver::kLibraryTimeoutCode;  // as the library opens the tester
+using talvane_common::kEnd;
+using talvane_common::kErr;
+using talvane_common::kMessageAvailable;
+constexpr int kBusTimeout = talvane_common::kLibraryTimeoutCode;  // as the library opens the tester
 constexpr std::size_t kReadPart = 64 * 1024;
 
 bool HasReply(int statusByte) { return statusByte >= 0 && (statusByte & kMessageAvailable) != 0; }

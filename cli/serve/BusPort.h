@@ -8,7 +8,7 @@
 // never reads a device that holds no reply (its serial poll says so), so no
 // exchange waits out a bus time-out while it holds the lock.
 
-#include "StationBus.h"
+#include <cli/StationBus.h>
 
 #include <cstddef>
 #include <map>

@@ -7,7 +7,7 @@
 // an abort channel, and a port mapper). Each row of the protocol table names
 // its front, so that the program asks no protocol by name.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ public:
     virtual std::vector<std::string> Listening(const std::string& address) const = 0;
     // Serves until a stop signal, with the handset's test interface on the
     // server beside it when given.
-    virtual void Run(Server& server, const talvane_driver::Socket* handset) = 0;
+    virtual void Run(Server& server, const talvane_net::Socket* handset) = 0;
 };
 
 }  // namespace talvane_cli

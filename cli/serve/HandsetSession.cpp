@@ -2,7 +2,7 @@
 
 #include "HandsetSession.h"
 
-#include "Words.h"
+#include <cli/Words.h>
 
 #include <sstream>
 

@@ -13,11 +13,11 @@ public:
 
     bool Listen(const FrontAddress& address, std::string& error) override;
     std::vector<std::string> Listening(const std::string& address) const override;
-    void Run(Server& server, const talvane_driver::Socket* handset) override;
+    void Run(Server& server, const talvane_net::Socket* handset) override;
 
 private:
     const Protocol& m_protocol;
-    talvane_driver::Socket m_listener;
+    talvane_net::Socket m_listener;
 };
 
 }  // namespace talvane_cli

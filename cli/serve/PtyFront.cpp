@@ -127,7 +127,7 @@ bool PtyFront::Listen(const FrontAddress&, std::string& error)
 
 std::vector<std::string> PtyFront::Listening(const std::string&) const { return {PortLine(m_pty.PortName())}; }
 
-void PtyFront::Run(Server& server, const talvane_driver::Socket* handset)
+void PtyFront::Run(Server& server, const talvane_net::Socket* handset)
 {
     std::thread handsetThread;
     if (handset)
@@ -141,7 +141,7 @@ void PtyFront::Run(Server& server, const talvane_driver::Socket* handset)
 
 void PtyFront::Serve()
 {
-    const talvane_driver::ControllerRow* controller = m_options.dialect;
+    const talvane_common::ControllerRow* controller = m_options.dialect;
     // A noise of its own each way, so that what each direction loses or
     // flips is the same for a seed however the host's writes and the answers
     // interleave.

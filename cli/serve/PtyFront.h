@@ -19,8 +19,8 @@
 #include "Front.h"
 #include "Protocols.h"
 
-#include <AdapterVersion.h>
-#include <PseudoTerminal.h>
+#include <common/AdapterVersion.h>
+#include <serial/PseudoTerminal.h>
 
 #include <string>
 
@@ -28,7 +28,7 @@ namespace talvane_cli {
 
 struct PtyOptions {
     std::string link;  // --pty-link; empty: none
-    const talvane_driver::ControllerRow* dialect = nullptr;
+    const talvane_common::ControllerRow* dialect = nullptr;
     bool rebootOnOpen = false;
     unsigned noise = 0;        // one byte in N; 0 none
     unsigned stallAfter = 0;   // 0: never
@@ -43,7 +43,7 @@ public:
 
     bool Listen(const FrontAddress& address, std::string& error) override;
     std::vector<std::string> Listening(const std::string& address) const override;
-    void Run(Server& server, const talvane_driver::Socket* handset) override;
+    void Run(Server& server, const talvane_net::Socket* handset) override;
 
     static std::string PortLine(const std::string& port) { return "serial controller on " + port; }
 

@@ -18,9 +18,9 @@
 namespace talvane_cli {
 namespace {
 
-using talvane_driver::Socket;
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
+using talvane_net::Socket;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
 
 constexpr std::size_t kMostSessions = 64;
 constexpr long kSliceMs = 100;       // how long a wait goes before the stop flag is looked at
@@ -61,7 +61,7 @@ void Server::Run(const Socket& listener, const Protocol& protocol, const Socket*
 bool Server::Take(const Socket& listener, const Protocol& protocol)
 {
     Socket accepted;
-    const SocketResult taken = talvane_driver::Accept(listener, 0, accepted);
+    const SocketResult taken = talvane_net::Accept(listener, 0, accepted);
     if (taken.status == SocketStatus::TimedOut)
         return true;  // gone again before it was taken
     if (!taken.Ok()) {
@@ -132,7 +132,7 @@ void Server::Serve(Socket& socket, const Protocol* protocol, unsigned number)
     bool open = true;
     while (open && !Stopping()) {
         std::size_t received = 0;
-        const SocketResult got = talvane_driver::Receive(socket, buffer.data(), buffer.size(), kSliceMs, received);
+        const SocketResult got = talvane_net::Receive(socket, buffer.data(), buffer.size(), kSliceMs, received);
         if (got.status == SocketStatus::TimedOut)
             continue;
         if (!got.Ok()) {

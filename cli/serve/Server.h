@@ -4,8 +4,8 @@
 
 #include "Protocols.h"
 
-#include <ServerConnections.h>
-#include <Socket.h>
+#include <net/ServerConnections.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <string>
@@ -22,17 +22,17 @@ public:
     // Serves the protocol on the listener, and the handset's test interface
     // on its own when given, until a stop signal, or with --once until the
     // first tester connection has closed.
-    void Run(const talvane_driver::Socket& listener, const Protocol& protocol, const talvane_driver::Socket* handset);
+    void Run(const talvane_net::Socket& listener, const Protocol& protocol, const talvane_net::Socket* handset);
 
 private:
     bool Stopping() const;
     // Takes a connection waiting at the listener; false when the system
     // refuses to (no descriptor left), said once until it takes one again.
-    bool Take(const talvane_driver::Socket& listener, const Protocol& protocol);
+    bool Take(const talvane_net::Socket& listener, const Protocol& protocol);
     // Sends an answer in slices of the wait, so that a client that takes no
     // bytes holds no stop up; false when it took none for the send's time-out.
-    bool Send(const talvane_driver::Socket& socket, const std::string& bytes) const;
-    void Serve(talvane_driver::Socket& socket, const Protocol* protocol, unsigned number);
+    bool Send(const talvane_net::Socket& socket, const std::string& bytes) const;
+    void Serve(talvane_net::Socket& socket, const Protocol* protocol, unsigned number);
     // Waits as the session stays busy, for an adapter's read that timed out.
     void Busy(unsigned long milliseconds) const;
     // Joins the sessions that have ended; true when a tester session was among them.

@@ -5,8 +5,8 @@
 #include "Server.h"
 #include "StopSignal.h"
 
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
 
 #include <cstdio>
 #include <mutex>
@@ -73,7 +73,7 @@ Vxi11Front::~Vxi11Front() = default;
 bool Vxi11Front::Listen(const FrontAddress& address, std::string& error)
 {
     std::string failed;
-    const talvane_driver::SocketResult result =
+    const talvane_net::SocketResult result =
         m_parts->server.Listen(address.listen, static_cast<unsigned short>(address.port),
                                address.portMapperPort > 0 ? address.portMapperPort : -1, failed);
     if (result.Ok())
@@ -95,7 +95,7 @@ std::vector<std::string> Vxi11Front::Listening(const std::string& address) const
     return lines;
 }
 
-void Vxi11Front::Run(Server& server, const talvane_driver::Socket* handset)
+void Vxi11Front::Run(Server& server, const talvane_net::Socket* handset)
 {
     // The handset's interface on the server, on a thread of its own beside
     // the VXI-11 server; that server then says it stopped.

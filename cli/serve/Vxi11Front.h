@@ -30,7 +30,7 @@ public:
     // The core channel's line, and the port mapper's when it serves one or
     // registered with the system's.
     std::vector<std::string> Listening(const std::string& address) const override;
-    void Run(Server& server, const talvane_driver::Socket* handset) override;
+    void Run(Server& server, const talvane_net::Socket* handset) override;
 
 private:
     struct Parts;

@@ -4,8 +4,8 @@
 
 #include "FaceFiles.h"
 
-#include <SerialPort.h>
-#include <Replayer.h>
+#include <serial/SerialPort.h>
+#include <common/Replayer.h>
 
 #include <cstdlib>
 
@@ -42,9 +42,9 @@ bool ReplayBusFrom(const std::string& file, std::string& error)
     // FIFO or a device is refused at once, never waited on, and a folder, an
     // empty file or one of other text before the run, as the replay driver
     // would refuse it at the plan's first call.
-    talvane_driver::Recording recording;
+    talvane_common::Recording recording;
     std::string why;
-    if (!talvane_driver::LoadRecording(file, recording, why)) {
+    if (!talvane_common::LoadRecording(file, recording, why)) {
         error = "the recording: " + why + " (checked before the run)";
         return false;
     }

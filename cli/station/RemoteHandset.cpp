@@ -2,7 +2,7 @@
 
 #include "RemoteHandset.h"
 
-#include <Resolver.h>
+#include <net/Resolver.h>
 
 #include <chrono>
 #include <iostream>
@@ -22,11 +22,11 @@ bool RemoteHandset::Connect(const std::string& hostPort, std::string& error)
     std::string host;
     unsigned short port = 0;
     std::string why;
-    if (!talvane_driver::SplitHostPort(hostPort, host, port, why) || port == 0) {
+    if (!talvane_net::SplitHostPort(hostPort, host, port, why) || port == 0) {
         error = "--handset " + hostPort + ": " + (why.empty() ? "HOST:PORT with a port" : why);
         return false;
     }
-    const talvane_driver::SocketResult connected = talvane_driver::Connect(host, port, kConnectMs, m_socket);
+    const talvane_net::SocketResult connected = talvane_net::Connect(host, port, kConnectMs, m_socket);
     if (!connected.Ok()) {
         error = "cannot reach the handset's test interface at " + hostPort + ": " + connected.text;
         return false;
@@ -40,7 +40,7 @@ void RemoteHandset::Level(long powerControlLevel)
     if (!m_socket.IsOpen())
         return;
     const std::string request = "PCL " + std::to_string(powerControlLevel) + "\n";
-    talvane_driver::SocketResult result = talvane_driver::SendAll(m_socket, request, kAnswerMs);
+    talvane_net::SocketResult result = talvane_net::SendAll(m_socket, request, kAnswerMs);
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
     while (result.Ok() && answer.find('\n') == std::string::npos && answer.size() < kMostAnswer) {
@@ -48,7 +48,7 @@ void RemoteHandset::Level(long powerControlLevel)
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         char buffer[kMostAnswer];
         std::size_t received = 0;
-        result = talvane_driver::Receive(m_socket, buffer, sizeof buffer, left > 0 ? left : 0, received);
+        result = talvane_net::Receive(m_socket, buffer, sizeof buffer, left > 0 ? left : 0, received);
         answer.append(buffer, received);
     }
     if (answer.compare(0, 3, "OK\n") != 0 && answer.compare(0, 4, "OK\r\n") != 0)

@@ -4,7 +4,7 @@
 // with --handset-port, one request a line ("PCL 7", answered "OK"), and the
 // host's steady clock in place of the station's bus clock.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <string>
 
@@ -19,7 +19,7 @@ public:
     void Level(long powerControlLevel);
 
 private:
-    talvane_driver::Socket m_socket;
+    talvane_net::Socket m_socket;
     std::string m_where;
 };
 

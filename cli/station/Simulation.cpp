@@ -13,7 +13,7 @@
 
 #include <SimStationApi.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 #include <string>
 #include <vector>
@@ -53,14 +53,14 @@ Station g_station;
 template <typename Function>
 bool Bind(void* library, const char* name, Function& function)
 {
-    function = reinterpret_cast<Function>(talvane_driver::FindDriverSymbol(library, name));
+    function = reinterpret_cast<Function>(talvane_common::FindDriverSymbol(library, name));
     return function != nullptr;
 }
 
 template <typename Word>
 bool BindWord(void* library, const char* name, Word*& word)
 {
-    word = static_cast<Word*>(talvane_driver::FindDriverSymbol(library, name));
+    word = static_cast<Word*>(talvane_common::FindDriverSymbol(library, name));
     return word != nullptr;
 }
 
@@ -80,8 +80,8 @@ bool Load()
     const std::vector<std::string> candidates = DriverCandidates(TALVANE_SIM_STATION_FILE, TALVANE_SIM_STATION_DIR);
     void* library = nullptr;
     for (const std::string& candidate : candidates)
-        if ((library = talvane_driver::LoadDriverLibrary(candidate.c_str(),
-                                                          talvane_driver::DependencySearch::BesideTheLibrary)) != nullptr)
+        if ((library = talvane_common::LoadDriverLibrary(candidate.c_str(),
+                                                          talvane_common::DependencySearch::BesideTheLibrary)) != nullptr)
             break;
     if (!library) {
         g_station.error = std::string("cannot load the simulated station driver ") +
@@ -98,7 +98,7 @@ bool Load()
         g_station.error = "the simulated station driver lacks its entry points";
         return false;
     }
-    if (!talvane_driver::LoadedLibraryPath(library, TALVANE_SIM_START, g_station.path)) {
+    if (!talvane_common::LoadedLibraryPath(library, TALVANE_SIM_START, g_station.path)) {
         g_station.error = "cannot name the simulated station driver for the driver binding";
         return false;
     }

@@ -4,7 +4,7 @@
 // for the library as any host selects it and loaded only when the program
 // runs against it.
 
-#include "StationBus.h"
+#include <cli/StationBus.h>
 
 #include <string>
 #include <utility>

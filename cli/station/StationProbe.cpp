@@ -2,13 +2,13 @@
 
 #include "StationProbe.h"
 
-#include <AdapterVersion.h>
-#include <Controller.h>
-#include <Deadline.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Socket.h>
-#include <Vxi11.h>
+#include <common/AdapterVersion.h>
+#include <serial/Controller.h>
+#include <common/Deadline.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Socket.h>
+#include <net/Vxi11.h>
 
 namespace talvane_cli {
 namespace {
@@ -18,28 +18,28 @@ namespace vxi11 = talvane_net::vxi11;
 // A Prologix-style adapter answers ++ver with one line of printable text of
 // its own; anything else (an endless stream, binary bytes, a line too long)
 // is no answer, and no more of it is read than the longest answer and one.
-bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time,
+bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_common::Deadline& time,
                     std::string& why, bool& refused)
 {
-    talvane_driver::Socket socket;
-    talvane_driver::SocketResult result = talvane_driver::Connect(host, port, time.LeftMs(), socket);
+    talvane_net::Socket socket;
+    talvane_net::SocketResult result = talvane_net::Connect(host, port, time.LeftMs(), socket);
     if (result.Ok())
-        result = talvane_driver::SendAll(socket, std::string("++ver\n"), time.LeftMs());
+        result = talvane_net::SendAll(socket, std::string("++ver\n"), time.LeftMs());
     std::string received;
-    talvane_driver::VersionAnswer answer;
-    while (result.Ok() && answer.state == talvane_driver::VersionState::Partial) {
-        char buffer[talvane_driver::kMostVersionAnswer + 1];
+    talvane_common::VersionAnswer answer;
+    while (result.Ok() && answer.state == talvane_common::VersionState::Partial) {
+        char buffer[talvane_common::kMostVersionAnswer + 1];
         std::size_t got = 0;
-        result = talvane_driver::Receive(socket, buffer, sizeof buffer - received.size(), time.LeftMs(), got);
+        result = talvane_net::Receive(socket, buffer, sizeof buffer - received.size(), time.LeftMs(), got);
         received.append(buffer, got);
-        answer = talvane_driver::ParseVersionAnswer(received);
+        answer = talvane_common::ParseVersionAnswer(received);
     }
     if (!result.Ok()) {
         why = result.text;
-        refused = result.status == talvane_driver::SocketStatus::Refused;
+        refused = result.status == talvane_net::SocketStatus::Refused;
         return false;
     }
-    if (answer.state != talvane_driver::VersionState::Answered) {
+    if (answer.state != talvane_common::VersionState::Answered) {
         why = "its answer to ++ver is no version line: " + answer.why;
         return false;
     }
@@ -47,10 +47,10 @@ bool AdapterAnswers(const std::string& host, unsigned short port, const talvane_
 }
 
 // A VXI-11 core port answers the RPC null call.
-bool CoreAnswers(const std::string& host, unsigned short port, const talvane_driver::Deadline& time, std::string& why,
+bool CoreAnswers(const std::string& host, unsigned short port, const talvane_common::Deadline& time, std::string& why,
                  bool& refused)
 {
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     talvane_net::RpcClient client;
     talvane_net::LinkResult result = client.Connect(names, host, port, time.LeftMs());
     std::string results;
@@ -66,13 +66,13 @@ bool CoreAnswers(const std::string& host, unsigned short port, const talvane_dri
 
 bool StationAnswers(const std::string& hostPort, const std::string& protocol, std::string& error)
 {
-    const talvane_driver::Deadline time(kStationProbeMs);
+    const talvane_common::Deadline time(kStationProbeMs);
     const bool vxi11 = protocol == "vxi11";
     std::string host;
     unsigned short port = 0;
     std::string why;
     bool refused = false;
-    if (talvane_driver::SplitHostPort(hostPort, host, port, why) &&
+    if (talvane_net::SplitHostPort(hostPort, host, port, why) &&
         (vxi11 ? CoreAnswers(host, port, time, why, refused) : AdapterAnswers(host, port, time, why, refused)))
         return true;
     const std::string station = vxi11 ? "a VXI-11 gateway's core port" : "a prologix adapter";
@@ -89,14 +89,14 @@ bool StationAnswers(const std::string& hostPort, const std::string& protocol, st
 bool ControllerAnswers(const std::string& device, std::string& named, std::string& error)
 {
     talvane_serial::SerialPort port;
-    talvane_driver::VersionAnswer answer;
+    talvane_common::VersionAnswer answer;
     const talvane_serial::SerialResult result =
         talvane_serial::OpenController(device, talvane_serial::LineSettings(), port, answer);
     if (!result.Ok()) {
         error = "no GPIB controller at " + device + ": " + result.text;
         return false;
     }
-    const talvane_driver::ControllerRow& family = talvane_driver::ControllerOf(answer.family);
+    const talvane_common::ControllerRow& family = talvane_common::ControllerOf(answer.family);
     named = answer.line + " (" + (family.modelled ? family.name : "a controller of no modelled family, served as prologix") + ")";
     return true;
 }

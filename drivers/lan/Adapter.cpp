@@ -3,14 +3,14 @@
 
 #include "Adapter.h"
 
-#include <Controller.h>
-#include <Deadline.h>
+#include <serial/Controller.h>
+#include <common/Deadline.h>
 
 namespace talvane_lan {
 namespace {
 
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
 
 const char kSetUp[] = "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++eot_enable 0\n";
 constexpr char kEscape = 0x1B;
@@ -40,18 +40,18 @@ std::string EscapedMessage(const std::string& message)
 
 bool Adapter::Alive() const { return m_line.Alive(); }
 
-SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs)
+SocketResult Adapter::Open(const Settings& settings, talvane_net::Resolver& names, long timeoutMs)
 {
     Drop();
     if (settings.Serial())
         return OpenSerial(settings, timeoutMs);
-    const talvane_driver::Deadline time(timeoutMs);
-    talvane_driver::Socket socket;
-    SocketResult result = talvane_driver::Connect(names, settings.host, settings.port, time.LeftMs(), socket);
+    const talvane_common::Deadline time(timeoutMs);
+    talvane_net::Socket socket;
+    SocketResult result = talvane_net::Connect(names, settings.host, settings.port, time.LeftMs(), socket);
     if (!result.Ok())
         return result;
     if (settings.protocol == Protocol::Prologix) {
-        result = talvane_driver::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
+        result = talvane_net::SendAll(socket, kSetUp, sizeof kSetUp - 1, time.LeftMs());
         if (!result.Ok())
             return result;
     }
@@ -64,12 +64,12 @@ SocketResult Adapter::Open(const Settings& settings, talvane_driver::Resolver& n
 SocketResult Adapter::OpenSerial(const Settings& settings, long timeoutMs)
 {
     talvane_serial::SerialPort port;
-    talvane_driver::VersionAnswer version;
+    talvane_common::VersionAnswer version;
     SocketResult result = AsSocketResult(talvane_serial::OpenController(settings.serial, settings.line, port, version));
     if (!result.Ok())
         return result;
-    const talvane_driver::ControllerRow& family =
-        settings.dialect ? *settings.dialect : talvane_driver::ControllerOf(version.family);
+    const talvane_common::ControllerRow& family =
+        settings.dialect ? *settings.dialect : talvane_common::ControllerOf(version.family);
     const std::string setUp = std::string(family.atOpen) + kSetUp;
     result = AsSocketResult(port.Write(setUp, timeoutMs));
     if (!result.Ok())
@@ -117,7 +117,7 @@ void Adapter::EndMessage()
     m_reader.PassOver();
 }
 
-SocketResult Adapter::DropUnread(const talvane_driver::Deadline& time)
+SocketResult Adapter::DropUnread(const talvane_common::Deadline& time)
 {
     char chunk[kChunk];
     for (;;) {
@@ -141,7 +141,7 @@ SocketResult Adapter::Write(const Device& device, const std::string& message, lo
     EndMessage();
     if (message.empty())
         return SocketResult::Success();  // no bytes for the bus
-    const talvane_driver::Deadline time(timeoutMs);
+    const talvane_common::Deadline time(timeoutMs);
     const SocketResult dropped = DropUnread(time);
     if (!dropped.Ok())
         return dropped;
@@ -157,7 +157,7 @@ SocketResult Adapter::Read(const Device& device, char* buffer, std::size_t count
                            Delivery& delivery)
 {
     delivery = Delivery();
-    const talvane_driver::Deadline time(timeoutMs);
+    const talvane_common::Deadline time(timeoutMs);
     if (m_inMessage && m_talker != device)
         EndMessage();
     if (!m_inMessage) {

@@ -40,9 +40,9 @@
 #include "ReplyReader.h"
 #include "Transport.h"
 
-#include <Deadline.h>
-#include <Resolver.h>
-#include <Socket.h>
+#include <common/Deadline.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <cstddef>
 #include <string>
@@ -69,31 +69,31 @@ public:
     // Connects with these settings and sets the adapter up, within the
     // time-out, the look-up of its name through names included; on failure
     // nothing is left open.
-    talvane_driver::SocketResult Open(const Settings& settings, talvane_driver::Resolver& names, long timeoutMs);
+    talvane_net::SocketResult Open(const Settings& settings, talvane_net::Resolver& names, long timeoutMs);
     // Closes the connection and forgets what the adapter was told.
     void Drop();
 
     // Sends one message to the device.
-    talvane_driver::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
+    talvane_net::SocketResult Write(const Device& device, const std::string& message, long timeoutMs);
     // Reads up to count bytes of the device's reply, within the time-out as a
     // whole, however fast bytes keep coming, straight into the buffer.
     // adapterMs is the adapter's own read time-out (prologix). Bytes
     // received before a failure (the time-out included) are delivered all
     // the same.
-    talvane_driver::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
+    talvane_net::SocketResult Read(const Device& device, char* buffer, std::size_t count, long timeoutMs,
                                       long adapterMs, Delivery& delivery);
 
 private:
     // Opens the serial controller's port and sets it up (Open for TALVANE_LAN_SERIAL).
-    talvane_driver::SocketResult OpenSerial(const Settings& settings, long timeoutMs);
-    talvane_driver::SocketResult Send(const std::string& bytes, long timeoutMs);
+    talvane_net::SocketResult OpenSerial(const Settings& settings, long timeoutMs);
+    talvane_net::SocketResult Send(const std::string& bytes, long timeoutMs);
     // "++addr ..." when the device is not the one the adapter was last given.
-    talvane_driver::SocketResult Address(const Device& device, long timeoutMs);
+    talvane_net::SocketResult Address(const Device& device, long timeoutMs);
     // Ends a message under way; its rest is passed over when it comes.
     void EndMessage();
     // Drops what has come and not been read, without waiting; a peer that
     // keeps sending fails with TimedOut at the deadline.
-    talvane_driver::SocketResult DropUnread(const talvane_driver::Deadline& time);
+    talvane_net::SocketResult DropUnread(const talvane_common::Deadline& time);
 
     Transport m_line;
     Settings m_settings;

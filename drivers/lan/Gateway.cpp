@@ -2,9 +2,9 @@
 
 #include "Gateway.h"
 
-#include <Ni488Codes.h>
-#include <Deadline.h>
-#include <Vxi11.h>
+#include <common/Ni488Codes.h>
+#include <common/Deadline.h>
+#include <net/Vxi11.h>
 
 namespace talvane_lan {
 namespace {
@@ -22,17 +22,17 @@ struct ErrorRow {
 
 // A gateway's error code: the nearest NI-488.2 error.
 const ErrorRow kErrors[] = {
-    {kIoTimeout, {talvane_driver::EABO, true}},          // the device sent nothing within the time-out
-    {kAbort, {talvane_driver::EABO, false}},             // the transfer was aborted
-    {kDeviceLocked, {talvane_driver::EABO, false}},      // another client holds the device
-    {kDeviceNotAccessible, {talvane_driver::ENOL, false}},  // no device there
-    {kInvalidAddress, {talvane_driver::ENOL, false}},    // no such device name
-    {kIoError, {talvane_driver::ENOL, false}},           // the bus transfer failed: nobody listened
-    {kInvalidLinkId, {talvane_driver::ENOL, false}},     // the gateway forgot the link
-    {kParameterError, {talvane_driver::EARG, false}},
-    {kOperationNotSupported, {talvane_driver::ECAP, false}},
-    {kChannelNotEstablished, {talvane_driver::ECAP, false}},
-    {kOutOfResources, {talvane_driver::EDVR, false}},    // the gateway has no link left
+    {kIoTimeout, {talvane_common::EABO, true}},          // the device sent nothing within the time-out
+    {kAbort, {talvane_common::EABO, false}},             // the transfer was aborted
+    {kDeviceLocked, {talvane_common::EABO, false}},      // another client holds the device
+    {kDeviceNotAccessible, {talvane_common::ENOL, false}},  // no device there
+    {kInvalidAddress, {talvane_common::ENOL, false}},    // no such device name
+    {kIoError, {talvane_common::ENOL, false}},           // the bus transfer failed: nobody listened
+    {kInvalidLinkId, {talvane_common::ENOL, false}},     // the gateway forgot the link
+    {kParameterError, {talvane_common::EARG, false}},
+    {kOperationNotSupported, {talvane_common::ECAP, false}},
+    {kChannelNotEstablished, {talvane_common::ECAP, false}},
+    {kOutOfResources, {talvane_common::EDVR, false}},    // the gateway has no link left
 };
 
 // A link the gateway no longer knows is made again at the next call.
@@ -48,13 +48,13 @@ LinkResult Forgotten(talvane_net::Vxi11Link& link, const LinkResult& result)
 LinkError IberrOf(const LinkResult& result)
 {
     if (result.status == LinkStatus::TimedOut)
-        return LinkError{talvane_driver::EABO, true};
+        return LinkError{talvane_common::EABO, true};
     if (result.status == LinkStatus::Lost)
-        return LinkError{talvane_driver::ENOL, false};
+        return LinkError{talvane_common::ENOL, false};
     for (const ErrorRow& row : kErrors)
         if (row.vxi11 == result.error)
             return row.error;
-    return LinkError{talvane_driver::EDVR, false};  // any other code of the gateway
+    return LinkError{talvane_common::EDVR, false};  // any other code of the gateway
 }
 
 std::string DeviceName(const Settings& settings, const Device& device)
@@ -68,7 +68,7 @@ std::string DeviceName(const Settings& settings, const Device& device)
 }
 
 talvane_net::Vxi11Link* GatewayLink::Linked(const Device& device, const Settings& settings,
-                                            talvane_driver::Resolver& names, long timeoutMs, LinkResult& result)
+                                            talvane_net::Resolver& names, long timeoutMs, LinkResult& result)
 {
     if (!m_link)
         m_link.reset(new talvane_net::Vxi11Link);
@@ -77,21 +77,21 @@ talvane_net::Vxi11Link* GatewayLink::Linked(const Device& device, const Settings
     return result.Ok() ? m_link.get() : nullptr;
 }
 
-LinkResult GatewayLink::Write(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+LinkResult GatewayLink::Write(const Device& device, const Settings& settings, talvane_net::Resolver& names,
                               const std::string& message, long timeoutMs, std::size_t& written)
 {
     written = 0;
-    const talvane_driver::Deadline end(timeoutMs);
+    const talvane_common::Deadline end(timeoutMs);
     LinkResult result;
     talvane_net::Vxi11Link* link = Linked(device, settings, names, end.LeftMs(), result);
     return link ? Forgotten(*link, link->Write(message, end.LeftMs(), written)) : result;
 }
 
-LinkResult GatewayLink::Read(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+LinkResult GatewayLink::Read(const Device& device, const Settings& settings, talvane_net::Resolver& names,
                              char* buffer, std::size_t count, long timeoutMs, Delivery& delivery)
 {
     delivery = Delivery();
-    const talvane_driver::Deadline end(timeoutMs);
+    const talvane_common::Deadline end(timeoutMs);
     LinkResult result;
     talvane_net::Vxi11Link* link = Linked(device, settings, names, end.LeftMs(), result);
     if (!link)

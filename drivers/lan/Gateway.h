@@ -10,7 +10,7 @@
 #include "Adapter.h"
 #include "LanSettings.h"
 
-#include <Vxi11Link.h>
+#include <net/Vxi11Link.h>
 
 #include <cstddef>
 #include <memory>
@@ -34,17 +34,17 @@ class GatewayLink {
 public:
     // One message; written counts what the gateway took.
     // The gateway's name is looked up through names, as the link is made.
-    talvane_net::LinkResult Write(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+    talvane_net::LinkResult Write(const Device& device, const Settings& settings, talvane_net::Resolver& names,
                                   const std::string& message, long timeoutMs, std::size_t& written);
     // Up to count bytes of the device's reply.
-    talvane_net::LinkResult Read(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+    talvane_net::LinkResult Read(const Device& device, const Settings& settings, talvane_net::Resolver& names,
                                  char* buffer, std::size_t count, long timeoutMs, Delivery& delivery);
     // destroy_link, within the time-out; none when there is no link.
     void Close(long timeoutMs);
 
 private:
     // The open link, made now when there is none.
-    talvane_net::Vxi11Link* Linked(const Device& device, const Settings& settings, talvane_driver::Resolver& names,
+    talvane_net::Vxi11Link* Linked(const Device& device, const Settings& settings, talvane_net::Resolver& names,
                                    long timeoutMs, talvane_net::LinkResult& result);
 
     std::unique_ptr<talvane_net::Vxi11Link> m_link;

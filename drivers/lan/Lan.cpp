@@ -28,50 +28,50 @@
 #include "Gateway.h"
 #include "LanSettings.h"
 
-#include <CallingConvention.h>
-#include <Deadline.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <TimeoutCodes.h>
+#include <common/CallingConvention.h>
+#include <common/Deadline.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/TimeoutCodes.h>
 
 #include <string>
 
 namespace {
 
-using talvane_driver::DriverCall;
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
-using talvane_driver::EARG;
-using talvane_driver::EABO;
-using talvane_driver::ECIC;
-using talvane_driver::EDVR;
-using talvane_driver::ENOL;
+using talvane_common::DriverCall;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
+using talvane_common::EARG;
+using talvane_common::EABO;
+using talvane_common::ECIC;
+using talvane_common::EDVR;
+using talvane_common::ENOL;
 
-constexpr int kBoard = talvane_driver::kBoardDescriptor;
-using talvane_driver::IsTimeoutCode;
-using talvane_driver::kMostTimeoutCode;
+constexpr int kBoard = talvane_common::kBoardDescriptor;
+using talvane_common::IsTimeoutCode;
+using talvane_common::kMostTimeoutCode;
 
 // The wait of a time-out code, in whole milliseconds rounded up. "None"
 // would let a silent adapter hold the host for ever; it waits as long as the
 // longest code, 1000 s, instead.
 long TimeoutMs(int code)
 {
-    return static_cast<long>(talvane_driver::TimeoutCodeMs(code == 0 ? kMostTimeoutCode : code));
+    return static_cast<long>(talvane_common::TimeoutCodeMs(code == 0 ? kMostTimeoutCode : code));
 }
 
 struct Descriptor {
     talvane_lan::Device device;
-    int timeout = talvane_driver::kLibraryTimeoutCode;
+    int timeout = talvane_common::kLibraryTimeoutCode;
     talvane_lan::GatewayLink gateway;  // TALVANE_LAN_PROTOCOL=vxi11: the descriptor's own link
 };
 
 struct Face {
-    talvane_driver::FaceLock mutex;
-    talvane_driver::DescriptorTable<Descriptor> descriptors;
+    talvane_common::FaceLock mutex;
+    talvane_common::DescriptorTable<Descriptor> descriptors;
     talvane_lan::Adapter adapter;
-    talvane_driver::Resolver names;  // the adapter's or gateway's name: one look-up at a time for the face
-    talvane_driver::FaceWarning toldSettings;  // the wrong setting last said, while it stands
-    talvane_driver::FaceWarning toldLink;      // a failed connection, since the last one that worked
+    talvane_net::Resolver names;  // the adapter's or gateway's name: one look-up at a time for the face
+    talvane_common::FaceWarning toldSettings;  // the wrong setting last said, while it stands
+    talvane_common::FaceWarning toldLink;      // a failed connection, since the last one that worked
 };
 
 // One call on the face skeleton: the face's lock from entry until its status
@@ -79,7 +79,7 @@ struct Face {
 class LanCall {
 public:
     explicit LanCall(DriverCall call)
-        : m_face(talvane_driver::TheFaceState<Face>()), m_call(m_face.mutex, std::move(call))
+        : m_face(talvane_common::TheFaceState<Face>()), m_call(m_face.mutex, std::move(call))
     {
     }
     LanCall(const LanCall&) = delete;
@@ -101,7 +101,7 @@ public:
         if (m_face.adapter.Connected())
             return true;
         std::string error;
-        if (talvane_lan::ReadSettings(&talvane_driver::EnvironmentSetting, m_settings, error)) {
+        if (talvane_lan::ReadSettings(&talvane_common::EnvironmentSetting, m_settings, error)) {
             m_face.toldSettings.Forget();
             return true;
         }
@@ -132,17 +132,17 @@ public:
         // A serial controller's port is opened, and asked ++ver for up to
         // 3 s, before the transfer's time-out starts.
         const bool opening = m_settings.Serial() && !m_face.adapter.Connected();
-        m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
+        m_end = talvane_common::Deadline(TimeoutMs(descriptor->timeout));
         if (!Vxi11() && !Link(TimeLeft()))
             return nullptr;
         if (opening)
-            m_end = talvane_driver::Deadline(TimeoutMs(descriptor->timeout));
+            m_end = talvane_common::Deadline(TimeoutMs(descriptor->timeout));
         return descriptor;
     }
 
     bool Vxi11() const { return m_settings.protocol == talvane_lan::Protocol::Vxi11; }
     const talvane_lan::Settings& Settings() const { return m_settings; }
-    talvane_driver::Resolver& Names() { return m_face.names; }
+    talvane_net::Resolver& Names() { return m_face.names; }
 
     // The outcome of a transfer on a VXI-11 link: iberr as IberrOf says.
     int Linked(const talvane_net::LinkResult& result, int extraStatus = 0)
@@ -156,7 +156,7 @@ public:
         const talvane_lan::LinkError error = talvane_lan::IberrOf(result);
         Fail(error.iberr);
         if (error.timo)
-            m_call.Call().AddStatus(talvane_driver::kTimo);
+            m_call.Call().AddStatus(talvane_common::kTimo);
         return m_call.Status();
     }
 
@@ -192,7 +192,7 @@ public:
             return Done(extraStatus);
         if (result.status == SocketStatus::TimedOut) {
             Fail(EABO);
-            m_call.Call().AddStatus(talvane_driver::kTimo);
+            m_call.Call().AddStatus(talvane_common::kTimo);
             return m_call.Status();
         }
         return Lost(result);
@@ -212,9 +212,9 @@ private:
     }
 
     Face& m_face;
-    talvane_driver::FaceCall m_call;
+    talvane_common::FaceCall m_call;
     talvane_lan::Settings m_settings;
-    talvane_driver::Deadline m_end{0};
+    talvane_common::Deadline m_end{0};
 };
 
 // What an ibonl(ud, 0) leaves: the connection closes once no device descriptor uses it.
@@ -273,7 +273,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
-    const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
+    const std::string bytes = talvane_common::WrittenBytes(buffer, count);
     LanCall call(DriverCall("ibwrt", ud, bytes));
     Descriptor* descriptor = call.Transfer(ud, buffer, count, ENOL);  // the board: no device to listen
     if (!descriptor)
@@ -283,13 +283,13 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, 
         const talvane_net::LinkResult linked = descriptor->gateway.Write(descriptor->device, call.Settings(),
                                                                          call.Names(), bytes, call.TimeLeft(), written);
         call.Call().Count(static_cast<long>(written));
-        return call.Linked(linked, talvane_driver::kEnd);
+        return call.Linked(linked, talvane_common::kEnd);
     }
     const SocketResult result = call.State().adapter.Write(descriptor->device, bytes, call.TimeLeft());
     if (result.Ok())
         call.Call().Count(count);
     // EOI went with the last byte, as the simulated bus says with END.
-    return call.Outcome(result, talvane_driver::kEnd);
+    return call.Outcome(result, talvane_common::kEnd);
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
@@ -306,7 +306,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
             descriptor->gateway.Read(descriptor->device, call.Settings(), call.Names(), static_cast<char*>(buffer),
                                      static_cast<std::size_t>(count), call.TimeLeft(), delivery);
         call.Call().Count(static_cast<long>(delivery.count));
-        return call.Linked(linked, delivery.end ? talvane_driver::kEnd : 0);
+        return call.Linked(linked, delivery.end ? talvane_common::kEnd : 0);
     }
     const SocketResult result =
         call.State().adapter.Read(descriptor->device, static_cast<char*>(buffer), static_cast<std::size_t>(count),
@@ -315,7 +315,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
     // calls, and a copy of a long reply would cost its memory and its time
     // again after the time-out.
     call.Call().Count(static_cast<long>(delivery.count));
-    return call.Outcome(result, delivery.end ? talvane_driver::kEnd : 0);
+    return call.Outcome(result, delivery.end ? talvane_common::kEnd : 0);
 }
 
 }  // extern "C"

@@ -2,8 +2,8 @@
 
 #include "LanSettings.h"
 
-#include <FaceSettings.h>
-#include <Socket.h>
+#include <common/FaceSettings.h>
+#include <net/Socket.h>
 
 namespace talvane_lan {
 namespace {
@@ -16,7 +16,7 @@ const char* const kBaud = "TALVANE_LAN_BAUD";
 const char* const kFlow = "TALVANE_LAN_FLOW";
 const char* const kDialect = "TALVANE_LAN_DIALECT";
 
-using talvane_driver::QuotedSetting;
+using talvane_common::QuotedSetting;
 
 // What TALVANE_LAN_PROTOCOL may name, with the port of a host named without one.
 struct ProtocolRow {
@@ -38,11 +38,11 @@ struct FlowRow {
 const FlowRow kFlows[] = {{"none", talvane_serial::Flow::None}, {"rtscts", talvane_serial::Flow::RtsCts}};
 
 // The serial line's settings, for a controller named by TALVANE_LAN_SERIAL.
-bool ReadLine(const talvane_driver::SettingsReader& reader, Settings& read, std::string& error)
+bool ReadLine(const talvane_common::SettingsReader& reader, Settings& read, std::string& error)
 {
     const std::string baud = reader.Value(kBaud, "115200");
     unsigned long long rate = 0;
-    if (!talvane_driver::WholeNumber(baud, 921600, rate) || !talvane_serial::KnownBaud(static_cast<unsigned long>(rate))) {
+    if (!talvane_common::WholeNumber(baud, 921600, rate) || !talvane_serial::KnownBaud(static_cast<unsigned long>(rate))) {
         error = QuotedSetting(kBaud, baud) + " is no rate of a serial line (1200 to 921600 baud, such as 115200)";
         return false;
     }
@@ -58,7 +58,7 @@ bool ReadLine(const talvane_driver::SettingsReader& reader, Settings& read, std:
     }
     read.line.flow = flowRow->flow;
     const std::string dialect = reader.Value(kDialect, "auto");
-    read.dialect = talvane_driver::ControllerNamed(dialect);
+    read.dialect = talvane_common::ControllerNamed(dialect);
     if (dialect != "auto" && !read.dialect) {
         error = QuotedSetting(kDialect, dialect) + " is none of auto, prologix and ar488";
         return false;
@@ -70,7 +70,7 @@ bool ReadLine(const talvane_driver::SettingsReader& reader, Settings& read, std:
 
 bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
 {
-    const talvane_driver::SettingsReader reader(lookup);
+    const talvane_common::SettingsReader reader(lookup);
     const auto value = [&reader](const char* name) { return reader.Value(name); };
     Settings read;
 
@@ -108,7 +108,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     }
     read.port = row->port;
     std::string why;
-    if (!talvane_driver::SplitHostPort(host, read.host, read.port, why)) {
+    if (!talvane_net::SplitHostPort(host, read.host, read.port, why)) {
         error = QuotedSetting(kHost, host) + " is no host or host:port: " + why;
         return false;
     }

@@ -20,9 +20,9 @@
 //                         prologix or ar488
 // The host has no default: a station whose adapter is not named is told so.
 
-#include <AdapterVersion.h>
-#include <FaceSettings.h>
-#include <SerialPort.h>
+#include <common/AdapterVersion.h>
+#include <common/FaceSettings.h>
+#include <serial/SerialPort.h>
 
 #include <string>
 
@@ -41,13 +41,13 @@ struct Settings {
     std::string device;  // vxi11: TALVANE_LAN_DEVICE, empty for the descriptor's own
     std::string serial;  // TALVANE_LAN_SERIAL: the controller's port; empty over TCP
     talvane_serial::LineSettings line;
-    const talvane_driver::ControllerRow* dialect = nullptr;  // TALVANE_LAN_DIALECT; null: auto, from its ++ver answer
+    const talvane_common::ControllerRow* dialect = nullptr;  // TALVANE_LAN_DIALECT; null: auto, from its ++ver answer
 
     bool Serial() const { return !serial.empty(); }
 };
 
 // The value of a variable, or null when it is not set.
-using Lookup = talvane_driver::SettingLookup;
+using Lookup = talvane_common::SettingLookup;
 
 // False with the error in words (naming the variable, its value and what it
 // may be) for the first variable that does not fit.

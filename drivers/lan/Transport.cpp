@@ -4,8 +4,8 @@
 
 namespace talvane_lan {
 
-using talvane_driver::SocketResult;
-using talvane_driver::SocketStatus;
+using talvane_net::SocketResult;
+using talvane_net::SocketStatus;
 using talvane_serial::SerialStatus;
 
 SocketResult AsSocketResult(const talvane_serial::SerialResult& result)
@@ -29,10 +29,10 @@ bool Transport::Alive() const
 {
     if (m_port.IsOpen())
         return !m_port.Gone();
-    return m_socket.IsOpen() && !talvane_driver::PeerHasClosed(m_socket);
+    return m_socket.IsOpen() && !talvane_net::PeerHasClosed(m_socket);
 }
 
-void Transport::Use(talvane_driver::Socket socket)
+void Transport::Use(talvane_net::Socket socket)
 {
     Close();
     m_socket = std::move(socket);
@@ -54,14 +54,14 @@ SocketResult Transport::Send(const void* bytes, std::size_t count, long timeoutM
 {
     if (m_port.IsOpen())
         return AsSocketResult(m_port.Write(bytes, count, timeoutMs));
-    return talvane_driver::SendAll(m_socket, bytes, count, timeoutMs);
+    return talvane_net::SendAll(m_socket, bytes, count, timeoutMs);
 }
 
 SocketResult Transport::Receive(void* buffer, std::size_t room, long timeoutMs, std::size_t& received) const
 {
     if (m_port.IsOpen())
         return AsSocketResult(m_port.Read(buffer, room, timeoutMs, received));
-    return talvane_driver::Receive(m_socket, buffer, room, timeoutMs, received);
+    return talvane_net::Receive(m_socket, buffer, room, timeoutMs, received);
 }
 
 }  // namespace talvane_lan

@@ -6,9 +6,9 @@
 // come back in the socket's words (a device that went away is Closed, as a
 // peer that ended the connection).
 
-#include <Resolver.h>
-#include <SerialPort.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <serial/SerialPort.h>
+#include <net/Socket.h>
 
 #include <cstddef>
 #include <string>
@@ -21,24 +21,24 @@ public:
     // True when it is open and its far end has not ended it.
     bool Alive() const;
 
-    void Use(talvane_driver::Socket socket);
+    void Use(talvane_net::Socket socket);
     void Use(talvane_serial::SerialPort port);
     void Close();
 
-    talvane_driver::SocketResult Send(const void* bytes, std::size_t count, long timeoutMs) const;
-    talvane_driver::SocketResult Send(const std::string& bytes, long timeoutMs) const
+    talvane_net::SocketResult Send(const void* bytes, std::size_t count, long timeoutMs) const;
+    talvane_net::SocketResult Send(const std::string& bytes, long timeoutMs) const
     {
         return Send(bytes.data(), bytes.size(), timeoutMs);
     }
     // Ok with received > 0, TimedOut with 0, Closed when the far end has gone.
-    talvane_driver::SocketResult Receive(void* buffer, std::size_t room, long timeoutMs, std::size_t& received) const;
+    talvane_net::SocketResult Receive(void* buffer, std::size_t room, long timeoutMs, std::size_t& received) const;
 
 private:
-    talvane_driver::Socket m_socket;
+    talvane_net::Socket m_socket;
     talvane_serial::SerialPort m_port;
 };
 
 // A serial line's result in the socket's words.
-talvane_driver::SocketResult AsSocketResult(const talvane_serial::SerialResult& result);
+talvane_net::SocketResult AsSocketResult(const talvane_serial::SerialResult& result);
 
 }  // namespace talvane_lan

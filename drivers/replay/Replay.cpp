@@ -7,11 +7,11 @@
 // line, no call at all) fails every call with EDVR, said once on standard
 // error.
 
-#include <AppendFile.h>
-#include <CallingConvention.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <Replayer.h>
+#include <common/AppendFile.h>
+#include <common/CallingConvention.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/Replayer.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,34 +21,34 @@
 
 namespace {
 
-using talvane_driver::DriverCall;
+using talvane_common::DriverCall;
 
 struct Player {
-    talvane_driver::FaceLock mutex;
-    talvane_driver::SettingsReader settings;
+    talvane_common::FaceLock mutex;
+    talvane_common::SettingsReader settings;
     bool loaded = false;
-    std::unique_ptr<talvane_driver::Replayer> replayer;
-    talvane_driver::FaceWarning toldRecording;
+    std::unique_ptr<talvane_common::Replayer> replayer;
+    talvane_common::FaceWarning toldRecording;
     bool reported = false;
 
     // The replayer, or null when the recording cannot be read.
-    talvane_driver::Replayer* Get()
+    talvane_common::Replayer* Get()
     {
         if (loaded)
             return replayer.get();
         loaded = true;
         const std::string path = settings.Value("TALVANE_REPLAY_FILE");
-        talvane_driver::Recording recording;
+        talvane_common::Recording recording;
         std::string why;
         if (path.empty())
             why = "TALVANE_REPLAY_FILE names no recording";
-        else if (!talvane_driver::LoadRecording(path, recording, why))
+        else if (!talvane_common::LoadRecording(path, recording, why))
             why = "cannot replay: " + why;
         if (!why.empty()) {
             toldRecording.Once("talvane replay: " + why);
             return nullptr;
         }
-        replayer.reset(new talvane_driver::Replayer(std::move(recording)));
+        replayer.reset(new talvane_common::Replayer(std::move(recording)));
         return replayer.get();
     }
 
@@ -58,7 +58,7 @@ struct Player {
         const std::string path = settings.Value("TALVANE_REPLAY_REPORT");
         if (path.empty())
             return;
-        talvane_driver::AppendFile file;
+        talvane_common::AppendFile file;
         std::string why;
         if (!file.Open(path, why) || !file.Append(text, why))
             std::fprintf(stderr, "talvane replay: cannot write the report to %s: %s\n", path.c_str(), why.c_str());
@@ -70,7 +70,7 @@ struct Player {
 class ReplayedCall {
 public:
     explicit ReplayedCall(DriverCall call)
-        : m_player(talvane_driver::TheFaceState<Player>()), m_face(m_player.mutex, std::move(call))
+        : m_player(talvane_common::TheFaceState<Player>()), m_face(m_player.mutex, std::move(call))
     {
     }
     ReplayedCall(const ReplayedCall&) = delete;
@@ -82,9 +82,9 @@ public:
     int Play()
     {
         try {
-            talvane_driver::Replayer* replayer = m_player.Get();
+            talvane_common::Replayer* replayer = m_player.Get();
             if (!replayer)
-                return m_face.Fail(talvane_driver::EDVR);
+                return m_face.Fail(talvane_common::EDVR);
             if (!replayer->Play(m_face.Call(), m_received, m_descriptor) && !m_player.reported) {
                 m_player.reported = true;
                 m_player.Report(replayer->Report());
@@ -94,7 +94,7 @@ public:
             m_player.toldRecording.Once(std::string("talvane replay: cannot replay: ") + failure.what());
             m_received.clear();
             m_descriptor = -1;
-            return m_face.Fail(talvane_driver::EDVR);
+            return m_face.Fail(talvane_common::EDVR);
         }
     }
 
@@ -105,7 +105,7 @@ private:
     Player& m_player;
     std::string m_received;
     long m_descriptor = -1;
-    talvane_driver::FaceCall m_face;
+    talvane_common::FaceCall m_face;
 };
 
 }  // namespace
@@ -136,7 +136,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
-    return ReplayedCall(DriverCall("ibwrt", ud, talvane_driver::WrittenBytes(buffer, count))).Play();
+    return ReplayedCall(DriverCall("ibwrt", ud, talvane_common::WrittenBytes(buffer, count))).Play();
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)

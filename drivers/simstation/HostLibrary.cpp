@@ -2,13 +2,13 @@
 
 #include "HostLibrary.h"
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
 namespace simstation {
 
 namespace {
 
-void* FindInLibrary(const char* name) { return talvane_driver::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", name); }
+void* FindInLibrary(const char* name) { return talvane_common::FindLoadedSymbol("TalvaneDLL.dll", "libTalvaneDLL.so", name); }
 
 }  // namespace
 

@@ -2,15 +2,15 @@
 
 #include "Settings.h"
 
-#include <FaceSettings.h>
+#include <common/FaceSettings.h>
 
 #include <cstdint>
 
 namespace simstation {
 namespace {
 
-using talvane_driver::WholeNumber;
-using talvane_driver::QuotedSetting;
+using talvane_common::WholeNumber;
+using talvane_common::QuotedSetting;
 
 constexpr unsigned long long kMostAddress = 30;
 constexpr unsigned long long kMostSeed = UINT32_MAX;
@@ -48,7 +48,7 @@ std::string ScenarioNames()
 
 bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
 {
-    const talvane_driver::SettingsReader reader(lookup);
+    const talvane_common::SettingsReader reader(lookup);
     const auto value = [&reader](const char* name) { return reader.Value(name); };
     Settings read;
 
@@ -97,7 +97,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     }
 
     const std::string loss = value(kPathLoss);
-    if (!loss.empty() && !talvane_driver::DecimalNumber(loss, kMostPathLoss, read.scenario.unknownPathLoss)) {
+    if (!loss.empty() && !talvane_common::DecimalNumber(loss, kMostPathLoss, read.scenario.unknownPathLoss)) {
         error = QuotedSetting(kPathLoss, loss) + " is no path loss (dB from 0 to 60, such as 0.8)";
         return false;
     }

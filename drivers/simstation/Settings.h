@@ -14,8 +14,8 @@
 // does not fit is an error, so that a station set up wrongly is told so
 // instead of running a different scenario than it asked for.
 
-#include <Scenario.h>
-#include <FaceSettings.h>
+#include <sim/tester/Scenario.h>
+#include <common/FaceSettings.h>
 
 #include <string>
 
@@ -28,7 +28,7 @@ struct Settings {
 };
 
 // The value of a variable, or null when it is not set.
-using Lookup = talvane_driver::SettingLookup;
+using Lookup = talvane_common::SettingLookup;
 
 // False with the error in words (naming the variable, its value and what it
 // may be) for the first variable that does not fit.

@@ -8,10 +8,10 @@
 
 #include "HostLibrary.h"
 #include "Settings.h"
-#include "SimStationApi.h"
+#include <SimStationApi.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <sim/bus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #include <cstddef>
 #include <memory>
@@ -29,7 +29,7 @@ struct Station {
     bool started = false;  // the settings were read, whatever came of them
     int refusal = -1;      // the error of every call after a failed start
     std::shared_ptr<sim::SimTester> tester;
-    talvane_driver::FaceWarning warning;
+    talvane_common::FaceWarning warning;
 };
 
 Station& TheStation()
@@ -40,26 +40,26 @@ Station& TheStation()
 
 void BusSleep(unsigned long milliseconds, int alertable, void* /*context*/)
 {
-    simbus::RecordSleep(milliseconds, alertable != 0);
+    sim::bus::RecordSleep(milliseconds, alertable != 0);
 }
 
-unsigned long long BusClock(void* /*context*/) { return simbus::Now() * 1000ULL; }
+unsigned long long BusClock(void* /*context*/) { return sim::bus::Now() * 1000ULL; }
 
 bool Start(Station& station)
 {
     Settings settings;
     std::string error;
-    if (!ReadSettings(&talvane_driver::EnvironmentSetting, settings, error)) {
+    if (!ReadSettings(&talvane_common::EnvironmentSetting, settings, error)) {
         station.warning.Once("talvane simulated station: " + error + "; every driver call fails with EDVR");
         return false;
     }
-    simbus::Reset();
+    sim::bus::Reset();
     // A host may run against the station for hours: its transcript (what
     // --transcript and the demo's --trace show) keeps the most recent calls in
     // bounded memory. A whole demo run is some 400 lines.
-    simbus::KeepTranscriptLines(kTranscriptLines);
-    simbus::KeepTranscriptBytes(kTranscriptBytes);
-    simbus::UseRealTime(!settings.virtualTime);
+    sim::bus::KeepTranscriptLines(kTranscriptLines);
+    sim::bus::KeepTranscriptBytes(kTranscriptBytes);
+    sim::bus::UseRealTime(!settings.virtualTime);
     // In virtual time the library's sleeps move the bus clock instead of
     // passing, and its paced status waits read that clock; this replaces a
     // sleep hook and a clock hook that the host set itself.
@@ -79,13 +79,13 @@ int Gate()
     Station& station = TheStation();
     if (!station.started) {
         station.started = true;
-        station.refusal = Start(station) ? -1 : simbus::EDVR;
+        station.refusal = Start(station) ? -1 : sim::bus::EDVR;
     }
     return station.refusal;
 }
 
 struct GateAtLoad {
-    GateAtLoad() { simbus::SetCallGate(&Gate); }
+    GateAtLoad() { sim::bus::SetCallGate(&Gate); }
 } g_gateAtLoad;
 
 }  // namespace
@@ -93,7 +93,7 @@ struct GateAtLoad {
 
 extern "C" {
 
-TALVANE_SIM_STATION_API int talvane_sim_start(void) { return simbus::AskCallGate() < 0 ? 1 : 0; }
+TALVANE_SIM_STATION_API int talvane_sim_start(void) { return sim::bus::AskCallGate() < 0 ? 1 : 0; }
 
 TALVANE_SIM_STATION_API void talvane_sim_scenarios(TalvaneSimScenarioSink sink, void* context)
 {
@@ -103,7 +103,7 @@ TALVANE_SIM_STATION_API void talvane_sim_scenarios(TalvaneSimScenarioSink sink, 
 
 TALVANE_SIM_STATION_API void talvane_sim_transcript(TalvaneSimLineSink sink, void* context)
 {
-    for (const std::string& line : simbus::Transcript())
+    for (const std::string& line : sim::bus::Transcript())
         sink(line.c_str(), context);
 }
 
@@ -111,24 +111,24 @@ TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
 {
     // The tester too is looked at under the bus lock: the first driver call
     // of another thread may be plugging it in.
-    simbus::UnderBusLock([&] {
+    sim::bus::UnderBusLock([&] {
         const auto& tester = simstation::TheStation().tester;
         if (tester)
             tester->Model().state.gsmPowerLevel = powerControlLevel;
     });
 }
 
-TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return simbus::Now(); }
+TALVANE_SIM_STATION_API unsigned long long talvane_sim_now(void) { return sim::bus::Now(); }
 
-TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds) { simbus::Advance(milliseconds); }
+TALVANE_SIM_STATION_API void talvane_sim_pass(unsigned long milliseconds) { sim::bus::Advance(milliseconds); }
 
-TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return simbus::SerialPoll(address); }
+TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return sim::bus::SerialPoll(address); }
 
-TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return simbus::DeviceClear(address) ? 1 : 0; }
+TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return sim::bus::DeviceClear(address) ? 1 : 0; }
 
 TALVANE_SIM_STATION_API void talvane_sim_sleep(unsigned long milliseconds, int alertable)
 {
-    simbus::RecordSleep(milliseconds, alertable != 0);
+    sim::bus::RecordSleep(milliseconds, alertable != 0);
 }
 
 }  // extern "C"

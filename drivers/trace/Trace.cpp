@@ -11,14 +11,14 @@
 // under the face's lock (the rule of FaceCall.h), so the trace lines stand in
 // the order the target saw the calls.
 
-#include <AppendFile.h>
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
-#include <FaceCall.h>
-#include <FaceSettings.h>
-#include <StationDriver.h>
-#include <TraceLine.h>
-#include <WallClock.h>
+#include <common/AppendFile.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
+#include <common/FaceCall.h>
+#include <common/FaceSettings.h>
+#include <common/StationDriver.h>
+#include <common/TraceLine.h>
+#include <common/WallClock.h>
 
 #include <chrono>
 #include <string>
@@ -29,7 +29,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad,
 
 namespace {
 
-using talvane_driver::DriverCall;
+using talvane_common::DriverCall;
 
 using IbdevFunction = int(TALVANE_DRIVER_CALL*)(int, int, int, int, int, int);
 using IbTwoFunction = int(TALVANE_DRIVER_CALL*)(int, int);
@@ -38,9 +38,9 @@ using IbRdFunction = int(TALVANE_DRIVER_CALL*)(int, void*, long);
 
 // The driver the calls go to, and where the lines go.
 struct Tracer {
-    talvane_driver::FaceLock mutex;
-    talvane_driver::SettingsReader settings;
-    talvane_driver::LibraryHandle library = nullptr;
+    talvane_common::FaceLock mutex;
+    talvane_common::SettingsReader settings;
+    talvane_common::LibraryHandle library = nullptr;
     IbdevFunction ibdev = nullptr;
     IbTwoFunction ibonl = nullptr;
     IbTwoFunction ibtmo = nullptr;
@@ -50,24 +50,24 @@ struct Tracer {
     volatile int* ibsta = nullptr;
     volatile int* iberr = nullptr;
     volatile long* ibcntl = nullptr;
-    talvane_driver::FaceWarning toldTarget;
-    talvane_driver::AppendFile file;
+    talvane_common::FaceWarning toldTarget;
+    talvane_common::AppendFile file;
     bool triedFile = false;
     std::string path;  // of the trace, once tried
 
     template <typename Function>
     bool Find(const char* name, Function& function)
     {
-        function = reinterpret_cast<Function>(talvane_driver::FindDriverSymbol(library, name));
+        function = reinterpret_cast<Function>(talvane_common::FindDriverSymbol(library, name));
         return function != nullptr;
     }
 
     template <typename Word>
     Word* Status(const char* name, const char* plainName)
     {
-        void* word = talvane_driver::FindDriverSymbol(library, name);
+        void* word = talvane_common::FindDriverSymbol(library, name);
         if (!word)
-            word = talvane_driver::FindDriverSymbol(library, plainName);
+            word = talvane_common::FindDriverSymbol(library, plainName);
         return static_cast<Word*>(word);
     }
 
@@ -77,10 +77,10 @@ struct Tracer {
     {
         if (ibrd)
             return true;
-        const std::string target = settings.Value("TALVANE_TRACE_TARGET", talvane_driver::StationDriverPath());
+        const std::string target = settings.Value("TALVANE_TRACE_TARGET", talvane_common::StationDriverPath());
         std::string why;
         if (!library)
-            library = talvane_driver::LoadDriverLibrary(target.c_str());
+            library = talvane_common::LoadDriverLibrary(target.c_str());
         if (!library) {
             why = "cannot load it";
         } else {
@@ -92,16 +92,16 @@ struct Tracer {
             } else if (!Find("ibdev", ibdev) || !Find("ibonl", ibonl) || !Find("ibtmo", ibtmo) ||
                        !Find("ibwait", ibwait) || !Find("ibwrt", ibwrt) || !Find("ibrd", ibrd)) {
                 why = "it lacks one of the six NI-488.2 functions";
-            } else if (ibdev == &::ibdev || ibsta == talvane_driver::FaceStatusWords().ibsta) {
+            } else if (ibdev == &::ibdev || ibsta == talvane_common::FaceStatusWords().ibsta) {
                 why = "it is the trace driver itself";
             }
         }
         if (why.empty())
             return true;
-        systemError = talvane_driver::LastLoadError();
+        systemError = talvane_common::LastLoadError();
         ibrd = nullptr;
         if (library) {
-            talvane_driver::FreeDriverLibrary(library);
+            talvane_common::FreeDriverLibrary(library);
             library = nullptr;
         }
         toldTarget.Once("talvane trace: the driver " + target + ": " + why + " (TALVANE_TRACE_TARGET names it)");
@@ -125,7 +125,7 @@ struct Tracer {
             toldFile.Once("talvane trace: cannot append to " + path + ": " + why + " (TALVANE_TRACE_FILE names it)");
     }
 
-    talvane_driver::FaceWarning toldFile;
+    talvane_common::FaceWarning toldFile;
 };
 
 // One traced call on the face skeleton: enter (the face's lock, bind the
@@ -134,14 +134,14 @@ struct Tracer {
 class TracedCall {
 public:
     explicit TracedCall(DriverCall call)
-        : m_tracer(talvane_driver::TheFaceState<Tracer>()), m_time(std::chrono::system_clock::now()),
+        : m_tracer(talvane_common::TheFaceState<Tracer>()), m_time(std::chrono::system_clock::now()),
           m_start(std::chrono::steady_clock::now()),
           m_face(m_tracer.mutex, std::move(call), [this](const DriverCall& done) { Write(done); })
     {
         long systemError = 0;
         m_bound = m_tracer.Bind(systemError);
         if (!m_bound)  // the failure results of the library's own binding
-            m_face.Call().Adopt(talvane_driver::kErr, talvane_driver::EDVR, systemError);
+            m_face.Call().Adopt(talvane_common::kErr, talvane_common::EDVR, systemError);
     }
 
     TracedCall(const TracedCall&) = delete;
@@ -169,7 +169,7 @@ private:
     void Write(const DriverCall& done)
     {
         const auto took = std::chrono::steady_clock::now() - m_start;
-        talvane_driver::TraceLine line;
+        talvane_common::TraceLine line;
         line.call = done.Line();
         line.ibsta = done.Status();
         line.iberr = done.Error();
@@ -177,8 +177,8 @@ private:
         line.hasDescriptor = m_hasDescriptor;
         line.descriptor = m_descriptor;
         line.micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-        line.time = talvane_driver::WallClockText(m_time);
-        m_tracer.Write(talvane_driver::Format(line) + "\n");
+        line.time = talvane_common::WallClockText(m_time);
+        m_tracer.Write(talvane_common::Format(line) + "\n");
     }
 
     Tracer& m_tracer;
@@ -187,7 +187,7 @@ private:
     bool m_bound = false;
     bool m_hasDescriptor = false;
     long m_descriptor = 0;
-    talvane_driver::FaceCall m_face;  // last: published and written while the members above stand
+    talvane_common::FaceCall m_face;  // last: published and written while the members above stand
 };
 
 }  // namespace
@@ -222,7 +222,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
-    TracedCall call(DriverCall("ibwrt", ud, talvane_driver::WrittenBytes(buffer, count)));
+    TracedCall call(DriverCall("ibwrt", ud, talvane_common::WrittenBytes(buffer, count)));
     return call.Bound() ? call.Adopt(call.Target().ibwrt(ud, buffer, count)) : call.Call().Status();
 }
 

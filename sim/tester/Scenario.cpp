@@ -2,7 +2,7 @@
 
 #include "Scenario.h"
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 namespace sim {
 namespace {
@@ -34,11 +34,11 @@ const NamedScenario kScenarios[] = {
          s.handsetStretch = 2;
      }},
     {"read-timeout", "the first read on the bus times out",
-     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibrd", 0, simbus::EABO, true}); }},
+     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibrd", 0, sim::bus::EABO, true}); }},
     {"write-fails", "the first write on the bus finds no listener",
-     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibwrt", 0, simbus::ENOL}); }},
+     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibwrt", 0, sim::bus::ENOL}); }},
     {"no-board", "opening the device fails: no GPIB board",
-     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibdev", 0, simbus::ENEB}); }},
+     [](Scenario& s) { s.busFaults.push_back(BusFault{"ibdev", 0, sim::bus::ENEB}); }},
 };
 
 }  // namespace

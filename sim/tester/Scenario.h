@@ -3,7 +3,7 @@
 // handset's delays and faults, the tester's faults and options, the real path
 // loss of the RF cable, and bus faults to inject. A scenario is chosen by
 // name ("normal", "no-call", ...) or built field by field in a test; every
-// delay is in milliseconds of the bus clock (simbus::Now()).
+// delay is in milliseconds of the bus clock (sim::bus::Now()).
 
 #include <cstdint>
 #include <string>

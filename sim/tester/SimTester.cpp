@@ -15,7 +15,7 @@ void SimTester::Handle(const std::string& message)
 {
     DropOutput();
     if (m_model.scenario.latency)
-        simbus::Advance(m_model.scenario.latency);
+        sim::bus::Advance(m_model.scenario.latency);
     std::string reply;
     if (m_model.Execute(message, reply))
         Reply(reply + "\n");
@@ -24,14 +24,14 @@ void SimTester::Handle(const std::string& message)
 std::shared_ptr<SimTester> AttachTester(const Scenario& scenario, int address)
 {
     auto tester = std::make_shared<SimTester>(scenario);
-    simbus::Attach(address, tester);
+    sim::bus::Attach(address, tester);
     for (const BusFault& fault : scenario.busFaults) {
         if (fault.timesOut)
-            simbus::TimeOutNext(fault.function);
+            sim::bus::TimeOutNext(fault.function);
         else if (fault.callNumber > 0)
-            simbus::FailCall(fault.callNumber, fault.error);
+            sim::bus::FailCall(fault.callNumber, fault.error);
         else
-            simbus::FailNext(fault.function, fault.error);
+            sim::bus::FailNext(fault.function, fault.error);
     }
     return tester;
 }

@@ -11,14 +11,14 @@
 #include "Scenario.h"
 #include "TesterModel.h"
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <memory>
 #include <string>
 
 namespace sim {
 
-class SimTester : public simbus::QueuedDevice {
+class SimTester : public sim::bus::QueuedDevice {
 public:
     explicit SimTester(const Scenario& scenario = Scenario());
 

@@ -2,7 +2,7 @@
 
 #include "StatusRegisters.h"
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 namespace sim {
 
@@ -23,7 +23,7 @@ int EventOfError(int code)
 
 int StatusRegisters::StatusByte(bool errorAvailable, bool messageAvailable) const
 {
-    int status = (errorAvailable ? simbus::kErrorAvailable : 0) | (messageAvailable ? simbus::kMessageAvailable : 0);
+    int status = (errorAvailable ? sim::bus::kErrorAvailable : 0) | (messageAvailable ? sim::bus::kMessageAvailable : 0);
     if (events & eventEnable)
         status |= kEventSummary;
     if (status & serviceEnable & ~kMasterSummary)

@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "ScpiParser.h"
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 namespace sim {
 namespace {
@@ -22,13 +22,13 @@ TesterModel::TesterModel(const Scenario& chosen) : scenario(chosen), handset(cho
 
 void TesterModel::Wait(unsigned long milliseconds)
 {
-    simbus::Advance(milliseconds);
+    sim::bus::Advance(milliseconds);
     CatchUp();
 }
 
 void TesterModel::CatchUp()
 {
-    m_now = simbus::Now();
+    m_now = sim::bus::Now();
     handset.Advance(m_now);
     for (int drops = handset.TakeDrops(); drops > 0; --drops)
         Report(kIdleMode, "call lost");

@@ -8,7 +8,7 @@ const char* const kNoReply = "<no reply>";
 
 TesterProbe::TesterProbe(const Scenario& scenario)
 {
-    simbus::Reset();
+    sim::bus::Reset();
     m_tester = AttachTester(scenario);
 }
 
@@ -38,7 +38,7 @@ std::string TesterProbe::Query(const std::string& message)
     return Read(reply) ? reply : kNoReply;
 }
 
-void TesterProbe::Pass(unsigned long milliseconds) { simbus::Advance(milliseconds); }
+void TesterProbe::Pass(unsigned long milliseconds) { sim::bus::Advance(milliseconds); }
 
 std::vector<std::string> SplitFields(const std::string& reply)
 {

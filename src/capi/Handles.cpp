@@ -3,7 +3,7 @@
 
 #include "Boundary.h"
 
-#include "../tool/ToolCommands.h"
+#include <src/tool/ToolCommands.h>
 
 #include <type_traits>
 

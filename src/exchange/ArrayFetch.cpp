@@ -2,7 +2,7 @@
 
 #include "ArrayFetch.h"
 
-#include "../platform/Sleep.h"
+#include <src/platform/Sleep.h>
 
 namespace talvane {
 namespace exchange {

@@ -2,7 +2,7 @@
 
 #include "ErrorQueue.h"
 
-#include "../platform/Sleep.h"
+#include <src/platform/Sleep.h>
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "ReplyFields.h"
 
-#include "../parse/StringToken.h"
-#include "../platform/CLocale.h"
+#include <src/parse/StringToken.h>
+#include <src/platform/CLocale.h>
 
 namespace talvane {
 namespace exchange {

@@ -2,9 +2,9 @@
 
 #include "StatusPoll.h"
 
-#include "../platform/CLocale.h"
-#include "../platform/Sleep.h"
-#include "../platform/StatusPacing.h"
+#include <src/platform/CLocale.h>
+#include <src/platform/Sleep.h>
+#include <src/platform/StatusPacing.h>
 
 namespace talvane {
 namespace exchange {

@@ -5,8 +5,8 @@
 
 #include "Globals.h"
 
-#include "../gpib/Ni488.h"
-#include "../platform/ExtensionModule.h"
+#include <src/gpib/Ni488.h>
+#include <src/platform/ExtensionModule.h>
 
 #include <new>
 

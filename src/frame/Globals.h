@@ -5,8 +5,8 @@
 
 #include <talvane/Strings.h>
 
-#include "../gpib/CouplingLoss.h"
-#include "../gpib/GpibManager.h"
+#include <src/gpib/CouplingLoss.h>
+#include <src/gpib/GpibManager.h>
 
 // The manager behind the flat functions; nothing else uses it.
 extern CGpibManager g_GpibManager;

@@ -2,7 +2,7 @@
 
 #include <talvane/Hooks.h>
 
-#include "../gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 #include <new>
 

@@ -2,7 +2,7 @@
 
 #include "ChannelRule.h"
 
-#include "../platform/CLocale.h"
+#include <src/platform/CLocale.h>
 
 namespace talvane {
 

@@ -5,7 +5,7 @@
 
 #include "GpibDevice.h"
 
-#include "../exchange/Link.h"
+#include <src/exchange/Link.h>
 
 namespace talvane {
 

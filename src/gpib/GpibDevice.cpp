@@ -4,9 +4,9 @@
 
 #include "Ni488.h"
 
-#include "../platform/CallerPointers.h"
+#include <src/platform/CallerPointers.h>
 
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ namespace ni = talvane::ni;
 
 constexpr int kBoardIndex = 0;
 constexpr int kNoSecondaryAddress = 0;
-constexpr int kTimeout3s = talvane_driver::kLibraryTimeoutCode;
+constexpr int kTimeout3s = talvane_common::kLibraryTimeoutCode;
 constexpr int kEotOn = 1;
 constexpr int kNoEos = 0;
 

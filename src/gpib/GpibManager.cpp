@@ -5,9 +5,9 @@
 #include "DeviceLink.h"
 #include "GpibDevice.h"
 
-#include "../exchange/ErrorQueue.h"
-#include "../platform/MessageBox.h"
-#include "../platform/Sleep.h"
+#include <src/exchange/ErrorQueue.h>
+#include <src/platform/MessageBox.h>
+#include <src/platform/Sleep.h>
 
 namespace {
 constexpr unsigned long kSettleMs = 200;

@@ -10,9 +10,9 @@
 #include "DeviceLink.h"
 #include "GpibDevice.h"
 
-#include "../exchange/ArrayFetch.h"
-#include "../platform/CLocale.h"
-#include "../platform/CallerPointers.h"
+#include <src/exchange/ArrayFetch.h>
+#include <src/platform/CLocale.h>
+#include <src/platform/CallerPointers.h>
 
 #include <cmath>
 #include <cstring>

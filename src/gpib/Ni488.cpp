@@ -2,8 +2,8 @@
 
 #include "Ni488.h"
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 #include <cstdlib>
 
@@ -17,12 +17,12 @@ long ibcntl = 0;
 
 namespace {
 
-using talvane_driver::DefaultDriverName;
-using talvane_driver::FindDriverSymbol;
-using talvane_driver::FreeDriverLibrary;
-using talvane_driver::LastLoadError;
-using talvane_driver::LibraryHandle;
-using talvane_driver::LoadDriverLibrary;
+using talvane_common::DefaultDriverName;
+using talvane_common::FindDriverSymbol;
+using talvane_common::FreeDriverLibrary;
+using talvane_common::LastLoadError;
+using talvane_common::LibraryHandle;
+using talvane_common::LoadDriverLibrary;
 
 using IbdevFn = int(TALVANE_DRIVER_CALL*)(int, int, int, int, int, int);
 using IbonlFn = int(TALVANE_DRIVER_CALL*)(int, int);

@@ -9,13 +9,16 @@
 // missing does not reach the bus and leaves ERR with EDVR and the system's error
 // code in the byte count; the next call tries again.
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 
 namespace talvane {
 namespace ni {
 
-// Status bits and error codes of NI-488.2 that the library and its tests name.
-using namespace talvane_driver::ni488;
+// Status bits and error codes of NI-488.2 that the library and its tests name
+// as ni::kErr, from the one vocabulary of common/.
+using talvane_common::EDVR;
+using talvane_common::ENOL;
+using talvane_common::kErr;
 
 // The driver's status word, error code and byte counts after the last call.
 extern int ibsta;

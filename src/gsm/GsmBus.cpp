@@ -3,8 +3,8 @@
 
 #include "GsmBus.h"
 
-#include "../exchange/ErrorQueue.h"
-#include "../gpib/GpibManager.h"
+#include <src/exchange/ErrorQueue.h>
+#include <src/gpib/GpibManager.h>
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 
 #include <talvane/GSMWT4400.h>
 
-#include "../exchange/Link.h"
-#include "../exchange/StatusPoll.h"
-#include "../platform/CLocale.h"
+#include <src/exchange/Link.h>
+#include <src/exchange/StatusPoll.h>
+#include <src/platform/CLocale.h>
 
 #include <functional>
 #include <initializer_list>

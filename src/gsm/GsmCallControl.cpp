@@ -6,7 +6,7 @@
 
 #include "GsmBus.h"
 
-#include "../platform/Sleep.h"
+#include <src/platform/Sleep.h>
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 
 #include "GsmBus.h"
 
-#include "../gpib/CouplingLoss.h"
-#include "../gpib/GpibManager.h"
-#include "../platform/CLocale.h"
-#include "../platform/CallerPointers.h"
+#include <src/gpib/CouplingLoss.h>
+#include <src/gpib/GpibManager.h>
+#include <src/platform/CLocale.h>
+#include <src/platform/CallerPointers.h>
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 
 #include "GsmBus.h"
 
-#include "../exchange/ReplyFields.h"
-#include "../platform/CLocale.h"
-#include "../platform/CallerPointers.h"
-#include "../platform/Sleep.h"
+#include <src/exchange/ReplyFields.h>
+#include <src/platform/CLocale.h>
+#include <src/platform/CallerPointers.h>
+#include <src/platform/Sleep.h>
 
 namespace {
 

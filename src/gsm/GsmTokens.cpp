@@ -2,8 +2,8 @@
 
 #include <talvane/GSMWT4400.h>
 
-#include "../parse/StringToken.h"
-#include "../platform/CallerPointers.h"
+#include <src/parse/StringToken.h>
+#include <src/platform/CallerPointers.h>
 
 void GSMWT4400::StringToken(CString source, CString delimiter, CStringArray& pieces, int keepEmpty)
 {

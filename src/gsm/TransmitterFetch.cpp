@@ -5,7 +5,7 @@
 
 #include "GsmBus.h"
 
-#include "../platform/CLocale.h"
+#include <src/platform/CLocale.h>
 
 #include <cmath>
 #include <functional>

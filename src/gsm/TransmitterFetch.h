@@ -14,8 +14,8 @@
 #include <talvane/GSMWT4400.h>
 #include <talvane/Strings.h>
 
-#include "../exchange/ArrayFetch.h"
-#include "../exchange/ReplyFields.h"
+#include <src/exchange/ArrayFetch.h>
+#include <src/exchange/ReplyFields.h>
 
 #include <cstddef>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 #include "GsmBus.h"
 #include "TransmitterFetch.h"
 
-#include "../platform/Sleep.h"
+#include <src/platform/Sleep.h>
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 
 #include "TransmitterFetch.h"
 
-#include "../platform/CLocale.h"
-#include "../platform/CallerPointers.h"
+#include <src/platform/CLocale.h>
+#include <src/platform/CallerPointers.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "ToolCommands.h"
 
-#include "../gpib/GpibManager.h"
-#include "../platform/CLocale.h"
+#include <src/gpib/GpibManager.h>
+#include <src/platform/CLocale.h>
 
 #include <cstdarg>
 

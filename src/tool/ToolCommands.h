@@ -7,7 +7,7 @@
 #include <talvane/Export.h>
 #include <talvane/TalvaneTool.h>
 
-#include "../exchange/Link.h"
+#include <src/exchange/Link.h>
 
 namespace talvane {
 namespace tool {

@@ -7,8 +7,8 @@
 
 #include "ToolCommands.h"
 
-#include "../exchange/ArrayFetch.h"
-#include "../platform/CallerPointers.h"
+#include <src/exchange/ArrayFetch.h>
+#include <src/platform/CallerPointers.h>
 
 using namespace talvane::tool;
 

@@ -6,13 +6,13 @@
 
 #include "ToolCommands.h"
 
-#include "../exchange/ArrayFetch.h"
-#include "../gpib/ChannelRule.h"
-#include "../gpib/CouplingLoss.h"
-#include "../gpib/GpibManager.h"
-#include "../platform/CLocale.h"
-#include "../platform/CallerPointers.h"
-#include "../platform/Sleep.h"
+#include <src/exchange/ArrayFetch.h>
+#include <src/gpib/ChannelRule.h>
+#include <src/gpib/CouplingLoss.h>
+#include <src/gpib/GpibManager.h>
+#include <src/platform/CLocale.h>
+#include <src/platform/CallerPointers.h>
+#include <src/platform/Sleep.h>
 
 #include <cstring>
 #include <string>

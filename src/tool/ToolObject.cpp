@@ -6,9 +6,9 @@
 
 #include "ToolCommands.h"
 
-#include "../gpib/GpibManager.h"
-#include "../parse/StringToken.h"
-#include "../platform/CallerPointers.h"
+#include <src/gpib/GpibManager.h>
+#include <src/parse/StringToken.h>
+#include <src/platform/CallerPointers.h>
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include <talvane/TalvaneTool.h>
 
-#include "../gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 bool CTalvaneTool::SysOpenGpib() { return m_pGpibManager->OpenGpib(); }
 

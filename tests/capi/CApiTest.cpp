@@ -5,8 +5,8 @@
 
 #include <talvane/talvane_c.h>
 
-#include "BusTest.h"
-#include "Boundary.h"
+#include <tests/support/BusTest.h>
+#include <src/capi/Boundary.h>
 
 #include <climits>
 #include <cstring>
@@ -53,7 +53,7 @@ struct NullCall {
     TALVANE_C_ENTRY(talvane_##cls##_get_m_##name) TALVANE_C_ENTRY(talvane_##cls##_set_m_##name)
 #define TALVANE_C_FIELD_TEXT(cls, name, member, bound) TALVANE_C_ENTRY(talvane_##cls##_get_m_##name)
 const NullCall kEveryMember[] = {
-#include "MemberRows.h"
+#include <src/capi/MemberRows.h>
 };
 #undef TALVANE_C_MEMBER
 #undef TALVANE_C_MEMBER_OWN

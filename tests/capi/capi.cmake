@@ -2,7 +2,6 @@
 # generated files and the coverage of the two classes checked, and a
 # station's host program over it.
 talvane_add_test(NAME c_api_test SOURCES capi/CApiTest.cpp)
-target_include_directories(c_api_test PRIVATE ${PROJECT_SOURCE_DIR}/src/capi)
 # The files written from the C API's rows and the export table are those the
 # generator writes now; a row changed without running it fails here.
 add_test(NAME c_api_generated_check COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/src/capi/generate.py --check)

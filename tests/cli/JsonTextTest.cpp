@@ -1,7 +1,7 @@
 // The program's JSON of outside text: every byte that is not valid UTF-8 is
 // written as \xHH, valid text is left as it is, and the JSON is always written.
 
-#include <JsonText.h>
+#include <cli/JsonText.h>
 
 #include <gtest/gtest.h>
 

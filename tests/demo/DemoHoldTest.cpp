@@ -2,7 +2,7 @@
 // the stop flag looked at before each, so that Ctrl-C or SIGTERM during it
 // ends the wait within a slice, and a hold with no stop passes whole.
 
-#include <DemoPlan.h>
+#include <cli/demo/DemoPlan.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // ppm scale with (the demo's own table, held to the library's channel rule),
 // and the verdicts, table and JSON a run reports.
 
-#include <Carriers.h>
-#include <Limits.h>
-#include <Results.h>
+#include <cli/demo/Carriers.h>
+#include <cli/demo/Limits.h>
+#include <cli/demo/Results.h>
 
-#include <gpib/ChannelRule.h>
+#include <src/gpib/ChannelRule.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // reader that leaves or takes nothing fails the write, never the program.
 // What these take in real time is the demo's test (tests/outputs).
 
-#include <OutputFile.h>
+#include <common/OutputFile.h>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@
 
 namespace {
 
-using talvane_driver::OutputFile;
-using talvane_driver::WriteStop;
+using talvane_common::OutputFile;
+using talvane_common::WriteStop;
 
 std::string Folder()
 {

@@ -4,9 +4,9 @@
 // refusals as a user meets them, with the program's message and its 3 s, are
 // tests/serve/demo_wrong_protocol.py's.
 
-#include <StationProbe.h>
+#include <cli/station/StationProbe.h>
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-using talvane_driver::Socket;
-using talvane_driver::SocketResult;
+using talvane_net::Socket;
+using talvane_net::SocketResult;
 
 constexpr long kWait = 5000;
 
@@ -28,7 +28,7 @@ class PartedStation {
 public:
     explicit PartedStation(std::vector<std::string> parts) : m_parts(std::move(parts))
     {
-        EXPECT_TRUE(talvane_driver::Listen("127.0.0.1", 0, m_listener).Ok());
+        EXPECT_TRUE(talvane_net::Listen("127.0.0.1", 0, m_listener).Ok());
         m_thread = std::thread([this] { Serve(); });
     }
     ~PartedStation()
@@ -42,29 +42,29 @@ public:
     // The probe has returned: the station stops serving.
     void Leave() { m_thread.join(); }
 
-    std::string Address() const { return "127.0.0.1:" + std::to_string(talvane_driver::LocalPort(m_listener)); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(talvane_net::LocalPort(m_listener)); }
     const std::string& Asked() const { return m_asked; }  // once it has left
 
 private:
     void Serve()
     {
         Socket peer;
-        if (!talvane_driver::Accept(m_listener, kWait, peer).Ok())
+        if (!talvane_net::Accept(m_listener, kWait, peer).Ok())
             return;
         char chunk[64];
         while (m_asked.find('\n') == std::string::npos) {
             std::size_t received = 0;
-            if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kWait, received).Ok())
+            if (!talvane_net::Receive(peer, chunk, sizeof chunk, kWait, received).Ok())
                 return;
             m_asked.append(chunk, received);
         }
         for (const std::string& part : m_parts) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (!talvane_driver::SendAll(peer, part, kWait).Ok())
+            if (!talvane_net::SendAll(peer, part, kWait).Ok())
                 return;
         }
         std::size_t received = 0;
-        while (talvane_driver::Receive(peer, chunk, sizeof chunk, kWait, received).Ok()) {
+        while (talvane_net::Receive(peer, chunk, sizeof chunk, kWait, received).Ok()) {
         }
     }
 

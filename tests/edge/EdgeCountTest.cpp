@@ -112,9 +112,9 @@ TEST_F(CallerSizes, SmallSizesAndExactFitsNeverWritePastTheStatedSize)
             SCOPED_TRACE(std::string(reader.name) + " size " + std::to_string(size));
             ASSERT_NO_FATAL_FAILURE(Reopen());
             // A fresh tester: nothing left queued by the last case.
-            auto fresh = std::make_shared<simbus::ScriptedDevice>();
+            auto fresh = std::make_shared<sim::bus::ScriptedDevice>();
             fresh->Answer(":SYST:ERR?", reply).Push(reply);
-            simbus::Attach(4, fresh);
+            sim::bus::Attach(4, fresh);
             GuardedBuffer buffer(size);
             const bool result = reader.read(*this, buffer.Data(), size);
             EXPECT_TRUE(buffer.GuardIntact());

@@ -7,7 +7,7 @@
 
 #include "EdgeTest.h"
 
-#include "frame/Globals.h"
+#include <src/frame/Globals.h>
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,7 @@
 
 #include "EdgeTest.h"
 
-#include "platform/CLocale.h"
+#include <src/platform/CLocale.h>
 
 #include <cmath>
 #include <functional>
@@ -339,7 +339,7 @@ TEST_F(Surfaces, PowerReadingThatIsNotANumberIsNoBurst)
         Begin();
         int measurements = 0;
         const std::string second = c.second;
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+        sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(
                               [&measurements, first = std::string(c.first), second](const std::string& message,
                                                                                    std::string& reply) {
                                   if (message == ":CALC:MAV?") {

@@ -6,10 +6,10 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
 
 #include <cctype>
 #include <cmath>
@@ -66,7 +66,7 @@ public:
     }
 
     CGpibDevice& Device() { return *manager.m_pGpibDevice; }
-    simbus::ScriptedDevice& Tester() { return *tester; }
+    sim::bus::ScriptedDevice& Tester() { return *tester; }
 
     CTalvaneTool tool;
     CGpibManager manager;
@@ -128,7 +128,7 @@ public:
     {
         auto received = std::make_shared<std::vector<std::string>>();
         m_received = received;
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+        sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(
                               [reply, received, errors](const std::string& message, std::string& text) {
                                   received->push_back(message);
                                   if (message.find('?') == std::string::npos)

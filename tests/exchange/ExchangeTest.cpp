@@ -1,6 +1,6 @@
 // The exchange layer's pieces that need no bus: a reply read as fields.
 
-#include "exchange/ReplyFields.h"
+#include <src/exchange/ReplyFields.h>
 
 #include <gtest/gtest.h>
 

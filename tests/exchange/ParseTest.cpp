@@ -1,7 +1,7 @@
 // Splitting replies into fields: StringToken's rules as one table of cases,
 // and GetVal's fixed rows.
 
-#include "parse/StringToken.h"
+#include <src/parse/StringToken.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // own: what a query costs on the clock, a query that fails, a clock that
 // runs backwards, and a new clock, each as the sleeps the poll makes.
 
-#include "exchange/StatusPoll.h"
+#include <src/exchange/StatusPoll.h>
 
 #include <talvane/Hooks.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the LAN face share: what is an answer, what is not yet one, what never
 // will be, and the family the line names.
 
-#include <AdapterVersion.h>
+#include <common/AdapterVersion.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 struct VersionCase {
@@ -131,4 +131,4 @@ TEST(AdapterVersion, WhyNamesWhatIsWrong)
 }
 
 }  // namespace
-}  // namespace talvane_driver
+}  // namespace talvane_common

@@ -4,18 +4,18 @@
 // naming the position and both lines for the first call that differs; and
 // the one NI-488.2 rule for ibdev's arguments, on the simulated bus as well.
 
-#include <BusTest.h>
+#include <tests/support/BusTest.h>
 
-#include <CallShape.h>
-#include <CallingConvention.h>
-#include <Descriptors.h>
-#include <AppendFile.h>
-#include <DynamicLibrary.h>
-#include <FaceSettings.h>
-#include <Replayer.h>
-#include <TraceFile.h>
-#include <TimeoutCodes.h>
-#include <TraceLine.h>
+#include <common/CallShape.h>
+#include <common/CallingConvention.h>
+#include <common/Descriptors.h>
+#include <common/AppendFile.h>
+#include <common/DynamicLibrary.h>
+#include <common/FaceSettings.h>
+#include <common/Replayer.h>
+#include <common/TraceFile.h>
+#include <common/TimeoutCodes.h>
+#include <common/TraceLine.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@
 #include <sys/resource.h>
 #endif
 
-namespace talvane_driver {
+namespace talvane_common {
 namespace {
 
 using testing::HasSubstr;
@@ -601,4 +601,4 @@ TEST_F(SimulatedBusOpen, RefusesASecondaryAddressOutsideTheRuleAndTakesOneInIt)
 }
 
 }  // namespace
-}  // namespace talvane_driver
+}  // namespace talvane_common

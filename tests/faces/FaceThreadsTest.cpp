@@ -11,12 +11,12 @@
 // process-wide status words. Built with ThreadSanitizer (label "threads"), a
 // race in a face fails the test.
 
-#include "FakeAdapter.h"
-#include "FaceLibrary.h"
+#include <tests/support/FakeAdapter.h>
+#include <tests/support/FaceLibrary.h>
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 #include <SimStationApi.h>
-#include <TimeoutCodes.h>
+#include <common/TimeoutCodes.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,13 +34,13 @@
 
 namespace {
 
-using talvane_driver::kErr;
+using talvane_common::kErr;
 using talvane_test::FaceLibrary;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 25;
 constexpr int kAddress = 4;
-constexpr int kTimeoutCode = talvane_driver::kLibraryTimeoutCode;
+constexpr int kTimeoutCode = talvane_common::kLibraryTimeoutCode;
 // The handset's test interface sets its power control level in this range
 // while the threads ask the tester for it.
 constexpr long kLowestLevel = 5;

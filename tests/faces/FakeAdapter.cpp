@@ -8,7 +8,7 @@
 namespace talvane_test {
 namespace {
 
-using talvane_driver::SocketStatus;
+using talvane_net::SocketStatus;
 
 constexpr long kPollMs = 5;
 constexpr long kSendMs = 2000;
@@ -19,8 +19,8 @@ constexpr char kEscape = 0x1B;
 
 FakeAdapter::FakeAdapter(bool prologix, unsigned short port) : m_prologix(prologix)
 {
-    if (talvane_driver::Listen("127.0.0.1", port, m_listener).Ok())
-        m_port = talvane_driver::LocalPort(m_listener);
+    if (talvane_net::Listen("127.0.0.1", port, m_listener).Ok())
+        m_port = talvane_net::LocalPort(m_listener);
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -79,7 +79,7 @@ void FakeAdapter::Send(const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_connections.empty() && !m_connections.back()->ended)
-        talvane_driver::SendAll(m_connections.back()->socket, bytes, kSendMs);
+        talvane_net::SendAll(m_connections.back()->socket, bytes, kSendMs);
 }
 
 bool FakeAdapter::CloseAll()
@@ -94,7 +94,7 @@ bool FakeAdapter::CloseAll()
 void FakeAdapter::Serve()
 {
     while (!m_stop) {
-        std::vector<const talvane_driver::Socket*> sockets;
+        std::vector<const talvane_net::Socket*> sockets;
         std::vector<Connection*> open;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,13 +122,13 @@ void FakeAdapter::Serve()
                     waitMs = std::min(waitMs, connection->trickle ? 1L : 0L);
         }
         std::vector<std::size_t> ready;
-        if (!talvane_driver::WaitReadable(sockets, waitMs, ready).Ok())
+        if (!talvane_net::WaitReadable(sockets, waitMs, ready).Ok())
             continue;
         const std::size_t first = m_listener.IsOpen() ? 1 : 0;
         for (std::size_t index : ready) {
             if (index < first) {
                 auto connection = std::make_unique<Connection>();
-                if (talvane_driver::Accept(m_listener, 0, connection->socket).Ok()) {
+                if (talvane_net::Accept(m_listener, 0, connection->socket).Ok()) {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_connections.push_back(std::move(connection));
                 }
@@ -143,8 +143,8 @@ void FakeAdapter::Take(Connection& connection)
 {
     char chunk[4096];
     std::size_t received = 0;
-    const talvane_driver::SocketResult result =
-        talvane_driver::Receive(connection.socket, chunk, sizeof chunk, 0, received);
+    const talvane_net::SocketResult result =
+        talvane_net::Receive(connection.socket, chunk, sizeof chunk, 0, received);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (result.status == SocketStatus::TimedOut)
         return;
@@ -165,8 +165,8 @@ void FakeAdapter::SendEndless()
         if (connection->ended || !connection->endless)
             continue;
         // As much as the system takes now; a full buffer is no failure.
-        const talvane_driver::SocketResult result =
-            talvane_driver::SendAll(connection->socket, chunk.data(), connection->trickle ? kTrickle : chunk.size(), 0);
+        const talvane_net::SocketResult result =
+            talvane_net::SendAll(connection->socket, chunk.data(), connection->trickle ? kTrickle : chunk.size(), 0);
         if (!result.Ok() && result.status != SocketStatus::TimedOut) {
             connection->socket.Close();
             connection->ended = true;
@@ -194,7 +194,7 @@ void FakeAdapter::Lines(Connection& connection)
         connection.lineStart = connection.scanned + 1;
         const AdapterAction action = Answer(line);
         if (!action.reply.empty())
-            talvane_driver::SendAll(connection.socket, action.reply, kSendMs);
+            talvane_net::SendAll(connection.socket, action.reply, kSendMs);
         connection.endless = connection.endless || action.endless;
         connection.trickle = connection.trickle || action.trickle;
         if (action.close) {

@@ -7,7 +7,7 @@
 // the connection after it, or go on sending a reply that never ends. Its
 // thread serves until the object is destroyed.
 
-#include <Socket.h>
+#include <net/Socket.h>
 
 #include <atomic>
 #include <cstddef>
@@ -64,7 +64,7 @@ public:
 
 private:
     struct Connection {
-        talvane_driver::Socket socket;
+        talvane_net::Socket socket;
         std::string bytes;
         std::size_t lineStart = 0;
         std::size_t scanned = 0;
@@ -84,7 +84,7 @@ private:
     bool Await(const std::function<bool()>& condition);
 
     const bool m_prologix;
-    talvane_driver::Socket m_listener;
+    talvane_net::Socket m_listener;
     unsigned short m_port = 0;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_connections;

@@ -9,18 +9,18 @@
 // functions over the same face. The waits are real (sockets), the time-outs
 // of the failing reads short; no test asserts how long a call took.
 
-#include "FaceLibrary.h"
-#include "FakeAdapter.h"
-#include "FakeGateway.h"
+#include <tests/support/FaceLibrary.h>
+#include <tests/support/FakeAdapter.h>
+#include <tests/support/FakeGateway.h>
 
-#include <CallLine.h>
-#include <CallingConvention.h>
-#include <LanSettings.h>
-#include <Resolver.h>
-#include <Socket.h>
-#include <TimeoutCodes.h>
-#include <DynamicLibrary.h>
-#include <Vxi11.h>
+#include <common/CallLine.h>
+#include <common/CallingConvention.h>
+#include <drivers/lan/LanSettings.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
+#include <common/TimeoutCodes.h>
+#include <common/DynamicLibrary.h>
+#include <net/Vxi11.h>
 
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>
@@ -43,17 +43,17 @@
 
 namespace {
 
-using talvane_driver::EABO;
-using talvane_driver::EARG;
-using talvane_driver::ECAP;
-using talvane_driver::ECIC;
-using talvane_driver::EDVR;
-using talvane_driver::ENEB;
-using talvane_driver::ENOL;
-using talvane_driver::kCmpl;
-using talvane_driver::kEnd;
-using talvane_driver::kErr;
-using talvane_driver::kTimo;
+using talvane_common::EABO;
+using talvane_common::EARG;
+using talvane_common::ECAP;
+using talvane_common::ECIC;
+using talvane_common::EDVR;
+using talvane_common::ENEB;
+using talvane_common::ENOL;
+using talvane_common::kCmpl;
+using talvane_common::kEnd;
+using talvane_common::kErr;
+using talvane_common::kTimo;
 using talvane_test::AdapterAction;
 using talvane_test::FakeAdapter;
 using talvane_test::FakeGateway;
@@ -90,9 +90,9 @@ const Face& TheFace()
 // A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
 unsigned short FreePort()
 {
-    talvane_driver::Socket listener;
-    talvane_driver::Listen("127.0.0.1", 0, listener);
-    return talvane_driver::LocalPort(listener);
+    talvane_net::Socket listener;
+    talvane_net::Listen("127.0.0.1", 0, listener);
+    return talvane_net::LocalPort(listener);
 }
 
 class LanFace : public testing::Test {
@@ -202,7 +202,7 @@ TEST_F(LanFace, PrologixEscapesEveryByteTheAdapterWouldTakeForItsOwn)
     const int ud = Open(4);
     std::string wire = kSetUp + "++addr 4\n";
     for (const EscapeCase& c : cases) {
-        SCOPED_TRACE(talvane_driver::Quote(c.message));
+        SCOPED_TRACE(talvane_common::Quote(c.message));
         Write(ud, c.message);
         EXPECT_FALSE(Failed());
         EXPECT_EQ(*face.ibcntl, static_cast<long>(c.message.size()));
@@ -428,7 +428,7 @@ TEST_F(LanFaceBound, ReadOfAGigabyteFromAnEndlessReplyEndsWithinItsTimeOutWithNo
             return action;
         });
         SetVariable("TALVANE_LAN_HOST", adapter.Address());
-        const int ud = Open(4, 0, talvane_driver::kLibraryTimeoutCode);  // T3s
+        const int ud = Open(4, 0, talvane_common::kLibraryTimeoutCode);  // T3s
         ASSERT_EQ(Write(ud, "*LRN?") & kErr, 0);
         const auto start = std::chrono::steady_clock::now();
         face.ibrd(ud, buffer.get(), count);
@@ -878,20 +878,20 @@ public:
         m_state->failures = failures;
     }
 
-    talvane_driver::HostLookup Function() const
+    talvane_net::HostLookup Function() const
     {
         const std::shared_ptr<State> state = m_state;
-        return [state](const std::string& host, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
+        return [state](const std::string& host, unsigned short port, std::vector<talvane_net::Endpoint>& found) {
             {
                 std::unique_lock<std::mutex> lock(state->mutex);
                 state->asked.push_back(host);
                 state->answer.wait(lock, [&state] { return state->answering; });
                 if (state->failures > 0) {
                     --state->failures;
-                    return talvane_driver::SocketResult{talvane_driver::SocketStatus::Failed, "no such name"};
+                    return talvane_net::SocketResult{talvane_net::SocketStatus::Failed, "no such name"};
                 }
             }
-            return talvane_driver::LookUp("127.0.0.1", port, found);
+            return talvane_net::LookUp("127.0.0.1", port, found);
         };
     }
     void Answer()
@@ -922,11 +922,11 @@ using Names = std::vector<std::string>;
 TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnderWay)
 {
     HeldLookup lookup;
-    talvane_driver::Resolver resolver(lookup.Function());
-    std::vector<talvane_driver::Endpoint> endpoints;
+    talvane_net::Resolver resolver(lookup.Function());
+    std::vector<talvane_net::Endpoint> endpoints;
     for (int call = 0; call < 3; ++call) {
         SCOPED_TRACE(call);
-        const talvane_driver::SocketResult result = resolver.Resolve("adapter.lab", 1234, 10, endpoints);
+        const talvane_net::SocketResult result = resolver.Resolve("adapter.lab", 1234, 10, endpoints);
         EXPECT_FALSE(result.Ok());
         EXPECT_THAT(result.text, HasSubstr("cannot resolve adapter.lab"));
     }
@@ -947,10 +947,10 @@ TEST(LanResolver, NameThatIsNotAnsweredFailsEachCallAtItsTimeOutWithOneLookUpUnd
 TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
 {
     HeldLookup lookup;
-    talvane_driver::Resolver resolver(lookup.Function());
-    std::vector<talvane_driver::Endpoint> endpoints;
+    talvane_net::Resolver resolver(lookup.Function());
+    std::vector<talvane_net::Endpoint> endpoints;
     EXPECT_FALSE(resolver.Resolve("old.lab", 1234, 10, endpoints).Ok());
-    const talvane_driver::SocketResult waited = resolver.Resolve("new.lab", 1234, 10, endpoints);
+    const talvane_net::SocketResult waited = resolver.Resolve("new.lab", 1234, 10, endpoints);
     EXPECT_FALSE(waited.Ok());
     EXPECT_THAT(waited.text, HasSubstr("old.lab is looked up still"));
     EXPECT_EQ(lookup.Asked(), Names{"old.lab"});
@@ -962,14 +962,14 @@ TEST(LanResolver, OtherNameWaitsForTheLookUpUnderWayBeforeItsOwnStarts)
 TEST(LanResolver, FailedLookUpIsNotKeptAndForgettingOneUnderWayLeavesIt)
 {
     HeldLookup failing(true, 1);
-    talvane_driver::Resolver names(failing.Function());
-    std::vector<talvane_driver::Endpoint> endpoints;
+    talvane_net::Resolver names(failing.Function());
+    std::vector<talvane_net::Endpoint> endpoints;
     EXPECT_FALSE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok());
     EXPECT_TRUE(names.Resolve("adapter.lab", 1234, 5000, endpoints).Ok()) << "the next call asks again";
     EXPECT_EQ(failing.Asked(), (Names{"adapter.lab", "adapter.lab"}));
 
     HeldLookup held;
-    talvane_driver::Resolver waiting(held.Function());
+    talvane_net::Resolver waiting(held.Function());
     EXPECT_FALSE(waiting.Resolve("adapter.lab", 1234, 10, endpoints).Ok());
     waiting.Forget();  // a connect that failed meanwhile: the look-up under way stays the one
     held.Answer();
@@ -980,21 +980,21 @@ TEST(LanResolver, FailedLookUpIsNotKeptAndForgettingOneUnderWayLeavesIt)
 TEST(LanResolver, ConnectKeepsTheAddressesWhileTheyAnswerAndLooksAgainOnceTheyDoNot)
 {
     HeldLookup lookup(true);
-    talvane_driver::Resolver names(lookup.Function());
-    talvane_driver::Socket listener;
-    ASSERT_TRUE(talvane_driver::Listen("127.0.0.1", 0, listener).Ok());
-    const unsigned short port = talvane_driver::LocalPort(listener);
+    talvane_net::Resolver names(lookup.Function());
+    talvane_net::Socket listener;
+    ASSERT_TRUE(talvane_net::Listen("127.0.0.1", 0, listener).Ok());
+    const unsigned short port = talvane_net::LocalPort(listener);
     for (int connect = 0; connect < 2; ++connect) {
-        talvane_driver::Socket socket;
-        EXPECT_TRUE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+        talvane_net::Socket socket;
+        EXPECT_TRUE(talvane_net::Connect(names, "adapter.lab", port, 5000, socket).Ok());
     }
     EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
     listener.Close();  // the adapter went away: its old address no longer answers
-    talvane_driver::Socket socket;
-    EXPECT_EQ(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).status,
-              talvane_driver::SocketStatus::Refused);
+    talvane_net::Socket socket;
+    EXPECT_EQ(talvane_net::Connect(names, "adapter.lab", port, 5000, socket).status,
+              talvane_net::SocketStatus::Refused);
     EXPECT_EQ(lookup.Asked(), Names{"adapter.lab"});
-    EXPECT_FALSE(talvane_driver::Connect(names, "adapter.lab", port, 5000, socket).Ok());
+    EXPECT_FALSE(talvane_net::Connect(names, "adapter.lab", port, 5000, socket).Ok());
     EXPECT_EQ(lookup.Asked(), (Names{"adapter.lab", "adapter.lab"})) << "looked up again after the refusal";
 }
 

@@ -3,7 +3,7 @@
 // are taken as given, and anything else is refused with a message that names
 // the variable, the value and what it may be.
 
-#include <Settings.h>
+#include <drivers/simstation/Settings.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <cstring>
 #include <string>
@@ -67,7 +67,7 @@ TEST_F(Flat, ResetPassesOnWhetherTheQueueWasEmptied)
 TEST_F(Flat, FailedWriteIsZeroAndDisconnectIsAlwaysOne)
 {
     ConnectAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(Byte(GpibWrite("*RST")), 0);
     EXPECT_EQ(Byte(GpibDisConnect()), 1);
 }

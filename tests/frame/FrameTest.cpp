@@ -5,7 +5,7 @@
 #include <talvane/Flat.h>
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using testing::ElementsAre;
 
 namespace {
 
-void RecordSleep(unsigned long milliseconds, int alertable, void*) { simbus::RecordSleep(milliseconds, alertable != 0); }
+void RecordSleep(unsigned long milliseconds, int alertable, void*) { sim::bus::RecordSleep(milliseconds, alertable != 0); }
 
 // The library, loaded for the lifetime of the object.
 class LoadedLibrary {
@@ -73,8 +73,8 @@ class Frame : public testing::Test {
 protected:
     void SetUp() override
     {
-        simbus::Reset();
-        simbus::AttachScripted(4);
+        sim::bus::Reset();
+        sim::bus::AttachScripted(4);
     }
 };
 
@@ -82,10 +82,10 @@ TEST_F(Frame, LoadAndUnloadWithoutCallsSendNothing)
 {
     LoadedLibrary library;
     ASSERT_TRUE(library.Loaded());
-    EXPECT_TRUE(simbus::Transcript().empty());
+    EXPECT_TRUE(sim::bus::Transcript().empty());
     library.Unload();
     // The driver was never bound, so unload does not bind it for the close.
-    EXPECT_TRUE(simbus::Transcript().empty());
+    EXPECT_TRUE(sim::bus::Transcript().empty());
 }
 
 TEST_F(Frame, UnloadTakesTheDescriptorAndTheBoardOffLine)
@@ -95,9 +95,9 @@ TEST_F(Frame, UnloadTakesTheDescriptorAndTheBoardOffLine)
     auto connect = library.Symbol<decltype(&GpibConnect)>("GpibConnect");
     ASSERT_NE(connect, nullptr);
     EXPECT_TRUE(connect());
-    simbus::ClearTranscript();
+    sim::bus::ClearTranscript();
     library.Unload();
-    EXPECT_THAT(simbus::Transcript(), ElementsAre("ibonl 1 0", "ibonl 0 0"));
+    EXPECT_THAT(sim::bus::Transcript(), ElementsAre("ibonl 1 0", "ibonl 0 0"));
 }
 
 TEST_F(Frame, FlatFunctionsAreExportedByTheirPlainNames)

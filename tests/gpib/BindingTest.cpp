@@ -4,11 +4,11 @@
 // drivers that lack symbols, and the default driver that an empty setting
 // leaves the loader to find.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
-#include "gpib/Ni488.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
+#include <src/gpib/Ni488.h>
 
 #include <cstdlib>
 
@@ -48,7 +48,7 @@ void ExpectOpenThroughThePartialDriver(CGpibManager& manager)
     EXPECT_TRUE(ni::DriverBound());
     EXPECT_EQ(g_nGpibDevice, 7);
     EXPECT_EQ(ni::ibcntl, 127);
-    EXPECT_THAT(simbus::Transcript(), ElementsAre("sleep 200", "msgbox \"Fail to Set Ibtmo()\""));
+    EXPECT_THAT(sim::bus::Transcript(), ElementsAre("sleep 200", "msgbox \"Fail to Set Ibtmo()\""));
 }
 #endif
 
@@ -79,7 +79,7 @@ TEST_F(Binding, StatusWordsAreFoundUnderTheirPlainNames)
 {
     CGpibManager manager;
     EXPECT_TRUE(manager.OpenGpib());
-    simbus::Detach(4);
+    sim::bus::Detach(4);
     char reply[400];
     EXPECT_FALSE(manager.SysQuery("*IDN?", reply));
     EXPECT_EQ(ni::ibsta & ni::kErr, ni::kErr);  // read back from the driver's ibsta

@@ -3,7 +3,7 @@
 // against lines worked out by hand from the band table (uplink narrowed to
 // single precision, Hz printed with two decimals).
 
-#include "gpib/ChannelRule.h"
+#include <src/gpib/ChannelRule.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // CGpibDevice on the simulated bus: open, framing of writes, reads and
 // queries, and the process-wide descriptor.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/Ni488.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/Ni488.h>
 
 #include <cstring>
 #include <string>
@@ -33,17 +33,17 @@ using SimulatedBus = DeviceLink;
 TEST_F(SimulatedBus, BoundedTranscriptKeepsTheMostRecentLines)
 {
     OpenAndForget();
-    simbus::KeepTranscriptLines(3);
+    sim::bus::KeepTranscriptLines(3);
     for (const char* line : {"L1", "L2", "L3", "L4", "L5", "L6", "L7"})
         ASSERT_TRUE(device.Write(line));
-    simbus::Note("end");
+    sim::bus::Note("end");
     const std::vector<std::string> kept = Transcript();
     ASSERT_GE(kept.size(), 3u);
     ASSERT_LE(kept.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(kept.end() - 3, kept.end()), ElementsAre(Sent("L6"), Sent("L7"), "end"));
-    simbus::Reset();
+    sim::bus::Reset();
     for (int i = 0; i < 7; ++i)
-        simbus::Note("n");
+        sim::bus::Note("n");
     EXPECT_EQ(Transcript().size(), 7u);
 }
 
@@ -60,11 +60,11 @@ TEST_F(SimulatedBus, MessagesReceivedAreKeptWithinTheTranscriptBounds)
     const Case cases[] = {{"3 lines", 3, 0, 5}, {"8 bytes", 0, 8, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bound);
-        simbus::Reset();
-        tester = simbus::AttachScripted(4);
+        sim::bus::Reset();
+        tester = sim::bus::AttachScripted(4);
         OpenAndForget();
-        simbus::KeepTranscriptLines(c.lines);
-        simbus::KeepTranscriptBytes(c.bytes);
+        sim::bus::KeepTranscriptLines(c.lines);
+        sim::bus::KeepTranscriptBytes(c.bytes);
         for (const char* line : {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"})
             ASSERT_TRUE(device.Write(line));
         const std::vector<std::string>& received = tester->Received();
@@ -92,7 +92,7 @@ TEST_F(DeviceLink, OpenUsesAddressFourWithThreeSecondTimeoutAndEoi)
 
 TEST_F(DeviceLink, FailedOpenStoresMinusOneAndCallsNoIbonl)
 {
-    simbus::FailNext("ibdev", simbus::EDVR);
+    sim::bus::FailNext("ibdev", sim::bus::EDVR);
     EXPECT_FALSE(device.Open());
     EXPECT_EQ(g_nGpibDevice, -1);
     EXPECT_FALSE(g_bGpibOpen);
@@ -111,7 +111,7 @@ TEST_F(DeviceLink, WriteSendsTheCharactersAloneWithoutTerminator)
 TEST_F(DeviceLink, FailedWriteTakesDescriptorOffLine)
 {
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(device.Write("*CLS"));
     EXPECT_FALSE(device.Write("*CLS"));
     EXPECT_EQ(g_nGpibDevice, 1);  // the stored value stays
@@ -209,7 +209,7 @@ TEST_F(DeviceLink, FailedReadLeavesDestinationAndTakesDescriptorOffLine)
     EXPECT_FALSE(device.Read(reply, sizeof reply));  // nothing to send: time-out
     EXPECT_STREQ(reply, "before");
     EXPECT_THAT(Transcript(), ElementsAre("ibrd 1 100 ERR EABO", "ibonl 1 0"));
-    EXPECT_EQ(simbus::Now(), 3000u);
+    EXPECT_EQ(sim::bus::Now(), 3000u);
 }
 
 TEST_F(DeviceLink, QueryDropsTheLastByteAndWaitsWithMaskZero)
@@ -248,7 +248,7 @@ TEST_F(DeviceLink, QueryWithNoRoomForAReplyAsksNothing)
 TEST_F(DeviceLink, FailedQueryWriteLeavesReplyAndKeepsDescriptorOnLine)
 {
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::ENOL);
+    sim::bus::FailNext("ibwrt", sim::bus::ENOL);
     char reply[400] = "earlier";
     EXPECT_EQ(device.Query("*IDN?", reply), 0);
     EXPECT_STREQ(reply, "earlier");
@@ -297,7 +297,7 @@ TEST_F(DeviceLink, SetAddressReturnsThePreviousAndActsAtTheNextOpen)
 
 TEST_F(DeviceLink, AddressWithoutDeviceOpensButIoFailsWithNoListener)
 {
-    simbus::Detach(4);
+    sim::bus::Detach(4);
     ASSERT_TRUE(device.Open());
     EXPECT_FALSE(device.Write("*CLS"));
     EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0", Sent("*CLS") + " ERR ENOL", "ibonl 1 0"));
@@ -307,7 +307,7 @@ TEST_F(DeviceLink, SetTimeoutReportsErrWithoutTakingDescriptorOffLine)
 {
     OpenAndForget();
     EXPECT_EQ(device.SetTimeout(), 1);
-    simbus::FailNext("ibtmo", simbus::EARG);
+    sim::bus::FailNext("ibtmo", sim::bus::EARG);
     EXPECT_EQ(device.SetTimeout(), 0);
     EXPECT_THAT(Transcript(), ElementsAre("ibtmo 1 12", "ibtmo 1 12 ERR EARG (injected)"));
 }

@@ -2,9 +2,9 @@
 // delivering their bytes: the manager searches what a failed read left, so a
 // "No error" that came before the failure ends the clear.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // CGpibManager: the connection sequence, the error-queue drain and the
 // pass-through operations, on transcripts in virtual time.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/GpibManager.h>
 
 #include <algorithm>
 #include <memory>
@@ -45,14 +45,14 @@ TEST_F(Manager, OpenGpibSucceedsWhateverTheIdentityQueryGave)
 
 TEST_F(Manager, FailedOpenReturnsAtOnceWithoutSleepOrMessage)
 {
-    simbus::FailNext("ibdev", simbus::EDVR);
+    sim::bus::FailNext("ibdev", sim::bus::EDVR);
     EXPECT_FALSE(manager.OpenGpib());
     EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0 ERR EDVR (injected)"));
 }
 
 TEST_F(Manager, FailedTimeoutShowsTheMessageBoxAndReturnsFalse)
 {
-    simbus::FailNext("ibtmo", simbus::EARG);
+    sim::bus::FailNext("ibtmo", sim::bus::EARG);
     EXPECT_FALSE(manager.OpenGpib());
     EXPECT_THAT(Transcript(), ElementsAre("ibdev 0 4 0 12 1 0", "sleep 200", "ibtmo 1 12 ERR EARG (injected)",
                                           "msgbox \"Fail to Set Ibtmo()\""));
@@ -90,14 +90,14 @@ TEST_F(Manager, ClearErrorQueueStopsAfterThreeFailedQueriesInARow)
 {
     OpenAndForget();
     tester->AnswerInTurn(":SYST:ERR?", {"-113,\"Undefined header\"\n", "", ""});
-    simbus::Detach(4);  // the tester is gone: every query fails
-    const auto start = simbus::Now();
+    sim::bus::Detach(4);  // the tester is gone: every query fails
+    const auto start = sim::bus::Now();
     EXPECT_FALSE(manager.ClearErrorQueue());
     const auto lines = Transcript();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "sleep 200"), 3);
     EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
                 ElementsAre(Sent("*CLS") + " ERR ENOL", "ibonl 1 0"));
-    EXPECT_EQ(simbus::Now() - start, 600u);
+    EXPECT_EQ(sim::bus::Now() - start, 600u);
 }
 
 TEST_F(Manager, ClearErrorQueueThatLosesTwoRepliesInEveryThreeStopsAtThirtyTwoQueries)
@@ -106,19 +106,19 @@ TEST_F(Manager, ClearErrorQueueThatLosesTwoRepliesInEveryThreeStopsAtThirtyTwoQu
     // Every third query is answered, never with "No error": the unanswered
     // ones never come three in a row, so only the query count ends the drain.
     int queries = 0;
-    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>([&](const std::string& message, std::string& reply) {
+    sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>([&](const std::string& message, std::string& reply) {
         if (message == ":SYST:ERR?" && ++queries % 3 == 0)
             reply = "-350,\"Queue overflow\"\n";
         return !reply.empty();
     }));
-    const auto start = simbus::Now();
+    const auto start = sim::bus::Now();
     EXPECT_FALSE(manager.ClearErrorQueue());
     EXPECT_EQ(queries, 32);
     const auto lines = Transcript();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ibrd 1 1024 ERR EABO"), 22);
     EXPECT_EQ(lines.back(), Sent("*CLS"));
     // 22 time-outs of 3 s and 32 settles of 200 ms: the most the drain blocks.
-    EXPECT_EQ(simbus::Now() - start, 72400u);
+    EXPECT_EQ(sim::bus::Now() - start, 72400u);
 }
 
 TEST_F(Manager, ClearErrorQueueGoesOnPastTwoUnansweredQueriesInARow)
@@ -128,7 +128,7 @@ TEST_F(Manager, ClearErrorQueueGoesOnPastTwoUnansweredQueriesInARow)
     // query starts the count of unanswered ones again.
     const std::vector<std::string> replies = {"", "", "-350,\"Queue overflow\"\n", "", "", "0,\"No error\"\n"};
     std::size_t queries = 0;
-    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>([&](const std::string& message, std::string& reply) {
+    sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>([&](const std::string& message, std::string& reply) {
         if (message != ":SYST:ERR?" || queries >= replies.size())
             return false;
         reply = replies[queries++];

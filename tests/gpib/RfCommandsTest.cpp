@@ -1,9 +1,9 @@
 // CGpibManager RF set-up and measurements: the lines each operation sends, in
 // order, with its sleeps, and the result it gives, on transcripts in virtual time.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -50,14 +50,14 @@ TEST_F(Rf, SetModeTestSendsFourGeneratorLinesAndReportsTheLastWrite)
     EXPECT_EQ(Transcript(), kModeTestLines);
 
     OpenAndForget();
-    simbus::FailCall(4, simbus::EABO);  // the write of "RFG:STAT ON"
+    sim::bus::FailCall(4, sim::bus::EABO);  // the write of "RFG:STAT ON"
     EXPECT_FALSE(manager.SetModeTest());
 }
 
 TEST_F(Rf, SetModeTestGoesOnAfterAFailedWrite)
 {
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(manager.SetModeTest());
     const Lines lines = Transcript();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ibwrt", 0) == 0; }),
@@ -102,7 +102,7 @@ TEST_F(Rf, SetRfBandRefusesOtherCodesWithoutSendingOrStoring)
 TEST_F(Rf, SetRfBandIsTrueWhateverTheTuningWritesGave)
 {
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_TRUE(manager.SetRfBand(1));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Rf, SetTestFunctionRunsTheModeLinesThenTheSignalType)
 TEST_F(Rf, SetTestFunctionIsTrueEvenWhenTheSignalTypeWriteFails)
 {
     OpenAndForget();
-    simbus::FailCall(5, simbus::EABO);
+    sim::bus::FailCall(5, sim::bus::EABO);
     EXPECT_TRUE(manager.SetTestFunction(1));
     EXPECT_EQ(Transcript()[4], Sent("RFG:STYP BURS") + " ERR EABO (injected)");
 }
@@ -188,7 +188,7 @@ TEST_F(Rf, SetRfFreqRefusesAChannelOutsideTheBandAndLeavesTheBuffer)
 TEST_F(Rf, SetRfFreqIsTrueWhateverTheWriteGave)
 {
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_TRUE(manager.SetRfFreq(37, false, false, false));
 }
 
@@ -218,10 +218,10 @@ TEST_F(Rf, SetRfOffsetSendsTheTableWithPositiveLossesThenNamesAndSwitchesIt)
 TEST_F(Rf, SetRfOffsetReportsTheLastWrite)
 {
     OpenAndForget();
-    simbus::FailCall(3, simbus::EABO);
+    sim::bus::FailCall(3, sim::bus::EABO);
     EXPECT_FALSE(manager.SetRfOffset(900.0f, 1.0f, 960.0f, 1.0f));
     OpenAndForget();
-    simbus::FailCall(2, simbus::EABO);  // the name line: the link is off line after it
+    sim::bus::FailCall(2, sim::bus::EABO);  // the name line: the link is off line after it
     EXPECT_FALSE(manager.SetRfOffset(900.0f, 1.0f, 960.0f, 1.0f));
 }
 
@@ -272,7 +272,7 @@ TEST_F(Rf, MeasureTxPwrWithoutAReplyGivesZero)
 TEST_F(Rf, MeasureTxPwrSendsEveryLineAfterAFailedOne)
 {
     OpenAndForget();
-    simbus::FailCall(2, simbus::EABO);  // the power array line; the link then goes off line
+    sim::bus::FailCall(2, sim::bus::EABO);  // the power array line; the link then goes off line
     float power = 99.0f;
     EXPECT_EQ(manager.MeasureTxPwr(10, &power), 0);
     EXPECT_EQ(power, 0.0f);

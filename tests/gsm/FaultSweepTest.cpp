@@ -21,7 +21,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
+#include <sim/tester/SimTester.h>
 
 #include "GsmTest.h"
 
@@ -198,7 +198,7 @@ bool GsmCallDropped(Run& run)
 {
     if (!GsmCall(run))
         return false;
-    simbus::Advance(3000);
+    sim::bus::Advance(3000);
     return true;
 }
 
@@ -209,7 +209,7 @@ bool ToolNoFirstBurst(Run& run)
     if (!ToolGenerator(run))
         return false;
     int arrays = 0;
-    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+    sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(
                           [arrays](const std::string& message, std::string& reply) mutable {
                               if (message == ":CALC:MAV?")
                                   reply = "-200.00\n";
@@ -311,7 +311,7 @@ bool Carries(const std::string& writeLine, const char* text)
     const std::size_t bytes = writeLine.find(' ', 6);
     if (bytes == std::string::npos)
         return false;
-    std::string quoted = simbus::Quote(text);
+    std::string quoted = sim::bus::Quote(text);
     quoted.pop_back();  // a prefix: without the closing quote
     return writeLine.compare(bytes + 1, quoted.size(), quoted) == 0;
 }
@@ -362,7 +362,7 @@ std::string Describe(Fault fault, int k)
 // Runs the row once under the fault; false when its set-up failed.
 bool RunOnce(const Row& row, Fault fault, int k, Outcome& outcome)
 {
-    simbus::Reset();
+    sim::bus::Reset();
     TalvaneSetSleepHook(&talvane_test::RecordSleep, nullptr);
     TalvaneSetMessageBoxHook(&talvane_test::RecordMessageBox, nullptr);
     sim::Scenario scenario;
@@ -377,21 +377,21 @@ bool RunOnce(const Row& row, Fault fault, int k, Outcome& outcome)
     outcome.stateBefore = row.state ? row.state(run) : std::string();
     switch (fault) {
     case Fault::None: break;
-    case Fault::CallTimesOut: simbus::FailCall(k, simbus::EABO); break;
-    case Fault::CallFindsNoListener: simbus::FailCall(k, simbus::ENOL); break;
-    case Fault::Silent: simbus::AttachScripted(4); break;
-    case Fault::NoListener: simbus::Detach(4); break;
+    case Fault::CallTimesOut: sim::bus::FailCall(k, sim::bus::EABO); break;
+    case Fault::CallFindsNoListener: sim::bus::FailCall(k, sim::bus::ENOL); break;
+    case Fault::Silent: sim::bus::AttachScripted(4); break;
+    case Fault::NoListener: sim::bus::Detach(4); break;
     }
-    simbus::ClearTranscript();
-    const unsigned long long start = simbus::Now();
-    const int callsBefore = simbus::CallCount();
+    sim::bus::ClearTranscript();
+    const unsigned long long start = sim::bus::Now();
+    const int callsBefore = sim::bus::CallCount();
     outcome.result = row.call(run);
-    outcome.elapsedMs = simbus::Now() - start;
-    outcome.transcript = simbus::Transcript();
+    outcome.elapsedMs = sim::bus::Now() - start;
+    outcome.transcript = sim::bus::Transcript();
     outcome.touched = Touched(run.out, row.kept);
     outcome.stateAfter = row.state ? row.state(run) : std::string();
     outcome.failCode = run.tool ? run.tool->m_uiGpibFailCode : 0;
-    outcome.calls = simbus::CallCount() - callsBefore;
+    outcome.calls = sim::bus::CallCount() - callsBefore;
     return true;
 }
 

@@ -89,7 +89,7 @@ TEST_F(GsmTest, EachMemberBlocksAtMostItsRowOfTheReadme)
         {"Func_GetGsmRxReport", [&](ProtectedDriver& d) { d.Func_GetGsmRxReport(&value); }, 3000},
         {"Func_GetBler", [&](ProtectedDriver& d) { d.Func_GetBler(&value); }, 0},
     };
-    const simbus::ResponderDevice::Responder testers[] = {Silent, Unhelpful, SilentQueue};
+    const sim::bus::ResponderDevice::Responder testers[] = {Silent, Unhelpful, SilentQueue};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         unsigned long long longest = 0;
@@ -97,9 +97,9 @@ TEST_F(GsmTest, EachMemberBlocksAtMostItsRowOfTheReadme)
             ASSERT_EQ(driver->Func_Connect(0), 1);
             Respond(responder);
             ProtectedDriver fresh(manager);
-            const unsigned long long start = simbus::Now();
+            const unsigned long long start = sim::bus::Now();
             row.member(fresh);
-            longest = std::max(longest, simbus::Now() - start);
+            longest = std::max(longest, sim::bus::Now() - start);
         }
         EXPECT_EQ(longest, row.mostMs);
     }

@@ -86,7 +86,7 @@ TEST_F(GsmTest, ConnectionCheckGoesOnPastTwoUnansweredQueriesInARow)
 TEST_F(GsmTest, DrainDoesNotTakeAFailedQuerysStaleTextForAnEmptyQueue)
 {
     char buffer[400] = "0,\"No error\"";
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     tester->Answer(":SYST:ERR?", kNoError);
     EXPECT_TRUE(driver->DrainErrorQueue(buffer));
     EXPECT_EQ(CountOf(Writes(), Sent(":SYST:ERR?")), 2);
@@ -195,7 +195,7 @@ TEST_F(GsmTest, AttachEndsWithZeroWhenAStatusQueryFails)
 
 // A tester whose EGPRS condition follows the last mode line: TX gives the
 // transfer status, STOP gives 1.
-simbus::ResponderDevice::Responder TransferTester(std::string transferStatus, std::string stopStatus = "1\n")
+sim::bus::ResponderDevice::Responder TransferTester(std::string transferStatus, std::string stopStatus = "1\n")
 {
     auto mode = std::make_shared<std::string>();
     return [=](const std::string& message, std::string& reply) {
@@ -262,7 +262,7 @@ TEST_F(GsmTest, TransferCountsAFailedStatusQueryAsNotAccepted)
 {
     Respond(TransferTester("5\n"));
     std::strcpy(driver->m_szCmd, "5");  // what an earlier reply left
-    simbus::FailCall(2, simbus::EABO);  // the first status query's write
+    sim::bus::FailCall(2, sim::bus::EABO);  // the first status query's write
     EXPECT_EQ(driver->Func_CkTran(), 1);
     // Phase 1 needed a second query; the other phases one each.
     EXPECT_EQ(CountOf(Writes(), Sent(kTransferStatus)), 5);
@@ -271,7 +271,7 @@ TEST_F(GsmTest, TransferCountsAFailedStatusQueryAsNotAccepted)
 TEST_F(GsmTest, TransferStopsAtAFailedModeLine)
 {
     Respond(TransferTester("5\n"));
-    simbus::FailCall(1, simbus::EABO);
+    sim::bus::FailCall(1, sim::bus::EABO);
     EXPECT_EQ(driver->Func_CkTran(), 0);
     EXPECT_EQ(Writes(), Sends({":CALL:EGPR:MODE TX"}));
 }
@@ -304,7 +304,7 @@ TEST_F(GsmTest, EdgeTransferWithAFailedStatusQueryReturnsZero)
     EXPECT_EQ(Transcript(),
               Expected().Send(":CALL:EGPR:MODE TX").Wait(1000).Wait(1000).Unanswered(kTransferStatus).Lines());
     Forget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(driver->Func_EDGE_CkTran(), 0);
     EXPECT_EQ(Writes(), Sends({":CALL:EGPR:MODE TX"}));
 }
@@ -373,7 +373,7 @@ TEST_F(GsmTest, PacketStopGivesUpAfterAHundredPolls)
 
 TEST_F(GsmTest, PacketStopFailsOnAFailedWriteOrQuery)
 {
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(driver->Func_PdataStop(), 0);
     EXPECT_EQ(Writes(), Sends({":CALL:EGPR:MODE STOP"}));
     ASSERT_EQ(driver->Func_Connect(0), 1);
@@ -496,7 +496,7 @@ TEST_F(GsmTest, EdgeConditionSleepsAfterEveryQueryUntilFive)
 // ---- handover -------------------------------------------------------------------------
 
 // A tester that stops, attaches and starts the transfer at once.
-simbus::ResponderDevice::Responder HandoverTester()
+sim::bus::ResponderDevice::Responder HandoverTester()
 {
     const std::map<std::string, std::string> replies = {
         {kEgprsStatus, "1\n"}, {kAttachStatus, "1\n"}, {kTransferStatus, "5\n"},
@@ -570,7 +570,7 @@ TEST_F(GsmTest, HandoverBetweenBandsInBothDirections)
 TEST_F(GsmTest, HandoverWhosePacketStopFailsKeepsTheType)
 {
     Respond(HandoverTester());
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(driver->Func_HO("PCS", 512, 5), 0);
     EXPECT_EQ(Writes(), Sends({":CALL:EGPR:MODE STOP"}));
     EXPECT_EQ(driver->m_eSystType, SYST_EGPRS_9001800);

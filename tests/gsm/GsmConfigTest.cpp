@@ -179,7 +179,7 @@ TEST_F(GsmTest, SelectionThatFailsToWriteKeepsTheType)
         ASSERT_EQ(driver->Func_Connect(0), 1);
         Forget();
         driver->m_eSystType = c.from;
-        simbus::FailNext("ibwrt", simbus::EABO);
+        sim::bus::FailNext("ibwrt", sim::bus::EABO);
         EXPECT_EQ(c.member(*driver), 0);
         EXPECT_EQ(Writes(), Sends({c.line}));  // no "CONF:CSYS?" after it
         EXPECT_EQ(driver->m_eSystType, c.from);
@@ -201,7 +201,7 @@ TEST_F(GsmTest, SystemSelectionSendsChannelsAndLevelForTheNewType)
 
 TEST_F(GsmTest, SystemSelectionReportsSuccessWhateverTheWritesGave)
 {
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_EQ(driver->Func_Set_Instrument_Sys(SYST_GSM_9001900, 62, -70.5f), 1);
     EXPECT_EQ(driver->m_eSystType, SYST_GSM_9001900);
 }
@@ -296,7 +296,7 @@ TEST_F(GsmTest, FailedWritesGiveEachMembersResult)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(driver->Func_Connect(0), 1);
         Forget();
-        simbus::FailNext("ibwrt", simbus::EABO);
+        sim::bus::FailNext("ibwrt", sim::bus::EABO);
         EXPECT_EQ(c.member(*driver), c.result);
         EXPECT_EQ(Writes(), Sends(c.lines));
         EXPECT_EQ(driver->m_nMultiSlot, 1);
@@ -309,7 +309,7 @@ TEST_F(GsmTest, InitialConditionsAskIdentityThenSetPhaseLength)
     EXPECT_EQ(driver->Func_InitCnd(), 1);
     EXPECT_EQ(Transcript(), Expected().Ask("*IDN?", "SIM,4400\n").Send(":CONF:MEAS:PHAS:LENG 145").Lines());
     Forget();
-    simbus::FailNext("ibrd", simbus::EABO);
+    sim::bus::FailNext("ibrd", sim::bus::EABO);
     EXPECT_EQ(driver->Func_InitCnd(), 0);
     EXPECT_EQ(Writes(), Sends({"*IDN?"}));
 }
@@ -331,7 +331,7 @@ TEST_F(GsmTest, MultislotFromTextIsTheNumberItStartsWith)
 
 TEST_F(GsmTest, TwoArgumentMultislotKeepsTheDownlinkCountWhenTheSecondWriteFails)
 {
-    simbus::FailCall(2, simbus::EABO);  // the first ibwrt succeeds, the second fails
+    sim::bus::FailCall(2, sim::bus::EABO);  // the first ibwrt succeeds, the second fails
     EXPECT_EQ(driver->Func_MslCfg(4, 2), 0);
     EXPECT_EQ(Writes(), Sends({":CONF:EGPR:BS:MSL 4", ":CONF:EGPR:MSTA:MSL 2"}));
     EXPECT_EQ(driver->m_nMultiSlot, 4);
@@ -373,7 +373,7 @@ TEST_F(GsmTest, CouplingLossTableStopsAtTheFirstFailedWrite)
 {
     float losses[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float frequencies[8] = {};
-    simbus::FailCall(2, simbus::EABO);
+    sim::bus::FailCall(2, sim::bus::EABO);
     EXPECT_EQ(driver->Func_AmptdOffset(losses, frequencies), 0);
     const auto sent = Writes();
     ASSERT_EQ(sent.size(), 2u);

@@ -131,11 +131,11 @@ TEST_F(GsmTest, BerStopsAtTheFirstFailedStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(driver->Func_Connect(0), 1);
-        tester = simbus::AttachScripted(4);  // no reply left over from the row before
+        tester = sim::bus::AttachScripted(4);  // no reply left over from the row before
         tester->AnswerInTurn(kGsmStatus, {"0\n", "8\n"}).Answer(":FETCH:RFRX:RBER:ALL?", "0,0.25\n");
         driver->m_dCellLevel = -60.0;
         Forget();
-        simbus::FailCall(c.failingCall, simbus::EABO);
+        sim::bus::FailCall(c.failingCall, sim::bus::EABO);
         float ber = 3.0f;
         EXPECT_EQ(driver->Func_GetGsmBer(&ber), 0);
         EXPECT_EQ(Writes(), Sends(c.written));

@@ -3,7 +3,7 @@
 // connected to the scripted tester at address 4 with the transcript cleared,
 // and a builder for the exchange a member is expected to have with the tester.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <talvane/TalvaneDLL.h>
 
@@ -61,9 +61,9 @@ protected:
 
     std::vector<std::string> Steps() const { return StepsOf(Transcript()); }
     // Replaces the scripted tester by one that answers through the function.
-    void Respond(simbus::ResponderDevice::Responder responder)
+    void Respond(sim::bus::ResponderDevice::Responder responder)
     {
-        simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(std::move(responder)));
+        sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(std::move(responder)));
     }
     std::vector<std::string> Writes() const { return SentLines(Transcript()); }
 

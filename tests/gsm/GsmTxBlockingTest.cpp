@@ -9,7 +9,7 @@
 namespace talvane_test {
 namespace {
 
-using Responder = simbus::ResponderDevice::Responder;
+using Responder = sim::bus::ResponderDevice::Responder;
 
 // Measurement queries carry their count after the question mark.
 bool IsQuery(const std::string& message) { return message.find('?') != std::string::npos; }
@@ -61,11 +61,11 @@ TEST_F(GsmTx, EachTransmitterMemberBlocksAtMostItsBound)
         unsigned long long longest = 0;
         for (const auto& makeTester : testers) {
             ASSERT_NO_FATAL_FAILURE(SetUp());
-            simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(makeTester()));
-            const auto start = simbus::Now();
+            sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(makeTester()));
+            const auto start = sim::bus::Now();
             Values values;
             row.member.call(gsm, values);
-            longest = std::max(longest, simbus::Now() - start);
+            longest = std::max(longest, sim::bus::Now() - start);
         }
         EXPECT_EQ(longest, row.mostMs);
     }
@@ -73,12 +73,12 @@ TEST_F(GsmTx, EachTransmitterMemberBlocksAtMostItsBound)
 
 TEST_F(GsmTx, SetUpMembersNeverWait)
 {
-    const auto start = simbus::Now();
+    const auto start = sim::bus::Now();
     gsm.Func_EmaSet();
     gsm.Func_PvlSet();
     gsm.Func_PvtSet();
     gsm.Func_OrfsSet();
-    EXPECT_EQ(simbus::Now(), start);
+    EXPECT_EQ(sim::bus::Now(), start);
     EXPECT_TRUE(Transcript().empty());
 }
 

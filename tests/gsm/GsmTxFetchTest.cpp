@@ -40,7 +40,7 @@ void CheckLayoutCase(GSMWT4400& gsm, const LayoutCase& c, const std::function<st
                  std::to_string(c.measSlot));
     gsm.m_nMultiSlot = c.multiSlot;
     gsm.m_nMeasSlot = c.measSlot;
-    simbus::ClearTranscript();
+    sim::bus::ClearTranscript();
     Values values;
     EXPECT_EQ(c.member.call(gsm, values), 1);
     EXPECT_EQ(values, c.values);
@@ -136,7 +136,7 @@ TEST_F(TxFetch, EmptyOrMalformedRepliesGiveZeroForEveryFieldReader)
         for (const TxMember& member : AllTxMembers()) {
             if (std::string(member.name) == "Func_GetGsm_Pvl" || std::string(member.name) == "Func_GetOrfs")
                 continue;  // not readers of the transmitter array layouts
-            SCOPED_TRACE(std::string(member.name) + " on " + simbus::Quote(averaged));
+            SCOPED_TRACE(std::string(member.name) + " on " + sim::bus::Quote(averaged));
             Values values;
             EXPECT_EQ(member.call(gsm, values), 0);
             EXPECT_EQ(values, Values(values.size(), kUnset));

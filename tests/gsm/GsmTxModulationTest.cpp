@@ -132,7 +132,7 @@ TEST_F(GsmTx, EdgeTxAllWaitsDrainsMeasuresTwentyAndDrainsAgain)
 TEST_F(GsmTx, EdgeTxAllReportsAFetchTimeoutAnywhereInTheMeasurementReply)
 {
     for (const char* reply : {"-230,\"FETCH Timeout\"\n", "FETCH Timeout\n", "FETCH Timeout,1,2\n"}) {
-        SCOPED_TRACE(simbus::Quote(reply));
+        SCOPED_TRACE(sim::bus::Quote(reply));
         Forget();
         tester->Answer(kEdgeTxAllMeasure, reply).Answer(":CALC:MAV?", Fields(17));
         Values values;
@@ -164,7 +164,7 @@ TEST_F(GsmTx, EdgeTxAllGivesZeroWhenADrainReachesItsBound)
         Measures(kEdgeTxAllMeasure, Fields(17));
         tester->AnswerInTurn(":SYST:ERR?", c.errorReplies);
         if (!c.tester)
-            simbus::Detach(4);
+            sim::bus::Detach(4);
         Values values;
         EXPECT_EQ(kGetEdgeTxAll.call(gsm, values), 0);
         EXPECT_EQ(values, Values(7, kUnset));

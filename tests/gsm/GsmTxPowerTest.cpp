@@ -26,7 +26,7 @@ TEST_F(GsmTx, GsmPvlGivesZeroWhenTheMeasurementOrTheAverageFails)
         SCOPED_TRACE(function);
         ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", "-12.5\n");
-        simbus::FailNext(function, simbus::EABO);
+        sim::bus::FailNext(function, sim::bus::EABO);
         Values values;
         EXPECT_EQ(kGetGsmPvl.call(gsm, values), 0);
         EXPECT_THAT(values, ElementsAre(kUnset));
@@ -95,7 +95,7 @@ TEST_F(GsmTx, OrfsStopsAtAFailedLineWithNothingWritten)
         SCOPED_TRACE("call " + std::to_string(call) + " fails");
         ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", Fields(40)).Answer(":CALC:MMAX?", Fields(40));
-        simbus::FailCall(call, simbus::EABO);
+        sim::bus::FailCall(call, sim::bus::EABO);
         Values values;
         EXPECT_EQ(kGetOrfs.call(gsm, values), 0);
         EXPECT_EQ(values, Values(8, kUnset));

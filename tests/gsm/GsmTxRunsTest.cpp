@@ -89,7 +89,7 @@ TEST_F(GsmTx, AFailedLineDuringARepeatEndsTheRunAtOnce)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(SetUp());
         tester->Answer(":CALC:MAV?", Fields(18));
-        simbus::FailCall(c.failingCall, simbus::EABO);
+        sim::bus::FailCall(c.failingCall, sim::bus::EABO);
         Values values;
         EXPECT_EQ(kRfTxMeasurements.call(gsm, values), 0);
         EXPECT_EQ(values, Values(19, kUnset));

@@ -37,7 +37,7 @@ std::string Unquote(const std::string& quoted)
 
 // As the tester does (IEEE 488.2): a reply not read when the next message
 // arrives is dropped, so a query sent as a plain write leaves nothing behind.
-class Tester : public simbus::ScriptedDevice {
+class Tester : public sim::bus::ScriptedDevice {
 protected:
     void Handle(const std::string& message) override
     {
@@ -91,7 +91,7 @@ void GsmTx::SetUp()
 {
     BusTest::SetUp();
     tester = std::make_shared<Tester>();
-    simbus::Attach(4, tester);
+    sim::bus::Attach(4, tester);
     tester->Answer("*IDN?", "SIM,4400\n").Answer("*OPC?", "1\n").Answer(":SYST:ERR?", "0,\"No error\"\n");
     ASSERT_TRUE(manager.OpenGpib());
     Forget();

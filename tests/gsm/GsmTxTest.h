@@ -5,9 +5,9 @@
 // command lines written and the sleeps, and the transmitter members as
 // uniform calls whose out-parameters come back as a list of numbers.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibManager.h"
+#include <src/gpib/GpibManager.h>
 
 #include <talvane/GSMWT4400.h>
 

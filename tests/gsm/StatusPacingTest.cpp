@@ -10,9 +10,9 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
+#include <sim/tester/SimTester.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -100,7 +100,7 @@ protected:
 
     std::vector<StepRun> RunPlan(const sim::Scenario& scenario, unsigned long pacing)
     {
-        simbus::Reset();
+        sim::bus::Reset();
         TalvaneSetStatusPacing(pacing);
         // A fresh clock: no query's turnaround known yet, as in a new process.
         TalvaneSetClockHook(&talvane_test::BusClock, nullptr);
@@ -113,9 +113,9 @@ protected:
             for (const Step& step : Plan()) {
                 Forget();
                 StepRun run;
-                const unsigned long long began = simbus::Now();
+                const unsigned long long began = sim::bus::Now();
                 run.outcome = step.run(gsm);
-                run.busMs = simbus::Now() - began;
+                run.busMs = sim::bus::Now() - began;
                 run.lines = Transcript();
                 Tally(run.lines, run.slept, run.queries);
                 runs.push_back(run);
@@ -231,7 +231,7 @@ TEST_F(StatusPacing, ClockThatStandsStillKeepsEachWaitToItsLength)
     const std::vector<StepRun> plain = RunPlan(scenario, 0);
     for (unsigned long interval : kIntervals) {
         SCOPED_TRACE(IntervalName(interval));
-        simbus::Reset();
+        sim::bus::Reset();
         TalvaneSetStatusPacing(interval);
         TalvaneSetClockHook(&StoppedClock, nullptr);
         auto device = sim::AttachTester(scenario);

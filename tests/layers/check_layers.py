@@ -7,6 +7,10 @@ targets built in that folder); every target is read for the targets it links,
 from CMake's own model of the build (its file API, in a private build folder).
 An include or a link from one folder into another that the table below does
 not allow fails the check, with the file and line, or the target, that does it.
+So does an include that does not name its folder from the top of the tree
+(<common/FaceCall.h>, <src/exchange/StatusPoll.h>; the public headers as
+<talvane/X.h>, a face's public header by its name): only a header beside its
+source in the same folder may be included as "X.h".
 
     check_layers.py SOURCE_DIR [--work DIR] [-- CMAKE_ARGS...]
 
@@ -35,13 +39,18 @@ MAY_USE = {
     "include": [],
     # The library: its public headers and the base layer, nothing above.
     "src": ["include", "common"],
-    # The simulated tester is a device model behind the simulated bus.
-    "sim/tester": ["common", "drivers/simbus"],
+    # The simulation: the simulated bus at its base, the simulated tester a
+    # device model behind it.
+    "sim/bus": ["common"],
+    "sim/tester": ["common", "sim/bus"],
     # The driver faces: the base layer; sockets for the LAN face only; the
-    # simulated station is the simulated bus with the tester plugged in, and
-    # takes the library's sleep hook in its host's stead.
-    "drivers/simbus": ["common"],
-    "drivers/simstation": ["common", "drivers/simbus", "sim/tester", "include", "drivers/simstation/include"],
+    # simulated bus's face exports the calls of sim/bus; the simulated station
+    # is the simulated bus with the tester plugged in, exports the same calls
+    # through that face, and takes the library's sleep hook in its host's
+    # stead.
+    "drivers/simbus": ["common", "sim/bus"],
+    "drivers/simstation": ["common", "sim/bus", "drivers/simbus", "sim/tester", "include",
+                           "drivers/simstation/include"],
     "drivers/trace": ["common"],
     "drivers/replay": ["common"],
     "drivers/lan": ["common", "net", "serial"],
@@ -74,8 +83,10 @@ SRC_MAY_USE = {
 }
 
 # Targets that are the public surface, whatever folder builds them: the
-# library a host links is what its public headers declare.
-PUBLIC_TARGETS = {"TalvaneDLL": "include"}
+# library a host links is what its public headers declare; the simulated bus's
+# driver library, which the simulated tester and the tests link for the bus's
+# C++ API, is that of sim/bus.
+PUBLIC_TARGETS = {"TalvaneDLL": "include", "talvane_simgpib": "sim/bus", "talvane_simgpib_plain": "sim/bus"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".inc")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -144,6 +155,33 @@ def read_model(top, work, cmake_args):
     return targets
 
 
+def public_folders(table):
+    """The folders whose headers are included without the folder's path."""
+    return sorted((name for name in table if name == "include" or name.endswith("/include")),
+                  key=len, reverse=True)
+
+
+def spelled(found, top, table):
+    """How the header at found is to be included."""
+    rel = os.path.relpath(found, top).replace(os.sep, "/")
+    for public in public_folders(table):
+        if rel.startswith(public + "/"):
+            return rel[len(public) + 1:]
+    return rel
+
+
+def tree_headers(top):
+    headers = []
+    for root, dirs, files in os.walk(top):
+        rel = os.path.relpath(root, top)
+        if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
+            dirs[:] = []
+            continue
+        headers += [os.path.relpath(os.path.join(root, f), top).replace(os.sep, "/")
+                    for f in files if f.endswith((".h", ".hpp", ".inc"))]
+    return headers
+
+
 def resolve(file, quoted, name, search):
     if quoted:
         beside = os.path.normpath(os.path.join(os.path.dirname(file), name))
@@ -186,6 +224,7 @@ def check(top, targets):
             folder = os.path.dirname(os.path.realpath(source))
             search.setdefault(folder, set()).update(target["includes"])
 
+    headers = tree_headers(top)
     for root, dirs, files in os.walk(top):
         rel = os.path.relpath(root, top)
         if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
@@ -207,10 +246,25 @@ def check(top, targets):
                     match = INCLUDE_LINE.match(line)
                     if not match:
                         continue
-                    found = resolve(path, match.group(1) == '"', match.group(2), sorted(paths))
-                    if found is None:
-                        continue
+                    quoted, written = match.group(1) == '"', match.group(2)
+                    found = resolve(path, quoted, written, sorted(paths))
                     where = "%s:%d" % (os.path.relpath(path, top), number)
+                    if found is None:
+                        # Not along the include paths: a system, package or
+                        # generated header, unless the tree holds it.
+                        held = [h for h in headers if h == written or h.endswith("/" + written)]
+                        spelt = [spelled(os.path.join(top, h), top, MAY_USE) for h in held]
+                        if held and written not in spelt:
+                            failures.append("%s includes %s, which does not name its folder (%s)"
+                                            % (where, written, spelled(os.path.join(top, held[0]), top, MAY_USE)))
+                        continue
+                    if os.path.relpath(found, top).startswith(".."):
+                        continue  # a system or package header
+                    beside = quoted and os.path.dirname(found) == root and written == os.path.basename(found)
+                    if not beside and written != spelled(found, top, MAY_USE):
+                        failures.append("%s includes %s, which does not name its folder (%s)"
+                                        % (where, written, spelled(found, top, MAY_USE)))
+                        continue
                     used = folder_of(found, top, MAY_USE)
                     if not allowed(user, used, MAY_USE):
                         failures.append("%s (%s/) includes %s (%s/)" % (where, user, os.path.relpath(found, top), used))

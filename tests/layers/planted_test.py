@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layers check fails on what it is there to catch: a copy of the tree with
-the library including a header of the program, and with the library linking
-one of the program's libraries, each planted on its own, must fail it with the
-file and line, or the target, that does it.
+the library including a header of the program, with the library linking one
+of the program's libraries, and with an include that does not name its folder
+from the top (a relative path, a bare name), each planted on its own, must
+fail it with the file and line, or the target, that does it.
 
     planted_test.py SOURCE_DIR
 """
@@ -42,12 +43,16 @@ def plant(tree, relative, anchor, line):
 
 CASES = [
     # (what, file, anchor, planted line, what the check must say)
-    ("an upward include", "src/gpib/Ni488.cpp", '#include "Ni488.h"\n', '#include "../../cli/Words.h"\n',
-     "src/gpib/Ni488.cpp:"),
+    ("an upward include", "src/gpib/Ni488.cpp", '#include "Ni488.h"\n', '#include <cli/Words.h>\n',
+     "src/gpib/Ni488.cpp:4 (src/) includes cli/Words.h (cli/)"),
     ("an upward link", "src/CMakeLists.txt", "add_library(TalvaneDLL SHARED $<TARGET_OBJECTS:talvane_objects>)\n",
      "target_link_libraries(TalvaneDLL PRIVATE talvane_cli_words)\n", "TalvaneDLL (src/) links talvane_cli_words (cli/)"),
-    ("a face reaching into the library", "drivers/trace/Trace.cpp", "\n#include", '\n#include "../../src/gpib/Ni488.h"',
-     "drivers/trace/Trace.cpp:"),
+    ("a face reaching into the library", "drivers/trace/Trace.cpp", "\n#include", '\n#include <src/gpib/Ni488.h>',
+     "(drivers/trace/) includes src/gpib/Ni488.h (src/)"),
+    ("a relative include", "src/gpib/Ni488.cpp", '#include "Ni488.h"\n', '#include "../exchange/StatusPoll.h"\n',
+     "includes ../exchange/StatusPoll.h, which does not name its folder (src/exchange/StatusPoll.h)"),
+    ("a bare include", "drivers/trace/Trace.cpp", "\n#include", "\n#include <FaceCall.h>",
+     "includes FaceCall.h, which does not name its folder (common/FaceCall.h)"),
 ]
 
 

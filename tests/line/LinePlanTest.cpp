@@ -2,7 +2,7 @@
 // round the stations in turn, a few fault runs by the line's seed, retests
 // on the next station, and a worn cable from a station's N-th run on.
 
-#include <LinePlan.h>
+#include <cli/line/LinePlan.h>
 
 #include <gtest/gtest.h>
 

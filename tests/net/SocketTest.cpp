@@ -7,8 +7,8 @@
 // IPv6's loopback as well. The time-outs are real but short; no test asserts
 // how long a wait took.
 
-#include <Resolver.h>
-#include <Socket.h>
+#include <net/Resolver.h>
+#include <net/Socket.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace talvane_driver {
+namespace talvane_net {
 namespace {
 
 constexpr long kShort = 20;   // a wait that is to end at its time-out
@@ -427,4 +427,4 @@ TEST(Socket, ConnectionRefusedOverIPv6NamesTheAddressInBrackets)
 }
 
 }  // namespace
-}  // namespace talvane_driver
+}  // namespace talvane_net

@@ -10,17 +10,17 @@
 // (sockets), the failing ones short; the one time asserted is the server's
 // stop within 100 ms, where TALVANE_REAL_TIME_BOUNDS is 1 (not under valgrind).
 
-#include "FakeGateway.h"
+#include <tests/support/FakeGateway.h>
 
-#include <OncRpc.h>
-#include <Resolver.h>
-#include <RpcClient.h>
-#include <Socket.h>
-#include <Vxi11.h>
-#include <Vxi11Link.h>
-#include <Vxi11Server.h>
-#include <Vxi11Service.h>
-#include <Xdr.h>
+#include <net/OncRpc.h>
+#include <net/Resolver.h>
+#include <net/RpcClient.h>
+#include <net/Socket.h>
+#include <net/Vxi11.h>
+#include <net/Vxi11Link.h>
+#include <net/Vxi11Server.h>
+#include <net/Vxi11Service.h>
+#include <net/Xdr.h>
 
 #include <gtest/gtest.h>
 
@@ -912,7 +912,7 @@ struct RunningServer {
 // A good client's exchange through the port mapper: the reply with END.
 void ExpectAnswers(RunningServer& running)
 {
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     Vxi11Link link;
     ASSERT_TRUE(link.Open(names, "127.0.0.1", 0, "inst0", kLongMs, running.server.PortMapperPort()).Ok());
     std::size_t written = 0;
@@ -927,13 +927,13 @@ void ExpectAnswers(RunningServer& running)
 }
 
 // True once the server has ended the connection, within 5 s.
-bool ClosedByServer(const talvane_driver::Socket& socket)
+bool ClosedByServer(const talvane_net::Socket& socket)
 {
     char chunk[256];
     for (;;) {
         std::size_t received = 0;
-        const talvane_driver::SocketResult got = talvane_driver::Receive(socket, chunk, sizeof chunk, kLongMs, received);
-        if (got.status == talvane_driver::SocketStatus::Closed)
+        const talvane_net::SocketResult got = talvane_net::Receive(socket, chunk, sizeof chunk, kLongMs, received);
+        if (got.status == talvane_net::SocketStatus::Closed)
             return true;
         if (!got.Ok())
             return false;
@@ -942,16 +942,16 @@ bool ClosedByServer(const talvane_driver::Socket& socket)
 
 // One call on a raw connection and the record that answers it; false when
 // none came within 5 s.
-bool CallOn(const talvane_driver::Socket& socket, const RpcCall& call, std::string& reply)
+bool CallOn(const talvane_net::Socket& socket, const RpcCall& call, std::string& reply)
 {
-    if (!talvane_driver::SendAll(socket, Framed(EncodeCall(call)), kLongMs).Ok())
+    if (!talvane_net::SendAll(socket, Framed(EncodeCall(call)), kLongMs).Ok())
         return false;
     RecordReader reader;
     std::deque<std::string> records;
     char chunk[256];
     while (records.empty()) {
         std::size_t received = 0;
-        if (!talvane_driver::Receive(socket, chunk, sizeof chunk, kLongMs, received).Ok() ||
+        if (!talvane_net::Receive(socket, chunk, sizeof chunk, kLongMs, received).Ok() ||
             !reader.Feed(chunk, received, records))
             return false;
     }
@@ -972,10 +972,10 @@ RpcCall CoreCall(std::uint32_t xid, std::uint32_t procedure, const std::string& 
 
 // A connection to the core channel that has made the null call, so that the
 // server has taken it.
-bool ConnectAndCall(RunningServer& running, talvane_driver::Socket& socket)
+bool ConnectAndCall(RunningServer& running, talvane_net::Socket& socket)
 {
     std::string reply;
-    return talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, socket).Ok() &&
+    return talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, socket).Ok() &&
            CallOn(socket, CoreCall(1, kNull), reply);
 }
 
@@ -984,7 +984,7 @@ TEST(Vxi11Server, AGoodClientIsAnsweredThroughThePortMapperAndAtTheCorePort)
     RunningServer running;
     ASSERT_TRUE(running.listening);
     ExpectAnswers(running);
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     Vxi11Link direct;
     ASSERT_TRUE(direct.Open(names, "127.0.0.1", running.server.CorePort(), "gpib0,4", kLongMs).Ok());
     int statusByte = -1;
@@ -1009,9 +1009,9 @@ TEST(Vxi11Server, ClosesTheConnectionOfABadPeerAndAnswersAGoodClientThroughout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        talvane_driver::Socket bad;
-        ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
-        ASSERT_TRUE(talvane_driver::SendAll(bad, c.bytes, kLongMs).Ok());
+        talvane_net::Socket bad;
+        ASSERT_TRUE(talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
+        ASSERT_TRUE(talvane_net::SendAll(bad, c.bytes, kLongMs).Ok());
         ExpectAnswers(running);
         EXPECT_TRUE(ClosedByServer(bad));
         ExpectAnswers(running);
@@ -1022,23 +1022,23 @@ TEST(Vxi11Server, PassesOverARecordThatIsNoCallAndAnswersTheNextCall)
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     RpcClient client;
     ASSERT_TRUE(client.Connect(names, "127.0.0.1", running.server.CorePort(), kLongMs).Ok());
     // Straight on the socket of a second client: garbage, then a null call.
-    talvane_driver::Socket raw;
-    ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, raw).Ok());
+    talvane_net::Socket raw;
+    ASSERT_TRUE(talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, raw).Ok());
     RpcCall null;
     null.xid = 9;
     null.program = kCoreProgram;
     null.version = kVersion;
-    ASSERT_TRUE(talvane_driver::SendAll(raw, Framed("garbage!") + Framed(EncodeCall(null)), kLongMs).Ok());
+    ASSERT_TRUE(talvane_net::SendAll(raw, Framed("garbage!") + Framed(EncodeCall(null)), kLongMs).Ok());
     RecordReader reader;
     std::deque<std::string> records;
     char chunk[256];
     while (records.empty()) {
         std::size_t received = 0;
-        ASSERT_TRUE(talvane_driver::Receive(raw, chunk, sizeof chunk, kLongMs, received).Ok());
+        ASSERT_TRUE(talvane_net::Receive(raw, chunk, sizeof chunk, kLongMs, received).Ok());
         ASSERT_TRUE(reader.Feed(chunk, received, records));
     }
     RpcReply reply;
@@ -1062,11 +1062,11 @@ TEST(Vxi11LinkTest, GatewayNameNotAnsweredFailsEachOpenAtItsTimeOut)
         std::atomic<int> asked{0};
     };
     const auto held = std::make_shared<Held>();
-    talvane_driver::Resolver names(
-        [held](const std::string&, unsigned short port, std::vector<talvane_driver::Endpoint>& found) {
+    talvane_net::Resolver names(
+        [held](const std::string&, unsigned short port, std::vector<talvane_net::Endpoint>& found) {
             ++held->asked;
             held->answered.wait();
-            return talvane_driver::LookUp("127.0.0.1", port, found);
+            return talvane_net::LookUp("127.0.0.1", port, found);
         });
     Vxi11Link link;
     for (int open = 0; open < 3; ++open) {
@@ -1100,7 +1100,7 @@ TEST(Vxi11Server, SixteenLinksAConnectionSixtyFourInAllAndThoseOfAClientThatVani
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     std::vector<RpcClient> greedy(Vxi11Service::kMostLinks / Vxi11Service::kMostLinksPerConnection);
     for (std::size_t client = 0; client < greedy.size(); ++client) {
         SCOPED_TRACE(client);
@@ -1138,7 +1138,7 @@ TEST(Vxi11Server, RepliesLargerThanTheSocketsHoldReachAClientThatReadsThemLateWh
 {
     RunningServer running;
     ASSERT_TRUE(running.listening);
-    talvane_driver::Socket socket;
+    talvane_net::Socket socket;
     ASSERT_TRUE(ConnectAndCall(running, socket));
     std::string reply;
     ASSERT_TRUE(CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
@@ -1151,14 +1151,14 @@ TEST(Vxi11Server, RepliesLargerThanTheSocketsHoldReachAClientThatReadsThemLateWh
         calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, queries.back()}))));
         calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
     }
-    auto sent = std::async(std::launch::async, [&] { return talvane_driver::SendAll(socket, calls, kLongMs).Ok(); });
+    auto sent = std::async(std::launch::async, [&] { return talvane_net::SendAll(socket, calls, kLongMs).Ok(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several of the server's slices
     RecordReader reader;
     std::deque<std::string> records;
     std::vector<char> chunk(64 * 1024);
     while (records.size() < 2 * kQueries) {
         std::size_t received = 0;
-        ASSERT_TRUE(talvane_driver::Receive(socket, chunk.data(), chunk.size(), kLongMs, received).Ok());
+        ASSERT_TRUE(talvane_net::Receive(socket, chunk.data(), chunk.size(), kLongMs, received).Ok());
         ASSERT_TRUE(reader.Feed(chunk.data(), received, records));
     }
     EXPECT_TRUE(sent.get());
@@ -1179,7 +1179,7 @@ TEST(Vxi11Server, WhenFullTheConnectionIdleLongestGivesWayAndWithNoneIdle30sTheN
     TestClock clock;
     RunningServer running(Vxi11Server::kRecordMs, &clock);
     ASSERT_TRUE(running.listening);
-    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    std::vector<talvane_net::Socket> open(Vxi11Server::kMostConnections);
     ASSERT_TRUE(ConnectAndCall(running, open[0]));
     clock.Advance(10000);
     for (std::size_t i = 1; i < open.size(); ++i)
@@ -1200,8 +1200,8 @@ TEST(Vxi11Server, WhenFullTheConnectionIdleLongestGivesWayAndWithNoneIdle30sTheN
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         clock.Advance(step.advanceMs);
-        talvane_driver::Socket next;
-        ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+        talvane_net::Socket next;
+        ASSERT_TRUE(talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
         EXPECT_EQ(CallOn(next, CoreCall(2, kNull), reply), step.served);
         if (step.served) {
             EXPECT_TRUE(ClosedByServer(open[step.closed]));
@@ -1221,12 +1221,12 @@ TEST(Vxi11Server, AConnectionWaitingInACallDoesNotGiveWay)
     TestClock clock;
     RunningServer running(Vxi11Server::kRecordMs, &clock);
     ASSERT_TRUE(running.listening);
-    std::vector<talvane_driver::Socket> open(Vxi11Server::kMostConnections);
+    std::vector<talvane_net::Socket> open(Vxi11Server::kMostConnections);
     ASSERT_TRUE(ConnectAndCall(running, open[0]));
     std::string reply;
     ASSERT_TRUE(CallOn(open[0], CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply));
     // A read that waits a minute for a reply that never comes.
-    ASSERT_TRUE(talvane_driver::SendAll(
+    ASSERT_TRUE(talvane_net::SendAll(
                     open[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
                     kLongMs)
                     .Ok());
@@ -1235,8 +1235,8 @@ TEST(Vxi11Server, AConnectionWaitingInACallDoesNotGiveWay)
     for (std::size_t i = 1; i < open.size(); ++i)
         ASSERT_TRUE(ConnectAndCall(running, open[i])) << i;
     clock.Advance(40000);
-    talvane_driver::Socket next;
-    ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
+    talvane_net::Socket next;
+    ASSERT_TRUE(talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, next).Ok());
     EXPECT_TRUE(CallOn(next, CoreCall(4, kNull), reply));
     EXPECT_TRUE(ClosedByServer(open[1])) << "the idlest that is in no call";
 }
@@ -1248,9 +1248,9 @@ TEST(Vxi11Server, SaysAtMostTenLinesASecondAndCountsThoseLeftOut)
     ASSERT_TRUE(running.listening);
     const auto badPeers = [&running](int count) {
         for (int peer = 0; peer < count; ++peer) {
-            talvane_driver::Socket bad;
-            ASSERT_TRUE(talvane_driver::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
-            ASSERT_TRUE(talvane_driver::SendAll(bad, Header(0xFFFFFFFFu), kLongMs).Ok());
+            talvane_net::Socket bad;
+            ASSERT_TRUE(talvane_net::Connect("127.0.0.1", running.server.CorePort(), kLongMs, bad).Ok());
+            ASSERT_TRUE(talvane_net::SendAll(bad, Header(0xFFFFFFFFu), kLongMs).Ok());
             ASSERT_TRUE(ClosedByServer(bad));
         }
     };
@@ -1283,17 +1283,17 @@ bool RealTimeBounds()
 // The stop ends every connection within 100 ms, whatever its client is doing.
 TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
 {
-    const auto linked = [](RunningServer& running, talvane_driver::Socket& socket) {
+    const auto linked = [](RunningServer& running, talvane_net::Socket& socket) {
         std::string reply;
         return ConnectAndCall(running, socket) &&
                CallOn(socket, CoreCall(2, kCreateLink, Encoded(CreateLinkParms{1, false, 0, "inst0"})), reply);
     };
     struct Case {
         const char* what;
-        std::function<void(RunningServer&, std::vector<talvane_driver::Socket>&)> setUp;
+        std::function<void(RunningServer&, std::vector<talvane_net::Socket>&)> setUp;
     } cases[] = {
         {"a client that takes no replies",
-         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+         [&](RunningServer& running, std::vector<talvane_net::Socket>& sockets) {
              ASSERT_TRUE(linked(running, sockets[0]));
              // Queries of a megabyte, each read back whole: far more than the sockets hold.
              const std::string query = std::string(1000 * 1000, 'q') + "?";
@@ -1302,47 +1302,47 @@ TEST(Vxi11ServerStop, EndsEveryConnectionWithin100MsWhateverItsClientDoes)
                  calls += Framed(EncodeCall(CoreCall(xid, kDeviceWrite, Encoded(DeviceWriteParms{1, 1000, 0, kEndFlag, query}))));
                  calls += Framed(EncodeCall(CoreCall(xid + 1, kDeviceRead, Encoded(DeviceReadParms{1, 2000 * 1000, 1000, 0, 0, 0}))));
              }
-             talvane_driver::SendAll(sockets[0], calls, 2000);  // it stops taking them once the server is stuck
+             talvane_net::SendAll(sockets[0], calls, 2000);  // it stops taking them once the server is stuck
              std::this_thread::sleep_for(std::chrono::milliseconds(200));
          }},
         {"a read that waits a minute for its reply",
-         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+         [&](RunningServer& running, std::vector<talvane_net::Socket>& sockets) {
              ASSERT_TRUE(linked(running, sockets[0]));
-             ASSERT_TRUE(talvane_driver::SendAll(
+             ASSERT_TRUE(talvane_net::SendAll(
                              sockets[0], Framed(EncodeCall(CoreCall(3, kDeviceRead, Encoded(DeviceReadParms{1, 100, 60000, 0, 0, 0})))),
                              kLongMs)
                              .Ok());
              ASSERT_TRUE(running.device.AwaitEmptyRead());
          }},
         {"a lock waited for a minute",
-         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+         [&](RunningServer& running, std::vector<talvane_net::Socket>& sockets) {
              ASSERT_TRUE(linked(running, sockets[0]));
              ASSERT_TRUE(linked(running, sockets[1]));
              std::string reply;
              ASSERT_TRUE(CallOn(sockets[0], CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{1, 0, 0})), reply));
-             ASSERT_TRUE(talvane_driver::SendAll(
+             ASSERT_TRUE(talvane_net::SendAll(
                              sockets[1], Framed(EncodeCall(CoreCall(3, kDeviceLock, Encoded(DeviceLockParms{2, kWaitLock, 60000})))),
                              kLongMs)
                              .Ok());
              ASSERT_TRUE(AwaitWaiters(running.service, 1));
          }},
         {"a record begun and not ended",
-         [&](RunningServer& running, std::vector<talvane_driver::Socket>& sockets) {
+         [&](RunningServer& running, std::vector<talvane_net::Socket>& sockets) {
              ASSERT_TRUE(linked(running, sockets[0]));
-             ASSERT_TRUE(talvane_driver::SendAll(sockets[0], Header(0x80000000u | 100) + "0123456789", kLongMs).Ok());
+             ASSERT_TRUE(talvane_net::SendAll(sockets[0], Header(0x80000000u | 100) + "0123456789", kLongMs).Ok());
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunningServer running;
         ASSERT_TRUE(running.listening);
-        std::vector<talvane_driver::Socket> sockets(2);
+        std::vector<talvane_net::Socket> sockets(2);
         c.setUp(running, sockets);
         const auto took = running.StopTime();
         if (RealTimeBounds()) {
             EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 100) << "ms to stop";
         }
-        for (const talvane_driver::Socket& socket : sockets)
+        for (const talvane_net::Socket& socket : sockets)
             if (socket.IsOpen()) {
                 EXPECT_TRUE(ClosedByServer(socket));
             }
@@ -1359,10 +1359,10 @@ public:
 
     CallPeer(int calls, Answer answer)
     {
-        talvane_driver::Listen("127.0.0.1", 0, m_listener);
+        talvane_net::Listen("127.0.0.1", 0, m_listener);
         m_thread = std::thread([this, calls, answer] {
-            talvane_driver::Socket peer;
-            if (!talvane_driver::Accept(m_listener, kLongMs, peer).Ok())
+            talvane_net::Socket peer;
+            if (!talvane_net::Accept(m_listener, kLongMs, peer).Ok())
                 return;
             RecordReader reader;
             std::deque<std::string> records;
@@ -1371,7 +1371,7 @@ public:
             while (static_cast<int>(xids.size()) < calls) {
                 while (records.empty()) {
                     std::size_t received = 0;
-                    if (!talvane_driver::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
+                    if (!talvane_net::Receive(peer, chunk, sizeof chunk, kLongMs, received).Ok() ||
                         !reader.Feed(chunk, received, records))
                         return;
                 }
@@ -1380,7 +1380,7 @@ public:
                     return;
                 records.pop_front();
                 xids.push_back(call.xid);
-                talvane_driver::SendAll(peer, answer(xids), kLongMs);
+                talvane_net::SendAll(peer, answer(xids), kLongMs);
             }
             ClosedByServer(peer);  // until the client has gone
         });
@@ -1390,10 +1390,10 @@ public:
     {
     }
     ~CallPeer() { m_thread.join(); }
-    unsigned short Port() const { return talvane_driver::LocalPort(m_listener); }
+    unsigned short Port() const { return talvane_net::LocalPort(m_listener); }
 
 private:
-    talvane_driver::Socket m_listener;
+    talvane_net::Socket m_listener;
     std::thread m_thread;
 };
 
@@ -1414,7 +1414,7 @@ TEST(RpcClientTest, AReplyWithAnotherXidIsNeverTakenAsTheAnswer)
         CallPeer peer([&](std::uint32_t xid) {
             return c.before(xid) + Framed(AcceptedReply(xid, AcceptStatus::Success, right));
         });
-        talvane_driver::Resolver names;
+        talvane_net::Resolver names;
         RpcClient client;
         ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
         std::string results;
@@ -1434,7 +1434,7 @@ TEST(RpcClientTest, TheLateReplyToACallThatTimedOutIsPassedOverByTheNext)
         return Framed(AcceptedReply(xids[0], AcceptStatus::Success, Words({1}))) +
                Framed(AcceptedReply(xids[1], AcceptStatus::Success, Words({2})));
     });
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     RpcClient client;
     ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
     std::string results;
@@ -1466,7 +1466,7 @@ TEST(RpcClientTest, TheAnswerThatRefusesTheCallIsSaidAndDropsTheConnection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallPeer peer([&](std::uint32_t xid) { return Framed(c.answer(xid)); });
-        talvane_driver::Resolver names;
+        talvane_net::Resolver names;
         RpcClient client;
         ASSERT_TRUE(client.Connect(names, "127.0.0.1", peer.Port(), kLongMs).Ok());
         std::string results;
@@ -1499,7 +1499,7 @@ TEST(Vxi11LinkTest, EachFailureEndsWithinItsTimeOutAndTheNextCallWorksOnceTheGat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gateway.SetMode(GatewayMode::Normal);
-        talvane_driver::Resolver names;
+        talvane_net::Resolver names;
         Vxi11Link link;
         ASSERT_TRUE(link.Open(names, "127.0.0.1", gateway.Port(), "gpib0,4", kLongMs).Ok());
         std::size_t written = 0;
@@ -1528,9 +1528,9 @@ TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDe
     FakeGateway gateway;
     unsigned short closedPort = 0;
     {
-        talvane_driver::Socket listener;
-        ASSERT_TRUE(talvane_driver::Listen("127.0.0.1", 0, listener).Ok());
-        closedPort = talvane_driver::LocalPort(listener);
+        talvane_net::Socket listener;
+        ASSERT_TRUE(talvane_net::Listen("127.0.0.1", 0, listener).Ok());
+        closedPort = talvane_net::LocalPort(listener);
     }
     struct Case {
         const char* what;
@@ -1547,7 +1547,7 @@ TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        talvane_driver::Resolver names;
+        talvane_net::Resolver names;
         Vxi11Link link;
         const LinkResult result = link.Open(names, "127.0.0.1", c.port, c.device, kLongMs, c.portMapper);
         EXPECT_EQ(result.status, c.status) << result.text;
@@ -1559,7 +1559,7 @@ TEST(Vxi11LinkTest, ARefusedConnectionAPortMapperWithoutTheProgramAndAnUnknownDe
 TEST(Vxi11LinkTest, AWriteGoesInPartsOfTheGatewaysSizeEndWithTheLast)
 {
     FakeGateway gateway;
-    talvane_driver::Resolver names;
+    talvane_net::Resolver names;
     Vxi11Link link;
     ASSERT_TRUE(link.Open(names, "127.0.0.1", gateway.Port(), "inst0", kLongMs).Ok());
     const std::string message(Vxi11Service::kMaxRecvSize * 2 + 10, 'x');

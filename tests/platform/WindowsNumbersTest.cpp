@@ -6,8 +6,8 @@
 
 #include <talvane/Strings.h>
 
-#include "HostLocale.h"
-#include "platform/CLocale.h"
+#include <tests/support/HostLocale.h>
+#include <src/platform/CLocale.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SHA-256 against the FIPS 180 examples, UUIDs of version 4, and ISO 8601
 // times to microseconds UTC.
 
-#include <Sha256.h>
-#include <Time.h>
-#include <Uuid.h>
+#include <common/Sha256.h>
+#include <results/Time.h>
+#include <common/Uuid.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(Sha256, GivesTheFipsExampleDigests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20) + " (" + std::to_string(c.text.size()) + " bytes)");
-        EXPECT_EQ(talvane_driver::Sha256Hex(c.text), c.digest);
+        EXPECT_EQ(talvane_common::Sha256Hex(c.text), c.digest);
     }
 }
 
@@ -39,7 +39,7 @@ TEST(Sha256, GivesTheSameDigestInPiecesOfAnySize)
     const std::string text(1000, 'q');
     for (std::size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 999u}) {
         SCOPED_TRACE(piece);
-        talvane_driver::Sha256 sha;
+        talvane_common::Sha256 sha;
         for (std::size_t at = 0; at < text.size(); at += piece)
             sha.Update(text.substr(at, piece));
         const auto digest = sha.Final();
@@ -49,7 +49,7 @@ TEST(Sha256, GivesTheSameDigestInPiecesOfAnySize)
             std::snprintf(two, sizeof two, "%02x", byte);
             hex += two;
         }
-        EXPECT_EQ(hex, talvane_driver::Sha256Hex(text));
+        EXPECT_EQ(hex, talvane_common::Sha256Hex(text));
     }
 }
 
@@ -58,7 +58,7 @@ TEST(Uuid, IsVersion4InLowercaseAndNeverRepeats)
     const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 1000; ++i) {
-        const auto id = talvane_driver::NewUuidV4();
+        const auto id = talvane_common::NewUuidV4();
         ASSERT_TRUE(id);
         EXPECT_TRUE(std::regex_match(*id, form)) << *id;
         EXPECT_TRUE(seen.insert(*id).second) << *id;

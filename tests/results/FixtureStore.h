@@ -3,8 +3,8 @@
 // database: runs and entries written as plain values, handed out by Scan as
 // the store hands them (every run the filter takes, then their entries).
 
-#include "Figures.h"
-#include "Store.h"
+#include <results/Figures.h>
+#include <results/Store.h>
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // from a command line into the store's Filter, and a time that is none
 // refused as a usage error.
 
-#include <ResultsCommand.h>
-#include <Time.h>
+#include <cli/results/ResultsCommand.h>
+#include <results/Time.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The limit file: a good file read whole, each bad file refused with its
 // first bad key named, and a value judged by one limit.
 
-#include "LimitSet.h"
+#include <results/LimitSet.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Records for the store's tests: a schema-2 record of a run, with as many
 // measurements as asked, its keys as the demo writes them.
 
-#include <Uuid.h>
+#include <common/Uuid.h>
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +33,7 @@ inline nlohmann::json MakeRecord(const RunShape& shape = {})
                            {"time_s", 0.125},
                            {"error", nullptr}});
     return {{"schema", 2},
-            {"id", *talvane_driver::NewUuidV4()},
+            {"id", *talvane_common::NewUuidV4()},
             {"timestamp", shape.timestamp},
             {"library", "1.0.0.1"},
             {"station", "simulated (scenario normal, seed 1)"},

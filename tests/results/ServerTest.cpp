@@ -9,9 +9,9 @@
 #include "RecordMaker.h"
 #include "StoreSupport.h"
 
-#include <Deliver.h>
-#include <Store.h>
-#include <Time.h>
+#include <results/Deliver.h>
+#include <results/Store.h>
+#include <results/Time.h>
 
 #include <libpq-fe.h>
 

@@ -2,7 +2,7 @@
 // What the store's tests share: a folder of their own, a sink that counts
 // and keeps what a scan hands out, a file's bytes, and a child process.
 
-#include <Store.h>
+#include <results/Store.h>
 
 #include <gtest/gtest.h>
 

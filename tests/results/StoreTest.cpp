@@ -6,11 +6,11 @@
 #include "RecordMaker.h"
 #include "StoreSupport.h"
 
-#include <Deliver.h>
-#include <Record.h>
-#include <Sha256.h>
-#include <Store.h>
-#include <Time.h>
+#include <results/Deliver.h>
+#include <results/Record.h>
+#include <common/Sha256.h>
+#include <results/Store.h>
+#include <results/Time.h>
 
 #include <talvane/talvane_results.h>
 
@@ -128,7 +128,7 @@ TEST(RecordCheck, TakesASchemaOneRecordWithItsBenchAndTheDigestOfItsBytesAsId)
     one["result"] = "fail";
     const std::string text = one.dump(2);
     const CheckedRecord record = CheckRecord(text, "bench-7");
-    EXPECT_EQ(record.id, talvane_driver::Sha256Hex(text));
+    EXPECT_EQ(record.id, talvane_common::Sha256Hex(text));
     EXPECT_EQ(record.stationName, "bench-7");
     EXPECT_TRUE(record.done);  // a schema-1 fail counts as done
     EXPECT_FALSE(record.product);

@@ -50,7 +50,6 @@ endif()
 # The line's limit files and figures, pure over plain rows: no database.
 talvane_add_test(NAME results_limit_set_test STATIC SOURCES results/LimitSetTest.cpp LINK talvane_results_figures)
 talvane_add_test(NAME results_figures_test STATIC SOURCES results/FiguresTest.cpp LINK talvane_results_figures)
-target_include_directories(results_figures_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 # The line's figures through a real SQLite store (talvane results add, then
 # yield, cpk, failures, drift, rejudge and page against the figures' hand

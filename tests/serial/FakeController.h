@@ -8,7 +8,7 @@
 // first milliseconds and then sends start-up noise, a stall, an unplug in
 // the middle of a read. Its thread serves until the object is destroyed.
 
-#include <PseudoTerminal.h>
+#include <serial/PseudoTerminal.h>
 
 #include <chrono>
 #include <condition_variable>

@@ -12,14 +12,14 @@
 // not their effect. The waits are real; the bounds are asserted with a
 // margin (this program is not run under valgrind).
 
-#include "FaceLibrary.h"
-#include "FakeController.h"
+#include <tests/support/FaceLibrary.h>
+#include <tests/support/FakeController.h>
 
-#include <Controller.h>
-#include <LanSettings.h>
-#include <Ni488Codes.h>
-#include <PseudoTerminal.h>
-#include <SerialPort.h>
+#include <serial/Controller.h>
+#include <drivers/lan/LanSettings.h>
+#include <common/Ni488Codes.h>
+#include <serial/PseudoTerminal.h>
+#include <serial/SerialPort.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,11 +41,11 @@
 
 namespace {
 
-using talvane_driver::EABO;
-using talvane_driver::ENOL;
-using talvane_driver::kEnd;
-using talvane_driver::kErr;
-using talvane_driver::kTimo;
+using talvane_common::EABO;
+using talvane_common::ENOL;
+using talvane_common::kEnd;
+using talvane_common::kErr;
+using talvane_common::kTimo;
 using talvane_serial::LineSettings;
 using talvane_serial::PseudoTerminal;
 using talvane_serial::SerialPort;
@@ -306,12 +306,12 @@ struct ScanCase {
     std::vector<std::string> chunks;
     bool found;
     std::string line;
-    talvane_driver::ControllerFamily family;
+    talvane_common::ControllerFamily family;
 };
 
 TEST(VersionScanner, TakesTheFirstVersionLineAndDropsWhatCameBefore)
 {
-    using talvane_driver::ControllerFamily;
+    using talvane_common::ControllerFamily;
     const std::string ar488 = "AR488 GPIB controller, ver. 0.51.29";
     const ScanCase cases[] = {
         {"the answer alone", {ar488 + "\r\n"}, true, ar488, ControllerFamily::Ar488},
@@ -330,7 +330,7 @@ TEST(VersionScanner, TakesTheFirstVersionLineAndDropsWhatCameBefore)
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         talvane_serial::VersionScanner scanner;
-        talvane_driver::VersionAnswer answer;
+        talvane_common::VersionAnswer answer;
         bool found = false;
         for (const std::string& chunk : c.chunks)
             found = scanner.Feed(chunk.data(), chunk.size(), answer);
@@ -343,7 +343,7 @@ TEST(VersionScanner, TakesTheFirstVersionLineAndDropsWhatCameBefore)
 TEST(VersionScanner, CountsTheLinesAfterTheAnswer)
 {
     talvane_serial::VersionScanner scanner;
-    talvane_driver::VersionAnswer answer;
+    talvane_common::VersionAnswer answer;
     const std::string bytes = "AR488\r\nAR488\r\nAR4";
     EXPECT_TRUE(scanner.Feed(bytes.data(), bytes.size(), answer));
     EXPECT_EQ(answer.line, "AR488");
@@ -356,14 +356,14 @@ TEST(SerialController, BoardThatRestartsAtOpenIsAskedAgainUntilItAnswers)
     ASSERT_TRUE(controller.Serving());
     controller.RestartAtOpen(2000, std::string("\xff\x00\xfe\r\n", 5));
     SerialPort port;
-    talvane_driver::VersionAnswer answer;
+    talvane_common::VersionAnswer answer;
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(talvane_serial::OpenController(controller.Link(), LineSettings(), port, answer).Ok());
     const double took = SecondsSince(start);
     EXPECT_GE(took, 2.0);
     EXPECT_LT(took, 3.0 + kMarginS);
     EXPECT_EQ(answer.line, "AR488 GPIB controller, ver. 0.51.29");
-    EXPECT_EQ(answer.family, talvane_driver::ControllerFamily::Ar488);
+    EXPECT_EQ(answer.family, talvane_common::ControllerFamily::Ar488);
     // The questions lost in its start were asked again every 250 ms; the one it heard, once.
     EXPECT_THAT(controller.Lines(), ElementsAreArray(std::vector<std::string>{"++ver"}));
 }
@@ -373,7 +373,7 @@ TEST(SerialController, ControllerThatNeverAnswersIsGivenUpAfter3s)
     FakeController controller("", LinkPath("silent"));
     ASSERT_TRUE(controller.Serving());
     SerialPort port;
-    talvane_driver::VersionAnswer answer;
+    talvane_common::VersionAnswer answer;
     const Clock::time_point start = Clock::now();
     const talvane_serial::SerialResult result = talvane_serial::OpenController(controller.Link(), LineSettings(), port, answer);
     const double took = SecondsSince(start);

@@ -2,17 +2,17 @@
 // simulated tester at address 4, in virtual time: what a client's lines put on
 // the bus, and what the client gets back.
 
-#include <AdapterSession.h>
-#include <Framing.h>
-#include <HandsetSession.h>
-#include <RawSession.h>
+#include <cli/serve/AdapterSession.h>
+#include <cli/serve/Framing.h>
+#include <cli/serve/HandsetSession.h>
+#include <cli/serve/RawSession.h>
 
-#include <DynamicLibrary.h>
+#include <common/DynamicLibrary.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <sim/bus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
-#include <BusTest.h>
+#include <tests/support/BusTest.h>
 
 #include <gtest/gtest.h>
 
@@ -119,11 +119,11 @@ class ServeSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        simbus::Reset();  // virtual time: a bus time-out would take none
+        sim::bus::Reset();  // virtual time: a bus time-out would take none
         tester = sim::AttachTester(sim::Scenario(), 4);
         // The calls of the simulated bus this program links, found as a
         // driver's are (the same library, already loaded).
-        library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
+        library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
         ASSERT_NE(library, nullptr);
         talvane_cli::StationBus bus;
         Bind("ibdev", bus.ibdev);
@@ -133,8 +133,8 @@ protected:
         Bind("user_ibsta", bus.ibsta);
         Bind("user_iberr", bus.iberr);
         Bind("user_ibcntl", bus.ibcntl);
-        bus.serialPoll = &simbus::SerialPoll;
-        bus.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
+        bus.serialPoll = &sim::bus::SerialPoll;
+        bus.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         port = std::make_unique<BusPort>(bus);
     }
     void TearDown() override
@@ -142,18 +142,18 @@ protected:
         port.reset();
         tester.reset();
         if (library)
-            talvane_driver::FreeDriverLibrary(library);
+            talvane_common::FreeDriverLibrary(library);
     }
 
     template <typename Entry>
     void Bind(const char* name, Entry& entry)
     {
-        void* symbol = talvane_driver::FindDriverSymbol(library, name);
+        void* symbol = talvane_common::FindDriverSymbol(library, name);
         ASSERT_NE(symbol, nullptr) << name;
         entry = reinterpret_cast<Entry>(symbol);
     }
 
-    talvane_driver::LibraryHandle library = nullptr;
+    talvane_common::LibraryHandle library = nullptr;
 
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<BusPort> port;
@@ -168,7 +168,7 @@ TEST_F(ServeSession, RawAnswersExactlyTheMessagesThatGiveAReply)
     EXPECT_EQ(session.Line(":SYST:ERR?").bytes, "0,\"No error\"\n");
     // The write that gives no reply is not followed by a read, which would
     // wait out the bus time-out.
-    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{
+    EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{
                                         "ibdev 0 4 0 12 1 0", Sent("*IDN?"), Read(65536, kIdentity),
                                         Sent(":CONF:CSYS GSM"), Sent(":CONF:CSYS?"), Read(65536, "GSM\n"),
                                         Sent(":SYST:ERR?"), Read(65536, "0,\"No error\"\n")}));
@@ -186,7 +186,7 @@ TEST_F(ServeSession, RawToAnAddressWithoutDeviceGivesNothing)
 {
     RawSession session(*port, 9);
     EXPECT_EQ(session.Line("*IDN?").bytes, "");
-    EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
+    EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{"ibdev 0 9 0 12 1 0", Sent("*IDN?") + " ERR ENOL"}));
 }
 
 TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
@@ -196,9 +196,9 @@ TEST_F(ServeSession, AdapterReadsTheReplyInPartsAsTheRawSocketDoes)
         SCOPED_TRACE(read);
         AdapterSession session(*port, 4);
         session.Line("*IDN?");
-        simbus::ClearTranscript();
+        sim::bus::ClearTranscript();
         EXPECT_EQ(session.Line(read).bytes, kIdentity);
-        EXPECT_EQ(simbus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
+        EXPECT_EQ(sim::bus::Transcript(), (std::vector<std::string>{Read(65536, kIdentity)}));
     }
 }
 
@@ -257,8 +257,8 @@ TEST_F(ServeSession, AdapterSessionOfEachControllerFamilyAnswersAsItsRowSays)
     };
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        simbus::DeviceClear(4);
-        const talvane_driver::ControllerRow* row = c.family ? talvane_driver::ControllerNamed(c.family) : nullptr;
+        sim::bus::DeviceClear(4);
+        const talvane_common::ControllerRow* row = c.family ? talvane_common::ControllerNamed(c.family) : nullptr;
         ASSERT_EQ(row == nullptr, c.family == nullptr);
         AdapterSession session(*port, 4, row);
         std::string received;
@@ -321,7 +321,7 @@ TEST_F(ServeSession, AdapterCommandsAndMessagesGiveWhatTheClientReads)
     };
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        simbus::DeviceClear(4);
+        sim::bus::DeviceClear(4);
         tester->Model().errors.Clear();
         AdapterSession session(*port, 4);
         std::string received;
@@ -414,10 +414,10 @@ TEST_F(ServeSession, AdapterMessageGoesWithItsEscapesReadAndItsTerminator)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AdapterSession session(*port, 4);
-        simbus::ClearTranscript();
+        sim::bus::ClearTranscript();
         for (const std::string& line : c.lines)
             session.Line(line);
-        const std::vector<std::string> transcript = simbus::Transcript();
+        const std::vector<std::string> transcript = sim::bus::Transcript();
         ASSERT_FALSE(transcript.empty());
         EXPECT_EQ(transcript.back(), Sent(c.onBus));
     }

@@ -2,8 +2,8 @@
 // GSM call and its test loop, release, EGPRS attach, transfer, stop, detach
 // and a handover, each step after its scenario delay.
 
-#include <Measurements.h>
-#include <TesterProbe.h>
+#include <sim/tester/Measurements.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -271,9 +271,9 @@ TEST(SimTesterHandsetTiming, MeasurementDuringAHandoverWaitsForTheBursts)
     probe.Pass(scenario.campDelay + scenario.callSetUp.most);
     probe.Write(":CONF:GSM:ASSALL 70,5");
     EXPECT_FALSE(probe.Model().ActiveUplink().present);
-    const unsigned long long before = simbus::Now();
+    const unsigned long long before = sim::bus::Now();
     EXPECT_NE(probe.Query(":MEAS:ARR:RFTX:ALL? 10"), "210,\"FETCH Timeout\"");
-    EXPECT_EQ(simbus::Now() - before, 300u);
+    EXPECT_EQ(sim::bus::Now() - before, 300u);
     EXPECT_EQ(probe.Model().ActiveUplink().channel, 70);
     EXPECT_EQ(probe.NextError(), "0,\"No error\"");
 }

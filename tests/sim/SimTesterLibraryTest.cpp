@@ -5,9 +5,9 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
+#include <sim/tester/SimTester.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <cmath>
 #include <string>
@@ -202,7 +202,7 @@ TEST_F(SimTesterLibrary, DroppedCallIsSeenByTheConnectionCheck)
     Driver d;
     ASSERT_TRUE(d.Cell(SYST_GSM_9001800, -60.0f));
     ASSERT_EQ(d.gsm.Func_GSM_Connect(), 1);
-    simbus::Advance(static_cast<unsigned long>(scenario.dropCallAfter));
+    sim::bus::Advance(static_cast<unsigned long>(scenario.dropCallAfter));
     EXPECT_EQ(d.gsm.Func_CheckConnStatus(), 0);
 }
 

@@ -2,9 +2,9 @@
 // reads, values that follow the handset model (power by band and level, the
 // coupling table, the cell level), and the same values for the same seed.
 
-#include <Measurements.h>
-#include <ScpiNumber.h>
-#include <TesterProbe.h>
+#include <sim/tester/Measurements.h>
+#include <sim/tester/ScpiNumber.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -233,9 +233,9 @@ TEST(SimTesterMeasurement, MeasurementWithoutConnectionEndsInFetchTimeout)
 {
     sim::TesterProbe probe;
     probe.Write("CONF:CSYS GSM");
-    const unsigned long long before = simbus::Now();
+    const unsigned long long before = sim::bus::Now();
     EXPECT_EQ(probe.Query(":MEAS:ARR:RFTX:ALL? 10"), "210,\"FETCH Timeout\"");
-    EXPECT_EQ(simbus::Now() - before, probe.Model().scenario.latency + probe.Model().scenario.fetchWait);
+    EXPECT_EQ(sim::bus::Now() - before, probe.Model().scenario.latency + probe.Model().scenario.fetchWait);
     EXPECT_EQ(probe.Query(":CALC:MAV?"), sim::kNoReply);
 }
 

@@ -4,10 +4,10 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimTester.h>
-#include <TesterProbe.h>
+#include <sim/tester/SimTester.h>
+#include <sim/tester/TesterProbe.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 #include <algorithm>
 #include <string>
@@ -151,10 +151,10 @@ TEST_F(SimTesterOnTheBus, ReadWithNothingToSendEndsInTheBusTimeOut)
     Plug("normal");
     ASSERT_TRUE(GpibConnect());
     ASSERT_TRUE(GpibWrite("*CLS"));
-    const unsigned long long before = simbus::Now();
+    const unsigned long long before = sim::bus::Now();
     char reply[101] = {};
     EXPECT_FALSE(GpibRead(reply, sizeof reply));
-    EXPECT_EQ(simbus::Now() - before, 3000u);
+    EXPECT_EQ(sim::bus::Now() - before, 3000u);
     EXPECT_TRUE(Has("ibrd 1 100", "ERR EABO"));
 }
 
@@ -174,13 +174,13 @@ TEST_F(SimTesterOnTheBus, InjectedReadTimeOutTakesTheBusTimeOut)
     std::vector<std::vector<std::string>> runs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);
-        simbus::Reset();
+        sim::bus::Reset();
         if (c.injected)
             Plug("read-timeout");
         else
-            simbus::AttachScripted(4);
+            sim::bus::AttachScripted(4);
         GpibConnect();
-        simbus::Note("at " + std::to_string(simbus::Now()));
+        sim::bus::Note("at " + std::to_string(sim::bus::Now()));
         std::vector<std::string> lines = Transcript();
         EXPECT_EQ(lines.back(), c.clock);
         lines.pop_back();
@@ -204,9 +204,9 @@ TEST_F(SimTesterOnTheBus, SlowTesterTakesItsLatencyOverEachMessage)
 {
     const auto device = Plug("slow");
     ASSERT_TRUE(GpibConnect());
-    const unsigned long long before = simbus::Now();
+    const unsigned long long before = sim::bus::Now();
     ASSERT_TRUE(GpibWrite("CONF:CSYS GSM"));
-    EXPECT_EQ(simbus::Now() - before, 250u);  // "slow": 250 ms over each message
+    EXPECT_EQ(sim::bus::Now() - before, 250u);  // "slow": 250 ms over each message
 }
 
 struct BusFaultCase {
@@ -225,7 +225,7 @@ TEST_F(SimTesterOnTheBus, BusFaultsOfTheScenarioAreInjected)
     };
     for (const BusFaultCase& c : cases) {
         SCOPED_TRACE(c.scenario);
-        simbus::Reset();
+        sim::bus::Reset();
         Plug(c.scenario);
         EXPECT_EQ(GpibConnect(), c.connects);
         EXPECT_TRUE(Has(c.callPrefix, c.ending));

@@ -1,9 +1,9 @@
 // The simulated tester reads its command lines as a SCPI instrument does, and
 // keeps its error queue and output queue by IEEE 488.2.
 
-#include <ErrorQueue.h>
-#include <ScpiNumber.h>
-#include <TesterProbe.h>
+#include <sim/tester/ErrorQueue.h>
+#include <sim/tester/ScpiNumber.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -211,13 +211,13 @@ TEST(SimTesterScpi, CommonCommandsKeepTheStatusByteOfTheSerialPoll)
     sim::TesterProbe probe;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.message);
-        const int before = simbus::SerialPoll(4);
+        const int before = sim::bus::SerialPoll(4);
         const std::string reply = probe.Query(step.message);
         EXPECT_EQ(reply, step.reply);
         if (std::string(step.message) == "*STB?") {
             EXPECT_EQ(reply, std::to_string(before));
         }
-        EXPECT_EQ(simbus::SerialPoll(4), step.polled);
+        EXPECT_EQ(sim::bus::SerialPoll(4), step.polled);
     }
 }
 

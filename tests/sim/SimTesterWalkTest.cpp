@@ -2,8 +2,8 @@
 // each, is accepted by the simulated tester: sent in the state in which the
 // library sends it, it leaves the error queue empty and, for a query, answers.
 
-#include <Commands.h>
-#include <TesterProbe.h>
+#include <sim/tester/Commands.h>
+#include <sim/tester/TesterProbe.h>
 
 #include <algorithm>
 

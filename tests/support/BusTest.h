@@ -6,7 +6,7 @@
 
 #include <talvane/Hooks.h>
 
-#include <SimBus.h>
+#include <sim/bus/SimBus.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@ protected:
     void TearDown() override;
 
     // The transcript since the fixture started (or since the last Forget()).
-    std::vector<std::string> Transcript() const { return simbus::Transcript(); }
-    void Forget() { simbus::ClearTranscript(); }
+    std::vector<std::string> Transcript() const { return sim::bus::Transcript(); }
+    void Forget() { sim::bus::ClearTranscript(); }
 
-    std::shared_ptr<simbus::ScriptedDevice> tester;
+    std::shared_ptr<sim::bus::ScriptedDevice> tester;
 };
 
 // Quotes text as the transcript does: Sent("*IDN?") is "ibwrt 1 \"*IDN?\"".

@@ -4,13 +4,13 @@
 // looked up by name. The status words are process-wide: a host with threads
 // goes by what each call returns instead.
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
 
 namespace talvane_test {
 
 struct FaceLibrary {
-    talvane_driver::LibraryHandle library = nullptr;
+    talvane_common::LibraryHandle library = nullptr;
     int(TALVANE_DRIVER_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
     int(TALVANE_DRIVER_CALL* ibonl)(int, int) = nullptr;
     int(TALVANE_DRIVER_CALL* ibtmo)(int, int) = nullptr;
@@ -27,7 +27,7 @@ struct FaceLibrary {
     template <typename T>
     T Symbol(const char* name) const
     {
-        return reinterpret_cast<T>(talvane_driver::FindDriverSymbol(library, name));
+        return reinterpret_cast<T>(talvane_common::FindDriverSymbol(library, name));
     }
 };
 
@@ -36,7 +36,7 @@ struct FaceLibrary {
 inline FaceLibrary LoadFace(const char* path)
 {
     FaceLibrary face;
-    face.library = path ? talvane_driver::LoadDriverLibrary(path) : nullptr;
+    face.library = path ? talvane_common::LoadDriverLibrary(path) : nullptr;
     if (!face.library)
         return face;
     face.ibdev = face.Symbol<decltype(face.ibdev)>("ibdev");

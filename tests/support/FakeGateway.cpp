@@ -2,8 +2,8 @@
 
 #include "FakeGateway.h"
 
-#include <OncRpc.h>
-#include <Vxi11.h>
+#include <net/OncRpc.h>
+#include <net/Vxi11.h>
 
 #include <chrono>
 
@@ -100,8 +100,8 @@ bool FakeDevice::AwaitEmptyRead()
 
 FakeGateway::FakeGateway(int address) : m_device(address), m_service(m_device, address)
 {
-    if (talvane_driver::Listen("127.0.0.1", 0, m_listener).Ok())
-        m_port = talvane_driver::LocalPort(m_listener);
+    if (talvane_net::Listen("127.0.0.1", 0, m_listener).Ok())
+        m_port = talvane_net::LocalPort(m_listener);
     m_service.SetPorts(m_port, 0);
     m_thread = std::thread(&FakeGateway::Accept, this);
 }
@@ -131,8 +131,8 @@ std::size_t FakeGateway::Connections()
 void FakeGateway::Accept()
 {
     while (!m_stop.load()) {
-        talvane_driver::Socket accepted;
-        if (!talvane_driver::Accept(m_listener, kSliceMs, accepted).Ok())
+        talvane_net::Socket accepted;
+        if (!talvane_net::Accept(m_listener, kSliceMs, accepted).Ok())
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connections.emplace_back();
@@ -177,9 +177,9 @@ void FakeGateway::Serve(Connection& connection)
     bool open = true;
     while (open && !m_stop.load()) {
         std::size_t received = 0;
-        const talvane_driver::SocketResult got =
-            talvane_driver::Receive(connection.socket, chunk, sizeof chunk, kSliceMs, received);
-        if (got.status == talvane_driver::SocketStatus::TimedOut)
+        const talvane_net::SocketResult got =
+            talvane_net::Receive(connection.socket, chunk, sizeof chunk, kSliceMs, received);
+        if (got.status == talvane_net::SocketStatus::TimedOut)
             continue;
         if (!got.Ok() || !reader.Feed(chunk, received, records))
             break;
@@ -198,7 +198,7 @@ void FakeGateway::Serve(Connection& connection)
                 header.U32(0x80000000u | 1000u);
                 framed = header.Take() + reply.substr(0, 8);
             }
-            talvane_driver::SendAll(connection.socket, framed, 1000);
+            talvane_net::SendAll(connection.socket, framed, 1000);
         }
     }
     connection.socket.Close();

@@ -10,8 +10,8 @@
 // record that announces more bytes than ever come), or erring (answers each
 // call but create_link and destroy_link with a VXI-11 error code).
 
-#include <Socket.h>
-#include <Vxi11Service.h>
+#include <net/Socket.h>
+#include <net/Vxi11Service.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -76,7 +76,7 @@ public:
 
 private:
     struct Connection {
-        talvane_driver::Socket socket;
+        talvane_net::Socket socket;
         unsigned number = 0;
         std::thread thread;
     };
@@ -88,7 +88,7 @@ private:
 
     FakeDevice m_device;
     talvane_net::Vxi11Service m_service;
-    talvane_driver::Socket m_listener;
+    talvane_net::Socket m_listener;
     unsigned short m_port = 0;
     std::mutex m_mutex;
     GatewayMode m_mode = GatewayMode::Normal;

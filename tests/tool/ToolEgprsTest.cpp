@@ -4,7 +4,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "ToolTest.h"
+#include <tests/support/ToolTest.h>
 
 #include <cstring>
 #include <functional>
@@ -152,7 +152,7 @@ TEST_F(ToolEgprs, MsTxLevelBurstSendsTheLevelAndRemembersBoth)
     EXPECT_THAT(Transcript(), ElementsAre(Sent("CONF:EGPR:MSTA:PLEV 8")));
     EXPECT_EQ(tool.m_nTxLevelBurst, 3);
     EXPECT_EQ(tool.m_nMsTxLevel, 8);
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.EGPRS_PdtchMsTxLevelBurst(1, 15));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_EQ(tool.m_nTxLevelBurst, 3);
@@ -175,7 +175,7 @@ TEST_F(ToolEgprs, FetcEtxpStartsTheArrayWithTheCountAndReadsNothing)
     ASSERT_TRUE(tool.EGPRS_SetEtxpCount(20));
     EXPECT_TRUE(tool.EGPRS_FetcEtxp());
     EXPECT_THAT(Transcript(), ElementsAre(Sent(":MEAS:EGPR:ARR:RFTX:POW? 20")));
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.EGPRS_FetcEtxp());
     EXPECT_EQ(tool.m_uiGpibFailCode, 0u);
 }
@@ -240,7 +240,7 @@ TEST_F(ToolEgprs, TxPwrMeasureSeesOnlyTheFirstHundredCharacters)
     EXPECT_TRUE(tool.EGPRS_TxPwrMeasure(0, &power));
     EXPECT_EQ(power, -12.0f);
     tool.m_nMeasBurst = 1;
-    tester = simbus::AttachScripted(4);  // without the rest of the last reply
+    tester = sim::bus::AttachScripted(4);  // without the rest of the last reply
     tester->Answer(":CALC:MAV?", reply);
     power = 7.0f;
     EXPECT_FALSE(tool.EGPRS_TxPwrMeasure(0, &power));
@@ -255,7 +255,7 @@ TEST_F(ToolEgprs, TxPwrMeasureFailures)
     EXPECT_EQ(tool.m_uiGpibFailCode, 3u);
     EXPECT_EQ(power, 7.0f);
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.EGPRS_TxPwrMeasure(0, &power));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_EQ(power, 7.0f);

@@ -6,7 +6,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "ToolTest.h"
+#include <tests/support/ToolTest.h>
 
 #include <algorithm>
 #include <memory>
@@ -72,7 +72,7 @@ TEST_F(ToolGsm, ModeTestSendsTheLinesOfEachMode)
 TEST_F(ToolGsm, ModeTestGoesOnAfterAFailedLineAndReportsFalse)
 {
     OpenAndForget();
-    simbus::FailCall(3, simbus::EABO);  // the write of ":RFG:MOD GMSK"
+    sim::bus::FailCall(3, sim::bus::EABO);  // the write of ":RFG:MOD GMSK"
     EXPECT_FALSE(tool.GSM_SetModeTest(2));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_EQ(tool.m_nTestMode, 3);
@@ -85,7 +85,7 @@ TEST_F(ToolGsm, ModeTestGoesOnAfterAFailedLineAndReportsFalse)
 TEST_F(ToolGsm, ModeTestReportsFalseWhenOnlyItsLastLineFails)
 {
     OpenAndForget();
-    simbus::FailCall(2, simbus::EABO);  // "CONF:CSYS GSM"
+    sim::bus::FailCall(2, sim::bus::EABO);  // "CONF:CSYS GSM"
     EXPECT_FALSE(tool.GSM_SetModeTest(0));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
 }
@@ -157,7 +157,7 @@ TEST_F(ToolGsm, CellPowerInGeneratorModeAndItsFailedWrite)
     tool.m_nTestMode = 3;
     EXPECT_TRUE(tool.GSM_SetCellPower(-60));
     EXPECT_THAT(Transcript(), ElementsAre(Sent(":RFG:LEV -60.00")));
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.GSM_SetCellPower(-60));
     EXPECT_EQ(tool.m_uiGpibFailCode, 0u);
 }
@@ -167,7 +167,7 @@ TEST_F(ToolGsm, RfChSetsTheTrafficChannelOutsideGeneratorMode)
     OpenAndForget();
     EXPECT_TRUE(tool.GSM_SetRfCh(62));
     EXPECT_THAT(Transcript(), ElementsAre(Sent(":CONF:GSM:BS:TCH:ARFC 62")));
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.GSM_SetRfCh(-1));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
 }
@@ -255,7 +255,7 @@ TEST_F(ToolGsm, RfFreqReportsTrueWhateverItsWritesGave)
 void AttachPowerTester(const std::string& first, const std::string& second)
 {
     int arrayQueries = 0;
-    simbus::Attach(4, std::make_shared<simbus::ResponderDevice>(
+    sim::bus::Attach(4, std::make_shared<sim::bus::ResponderDevice>(
                           [=](const std::string& message, std::string& reply) mutable {
                               if (message == ":CALC:MAV?")
                                   reply = first;
@@ -342,7 +342,7 @@ TEST_F(ToolGsm, TxPwrMeasureFailedWriteRecordsCode2)
     for (int k : {1, 2}) {
         SCOPED_TRACE(k);
         OpenAndForget();
-        simbus::FailCall(k, simbus::EABO);
+        sim::bus::FailCall(k, sim::bus::EABO);
         float power = 1.0f;
         tool.m_uiGpibFailCode = 0;
         EXPECT_FALSE(tool.GSM_TxPwrMeasure(0.0f, &power));
@@ -400,7 +400,7 @@ TEST_F(ToolGsm, ClearWritesClrAndRecordsAFailedWrite)
     OpenAndForget();
     EXPECT_TRUE(tool.SYS_Clear());
     EXPECT_THAT(Transcript(), ElementsAre(Sent("*CLR")));
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.SYS_Clear());
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
 }
@@ -449,7 +449,7 @@ TEST_F(ToolGsm, RfOffsetSetOffOnlySwitchesCouplingOff)
     OpenAndForget();
     EXPECT_TRUE(tool.SYS_RfOffsetSet(false, nullptr, nullptr, 3));
     EXPECT_THAT(Transcript(), ElementsAre(Sent("CONF:COUP:STAT OFF")));
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.SYS_RfOffsetSet(false, nullptr, nullptr, 3));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
 }
@@ -459,12 +459,12 @@ TEST_F(ToolGsm, RfOffsetSetRecordsAFailedTableLineButNotAFailedStatLine)
     const float first[] = {900.0f};
     const float second[] = {1.5f};
     OpenAndForget();
-    simbus::FailCall(2, simbus::EABO);  // the table line
+    sim::bus::FailCall(2, sim::bus::EABO);  // the table line
     EXPECT_FALSE(tool.SYS_RfOffsetSet(true, first, second, 1));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     OpenAndForget();
     tool.m_uiGpibFailCode = 0;
-    simbus::FailCall(1, simbus::EABO);  // "CONF:COUP:STAT ON": the link drops, the table line fails
+    sim::bus::FailCall(1, sim::bus::EABO);  // "CONF:COUP:STAT ON": the link drops, the table line fails
     EXPECT_FALSE(tool.SYS_RfOffsetSet(true, first, second, 1));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_EQ(Transcript().size(), 4u);
@@ -513,14 +513,14 @@ TEST_F(ToolGsm, ChangeAppFormFailures)
     EXPECT_FALSE(tool.SYS_ChangeAppForm(false));  // no reply
     EXPECT_EQ(tool.m_uiGpibFailCode, 3u);
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.SYS_ChangeAppForm(false));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_EQ(Transcript().size(), 2u);  // the failed query line and the link taken off line
     OpenAndForget();
     tool.m_uiGpibFailCode = 0;
     tester->Answer(":CONF:CSYS?", "NONE\n");
-    simbus::FailCall(3, simbus::EABO);  // the change line
+    sim::bus::FailCall(3, sim::bus::EABO);  // the change line
     EXPECT_FALSE(tool.SYS_ChangeAppForm(false));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
 }
@@ -589,7 +589,7 @@ TEST_F(ToolGsm, CheckFirmwareFailures)
     EXPECT_FALSE(tool.SYS_CHECK_Firmware(true));  // no reply
     EXPECT_EQ(tool.m_uiGpibFailCode, 3u);
     OpenAndForget();
-    simbus::FailNext("ibwrt", simbus::EABO);
+    sim::bus::FailNext("ibwrt", sim::bus::EABO);
     EXPECT_FALSE(tool.SYS_CHECK_Firmware(true));
     EXPECT_EQ(tool.m_uiGpibFailCode, 2u);
     EXPECT_THAT(Transcript(), ElementsAre(Sent("*OPT?", 2) + " ERR EABO (injected)", "ibonl 2 0"));

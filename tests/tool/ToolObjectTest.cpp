@@ -5,7 +5,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "ToolTest.h"
+#include <tests/support/ToolTest.h>
 
 #include <cstring>
 #include <memory>

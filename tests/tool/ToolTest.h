@@ -4,7 +4,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
 namespace talvane_test {
 

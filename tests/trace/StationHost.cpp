@@ -16,8 +16,8 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <SimBus.h>
-#include <SimTester.h>
+#include <sim/bus/SimBus.h>
+#include <sim/tester/SimTester.h>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -73,7 +73,7 @@ struct Library {
 
 void BusSleep(unsigned long milliseconds, int alertable, void* /*context*/)
 {
-    simbus::RecordSleep(milliseconds, alertable != 0);
+    sim::bus::RecordSleep(milliseconds, alertable != 0);
 }
 
 bool g_allPassed = true;
@@ -82,7 +82,7 @@ void Show(const std::string& what, bool ok, const char* reply = nullptr)
 {
     std::printf("%s -> %d", what.c_str(), ok ? 1 : 0);
     if (reply && ok)
-        std::printf(" %s", simbus::Quote(reply).c_str());
+        std::printf(" %s", sim::bus::Quote(reply).c_str());
     std::printf("\n");
     g_allPassed = g_allPassed && ok;
 }
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     std::string transcript;
     std::vector<std::string> lines;
     std::shared_ptr<sim::SimTester> tester;
-    simbus::Reset();
+    sim::bus::Reset();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--station") == 0)
             tester = sim::AttachTester(sim::Scenario(), 4);
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 
     if (!transcript.empty()) {
         std::ofstream file(transcript, std::ios::binary);
-        for (const std::string& entry : simbus::Transcript())
+        for (const std::string& entry : sim::bus::Transcript())
             file << entry << "\n";
     }
     return g_allPassed ? 0 : 1;

@@ -13,9 +13,9 @@
 //   trace_faces_test replay <replay driver> <recording>
 //   trace_faces_test replay-unreadable <replay driver> none|empty|folder|garbage <recording>
 
-#include <CallingConvention.h>
-#include <DynamicLibrary.h>
-#include <TraceFile.h>
+#include <common/CallingConvention.h>
+#include <common/DynamicLibrary.h>
+#include <common/TraceFile.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace talvane_driver;
+using namespace talvane_common;
 
 std::vector<std::string> g_arguments;
 

@@ -6,10 +6,10 @@
 // "--host N START_FD", it waits for the start (the end of the pipe on
 // START_FD), makes its calls and exits 0 when every call succeeded.
 
-#include "FaceLibrary.h"
+#include <tests/support/FaceLibrary.h>
 
-#include <Ni488Codes.h>
-#include <TraceLine.h>
+#include <common/Ni488Codes.h>
+#include <common/TraceLine.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ extern char** environ;
 
 namespace {
 
-using talvane_driver::kErr;
+using talvane_common::kErr;
 
 constexpr int kHosts = 4;
 constexpr int kRounds = 100;  // each a setting, its query and the reply
@@ -122,10 +122,10 @@ TEST(TraceProcesses, FourHostsAppendingToOneTraceLeaveEveryCallWholeInIt)
     int lines = 0;
     while (std::getline(trace, text)) {
         ++lines;
-        talvane_driver::TraceLine line;
+        talvane_common::TraceLine line;
         std::string why;
-        ASSERT_TRUE(talvane_driver::Parse(text, line, why)) << "line " << lines << ": " << why << "\n" << text;
-        ++seen[talvane_driver::Format(line.call)];
+        ASSERT_TRUE(talvane_common::Parse(text, line, why)) << "line " << lines << ": " << why << "\n" << text;
+        ++seen[talvane_common::Format(line.call)];
     }
     EXPECT_EQ(lines, kHosts * (3 * kRounds + 2));
     EXPECT_EQ(seen["ibdev 0 4 0 12 1 0"], kHosts);

@@ -10,7 +10,7 @@
 //   after close <status> <ms>     a read once the far end has closed
 //   ended
 
-#include <SerialPort.h>
+#include <serial/SerialPort.h>
 
 #include <chrono>
 #include <cstdio>

@@ -5,10 +5,10 @@
 // symbol is missing. The binding is process-wide and is kept once it holds a
 // driver, so the steps run in order in one test.
 
-#include "BusTest.h"
+#include <tests/support/BusTest.h>
 
-#include "gpib/GpibDevice.h"
-#include "gpib/Ni488.h"
+#include <src/gpib/GpibDevice.h>
+#include <src/gpib/Ni488.h>
 
 #include <windows.h>
 

@@ -1,9 +1,10 @@
 #pragma once
-// The simulated GPIB bus: a loadable NI-488.2-compatible driver library that
-// emulates board 0 with devices on it, for tests, the demo and dry runs of host
-// programs. The library under test loads it through TALVANE_GPIB_LIBRARY like a
-// station's driver; a test links it as well and drives it through this API:
-// plug a device in at an address, run the exchange, read back the transcript.
+// The simulated GPIB bus: board 0 with devices on it, for tests, the demo and
+// dry runs of host programs. Its driver library (drivers/simbus, an
+// NI-488.2-compatible face over this bus) is what the library under test loads
+// through TALVANE_GPIB_LIBRARY like a station's driver; a test links it as well
+// and drives the bus through this API: plug a device in at an address, run the
+// exchange, read back the transcript.
 //
 // Transcript lines, one per driver call, with the sleeps and notes interleaved:
 //   ibdev 0 4 0 12 1 0        ibwrt 1 "*IDN?"        ibrd 1 1024 "SIM,1\n"
@@ -12,7 +13,7 @@
 // A failed call ends with " ERR <mnemonic>", an injected failure with
 // " ERR <mnemonic> (injected)".
 
-#include <Ni488Codes.h>
+#include <common/Ni488Codes.h>
 
 #include <cstddef>
 #include <deque>
@@ -36,11 +37,18 @@
 #  define SIMBUS_API __attribute__((visibility("default")))
 #endif
 
-namespace simbus {
+namespace sim::bus {
 
-// The NI-488.2 error codes (simbus::EABO, ...) and the status byte's bits
-// (kMessageAvailable, kErrorAvailable), from the one vocabulary of common/.
-using namespace talvane_driver::ni488;
+// The NI-488.2 error codes a test injects or expects (sim::bus::EABO, ...) and
+// the status byte's bits a device sets, from the one vocabulary of common/.
+using talvane_common::EABO;
+using talvane_common::EARG;
+using talvane_common::ECIC;
+using talvane_common::EDVR;
+using talvane_common::ENEB;
+using talvane_common::ENOL;
+using talvane_common::kErrorAvailable;
+using talvane_common::kMessageAvailable;
 
 // What a long-running station keeps of a record (the transcript, the messages
 // a device received): 0 in a field sets no bound of that kind.
@@ -208,4 +216,4 @@ SIMBUS_API void Advance(unsigned long milliseconds);
 // "\n" for a line feed and so on: the quoting used in transcript lines.
 SIMBUS_API std::string Quote(const std::string& bytes);
 
-}  // namespace simbus
+}  // namespace sim::bus

@@ -1,13 +1,14 @@
 // The emulated board 0, its devices, faults, clock and transcript, and the
-// six NI-488.2 calls on the face skeleton of common/ (FaceCall.h): the call
-// under the bus lock, the faults the test asked for, the work on the board,
-// then the status words and one transcript line.
+// six NI-488.2 calls (Calls.h) on the face skeleton of common/ (FaceCall.h),
+// which the face of drivers/simbus exports: the call under the bus lock, the
+// faults the test asked for, the work on the board, then the status words and
+// one transcript line.
 
+#include "Calls.h"
 #include "SimBus.h"
 
-#include <CallingConvention.h>
-#include <FaceCall.h>
-#include <TimeoutCodes.h>
+#include <common/FaceCall.h>
+#include <common/TimeoutCodes.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,15 +18,15 @@
 #include <thread>
 #include <utility>
 
-namespace simbus {
+namespace sim::bus {
 namespace {
 
-using talvane_driver::FaceCall;
-using talvane_driver::kBoardDescriptor;
+using talvane_common::FaceCall;
+using talvane_common::kBoardDescriptor;
 
 struct Descriptor {
     int address = 0;
-    int timeout = talvane_driver::kLibraryTimeoutCode;
+    int timeout = talvane_common::kLibraryTimeoutCode;
 };
 
 struct Fault {
@@ -40,9 +41,9 @@ struct Fault {
 std::atomic<CallGate> g_callGate{nullptr};
 
 struct Bus {
-    talvane_driver::FaceLock mutex;
+    talvane_common::FaceLock mutex;
     std::map<int, std::shared_ptr<Device>> devices;
-    talvane_driver::DescriptorTable<Descriptor> descriptors;
+    talvane_common::DescriptorTable<Descriptor> descriptors;
     BoundedLines transcript;
     TranscriptBounds kept;  // none: every line
     std::vector<Fault> faults;
@@ -52,7 +53,7 @@ struct Bus {
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
 };
 
-Bus& TheBus() { return talvane_driver::TheFaceState<Bus>(); }
+Bus& TheBus() { return talvane_common::TheFaceState<Bus>(); }
 
 void Record(Bus& bus, std::string line) { bus.transcript.Add(std::move(line), bus.kept); }
 
@@ -69,10 +70,10 @@ void PassTime(Bus& bus, unsigned long milliseconds)
 // words and writes its transcript line.
 class Call {
 public:
-    Call(Bus& bus, talvane_driver::DriverCall call)
+    Call(Bus& bus, talvane_common::DriverCall call)
         : m_bus(bus), m_face(bus.mutex, std::move(call),
-                             [&bus](const talvane_driver::DriverCall& done) {
-                                 Record(bus, talvane_driver::Format(done.Line()));
+                             [&bus](const talvane_common::DriverCall& done) {
+                                 Record(bus, talvane_common::Format(done.Line()));
                              })
     {
         const CallGate gate = g_callGate.load();
@@ -124,7 +125,7 @@ public:
     {
         PassTime(m_bus, milliseconds);
         m_face.Fail(EABO);
-        m_face.Call().AddStatus(talvane_driver::kTimo);
+        m_face.Call().AddStatus(talvane_common::kTimo);
         return m_face.Status();
     }
 
@@ -133,8 +134,8 @@ public:
     void TimeOutOn(int ud)
     {
         if (const Descriptor* descriptor = m_bus.descriptors.Find(ud))
-            PassTime(m_bus, talvane_driver::TimeoutCodeMs(descriptor->timeout));
-        m_face.Call().AddStatus(talvane_driver::kTimo);
+            PassTime(m_bus, talvane_common::TimeoutCodeMs(descriptor->timeout));
+        m_face.Call().AddStatus(talvane_common::kTimo);
     }
 
     int Done(int extraStatus = 0) { return m_face.Done(extraStatus); }
@@ -163,7 +164,7 @@ std::shared_ptr<Device> DeviceAt(Bus& bus, int address)
 void Reset()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.devices.clear();
     bus.descriptors.Reset();
     bus.transcript.Clear();
@@ -173,7 +174,7 @@ void Reset()
     bus.realTime = false;
     bus.virtualNow = 0;
     bus.realStart = std::chrono::steady_clock::now();
-    const talvane_driver::StatusWords& words = talvane_driver::FaceStatusWords();
+    const talvane_common::StatusWords& words = talvane_common::FaceStatusWords();
     *words.ibsta = 0;
     *words.iberr = 0;
     *words.ibcntl = 0;
@@ -182,7 +183,7 @@ void Reset()
 void Attach(int address, std::shared_ptr<Device> device)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.devices[address] = std::move(device);
 }
 
@@ -196,14 +197,14 @@ std::shared_ptr<ScriptedDevice> AttachScripted(int address)
 void Detach(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.devices.erase(address);
 }
 
 int SerialPoll(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     const std::shared_ptr<Device> device = DeviceAt(bus, address);
     return device ? device->StatusByte() : -1;
 }
@@ -211,7 +212,7 @@ int SerialPoll(int address)
 bool DeviceClear(int address)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     const std::shared_ptr<Device> device = DeviceAt(bus, address);
     if (device)
         device->Clear();
@@ -221,56 +222,56 @@ bool DeviceClear(int address)
 void UnderBusLock(const std::function<void()>& work)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     work();
 }
 
 std::vector<std::string> Transcript()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     return bus.transcript.Lines();
 }
 
 void ClearTranscript()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.transcript.Clear();
 }
 
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.kept.lines = lines;
 }
 
 void KeepTranscriptBytes(std::size_t bytes)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.kept.bytes = bytes;
 }
 
 TranscriptBounds KeptTranscript()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     return bus.kept;
 }
 
 void Note(const std::string& line)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     Record(bus, line);
 }
 
 void RecordSleep(unsigned long milliseconds, bool alertable)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     Record(bus, (alertable ? "sleepex " : "sleep ") + std::to_string(milliseconds));
     PassTime(bus, milliseconds);
 }
@@ -278,28 +279,28 @@ void RecordSleep(unsigned long milliseconds, bool alertable)
 void FailCall(int k, int error)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.faults.push_back(Fault{bus.calls + (k < 1 ? 1 : k), std::string(), error, false});
 }
 
 void FailNext(const std::string& function, int error)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.faults.push_back(Fault{0, function, error, false});
 }
 
 void TimeOutNext(const std::string& function)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     bus.faults.push_back(Fault{0, function, EABO, true});
 }
 
 int CallCount()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     return bus.calls;
 }
 
@@ -308,7 +309,7 @@ void SetCallGate(CallGate gate) { g_callGate.store(gate); }
 int AskCallGate()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     const CallGate gate = g_callGate.load();
     return gate ? gate() : -1;
 }
@@ -316,7 +317,7 @@ int AskCallGate()
 unsigned long long Now()
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     if (!bus.realTime)
         return bus.virtualNow;
     const auto elapsed = std::chrono::steady_clock::now() - bus.realStart;
@@ -326,7 +327,7 @@ unsigned long long Now()
 void UseRealTime(bool real)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     if (real && !bus.realTime)
         bus.realStart = std::chrono::steady_clock::now() - std::chrono::milliseconds(bus.virtualNow);
     bus.realTime = real;
@@ -335,33 +336,28 @@ void UseRealTime(bool real)
 void Advance(unsigned long milliseconds)
 {
     Bus& bus = TheBus();
-    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     PassTime(bus, milliseconds);
 }
 
-std::string Quote(const std::string& bytes) { return talvane_driver::Quote(bytes); }
+std::string Quote(const std::string& bytes) { return talvane_common::Quote(bytes); }
 
-}  // namespace simbus
+// --- the six NI-488.2 calls, as the face of drivers/simbus exports them -----------
 
-// --- the NI-488.2 entry points -----------------------------------------------------
+using talvane_common::DriverCall;
 
-using simbus::Call;
-using talvane_driver::DriverCall;
-
-extern "C" {
-
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
+int Ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
     if (call.Injected())
         return -1;
     return call.Open(board, pad, sad, tmo);
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
+int Ibonl(int ud, int value)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibonl", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
@@ -370,73 +366,73 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
+int Ibtmo(int ud, int value)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibtmo", {ud, value}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
-    if (!talvane_driver::IsTimeoutCode(value))
-        return call.Fail(simbus::EARG);
+    if (!talvane_common::IsTimeoutCode(value))
+        return call.Fail(EARG);
     bus.descriptors.Find(ud)->timeout = value;
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
+int Ibwait(int ud, int mask)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibwait", {ud, mask}));
     if (call.Injected() || !call.Lookup(ud))
         return call.Status();
     return call.Done();
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
+int Ibwrt(int ud, const void* buffer, long count)
 {
-    simbus::Bus& bus = simbus::TheBus();
-    const std::string bytes = talvane_driver::WrittenBytes(buffer, count);
+    Bus& bus = TheBus();
+    const std::string bytes = talvane_common::WrittenBytes(buffer, count);
     Call call(bus, DriverCall("ibwrt", ud, bytes));
     if (call.Injected())
         return call.Status();
-    const simbus::Descriptor* descriptor = call.Lookup(ud);
+    const Descriptor* descriptor = call.Lookup(ud);
     if (!descriptor)
         return call.Status();
     if (count < 0)
-        return call.Fail(simbus::EARG);
-    auto device = ud == simbus::kBoardDescriptor ? nullptr : simbus::DeviceAt(bus, descriptor->address);
+        return call.Fail(EARG);
+    auto device = ud == kBoardDescriptor ? nullptr : DeviceAt(bus, descriptor->address);
     if (!device)
-        return call.Fail(simbus::ENOL);  // nobody listens
+        return call.Fail(ENOL);  // nobody listens
     device->Receive(bytes);
     call.Count(count);
-    return call.Done(talvane_driver::kEnd);
+    return call.Done(talvane_common::kEnd);
 }
 
-TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
+int Ibrd(int ud, void* buffer, long count)
 {
-    simbus::Bus& bus = simbus::TheBus();
+    Bus& bus = TheBus();
     Call call(bus, DriverCall("ibrd", {ud, count}));
     if (call.Injected())
         return call.Status();
-    const simbus::Descriptor* descriptor = call.Lookup(ud);
+    const Descriptor* descriptor = call.Lookup(ud);
     if (!descriptor)
         return call.Status();
     if (count < 0 || (count > 0 && !buffer))
-        return call.Fail(simbus::EARG);
-    if (ud == simbus::kBoardDescriptor)
-        return call.Fail(simbus::ECIC);  // the board is not addressed to listen
-    auto device = simbus::DeviceAt(bus, descriptor->address);
+        return call.Fail(EARG);
+    if (ud == kBoardDescriptor)
+        return call.Fail(ECIC);  // the board is not addressed to listen
+    auto device = DeviceAt(bus, descriptor->address);
     if (!device)
-        return call.Fail(simbus::ENOL);
+        return call.Fail(ENOL);
     if (count == 0)
         return call.Done();
     std::string bytes;
     bool end = false;
     if (!device->Talk(static_cast<std::size_t>(count), bytes, end))
-        return call.TimedOut(talvane_driver::TimeoutCodeMs(descriptor->timeout));
+        return call.TimedOut(talvane_common::TimeoutCodeMs(descriptor->timeout));
     std::memcpy(buffer, bytes.data(), bytes.size());
     call.Count(static_cast<long>(bytes.size()));
     call.Received(bytes);
-    return call.Done(end ? talvane_driver::kEnd : 0);
+    return call.Done(end ? talvane_common::kEnd : 0);
 }
 
-}  // extern "C"
+}  // namespace sim::bus

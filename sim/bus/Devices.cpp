@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace simbus {
+namespace sim::bus {
 
 Device::~Device() = default;
 
@@ -106,4 +106,4 @@ void ResponderDevice::Handle(const std::string& message)
         Reply(reply);
 }
 
-}  // namespace simbus
+}  // namespace sim::bus
