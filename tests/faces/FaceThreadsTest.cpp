@@ -11,7 +11,7 @@
 // process-wide status words. Built with ThreadSanitizer (label "threads"), a
 // race in a face fails the test.
 
-#include <tests/support/FakeAdapter.h>
+#include "FakeAdapter.h"
 #include <tests/support/FaceLibrary.h>
 
 #include <common/Ni488Codes.h>

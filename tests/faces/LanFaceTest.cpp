@@ -10,7 +10,7 @@
 // of the failing reads short; no test asserts how long a call took.
 
 #include <tests/support/FaceLibrary.h>
-#include <tests/support/FakeAdapter.h>
+#include "FakeAdapter.h"
 #include <tests/support/FakeGateway.h>
 
 #include <common/CallLine.h>

@@ -6,7 +6,7 @@
 
 #include <talvane/Strings.h>
 
-#include <tests/support/HostLocale.h>
+#include "HostLocale.h"
 #include <src/platform/CLocale.h>
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 // margin (this program is not run under valgrind).
 
 #include <tests/support/FaceLibrary.h>
-#include <tests/support/FakeController.h>
+#include "FakeController.h"
 
 #include <serial/Controller.h>
 #include <drivers/lan/LanSettings.h>

@@ -4,7 +4,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <tests/support/ToolTest.h>
+#include "ToolTest.h"
 
 #include <cstring>
 #include <functional>

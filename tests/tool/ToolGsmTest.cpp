@@ -6,7 +6,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <tests/support/ToolTest.h>
+#include "ToolTest.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include <talvane/TalvaneDLL.h>
 
-#include <tests/support/ToolTest.h>
+#include "ToolTest.h"
 
 #include <cstring>
 #include <memory>
