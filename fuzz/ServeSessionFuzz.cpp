@@ -12,7 +12,7 @@
 #include <Framing.h>
 #include <RawSession.h>
 
-#include <DynamicLibrary.h>
+#include <DriverBinding.h>
 
 #include <SimBus.h>
 #include <SimTester.h>
@@ -29,30 +29,15 @@ namespace {
 using talvane_cli::Framing;
 using talvane_cli::LineFramer;
 
-template <typename Entry>
-void Bind(talvane_driver::LibraryHandle library, const char* name, Entry& entry)
-{
-    void* symbol = talvane_driver::FindDriverSymbol(library, name);
-    if (!symbol)
-        std::abort();
-    entry = reinterpret_cast<Entry>(symbol);
-}
-
 // The simulated bus this program links, with the serve library's view of it.
 talvane_cli::StationBus& Bus()
 {
     static talvane_cli::StationBus bus = [] {
         talvane_cli::StationBus made;
-        const talvane_driver::LibraryHandle library = talvane_driver::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
-        if (!library)
+        static talvane_driver::DriverBinding driver;
+        if (!driver.HoldWithEveryCall(TALVANE_SIMBUS_PATH).Bound())
             std::abort();
-        Bind(library, "ibdev", made.ibdev);
-        Bind(library, "ibonl", made.ibonl);
-        Bind(library, "ibwrt", made.ibwrt);
-        Bind(library, "ibrd", made.ibrd);
-        Bind(library, "user_ibsta", made.ibsta);
-        Bind(library, "user_iberr", made.iberr);
-        Bind(library, "user_ibcntl", made.ibcntl);
+        static_cast<talvane_driver::DriverCalls&>(made) = driver.Calls();
         made.serialPoll = &simbus::SerialPoll;
         made.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
         return made;

@@ -15,12 +15,10 @@ import os
 import sys
 from typing import NamedTuple
 
+from . import _capi
+
 ERR = 0x8000  # ibsta: the call failed
 _DEFAULT_DRIVER = "GPIB-32.DLL" if sys.platform == "win32" else "libgpib.so.0"
-
-# The variables, under NI's name first and linux-gpib's second.
-_VARIABLES = (("user_ibsta", "ibsta", ctypes.c_int), ("user_iberr", "iberr", ctypes.c_int),
-              ("user_ibcntl", "ibcntl", ctypes.c_long))
 
 
 class StatusWords(NamedTuple):
@@ -61,9 +59,11 @@ def driver_words() -> StatusWords | None:
         if _driver is None:
             return None
     words = []
-    for user, plain, ctype in _VARIABLES:
+    for plain in StatusWords._fields:  # the binding's names, NI's first
+        ctype_name, ni_name = _capi.STATUS_WORDS[plain]
+        ctype = _capi.CTYPES[ctype_name]
         try:
-            words.append(ctype.in_dll(_driver, user).value)
+            words.append(ctype.in_dll(_driver, ni_name).value)
         except ValueError:
             try:
                 words.append(ctype.in_dll(_driver, plain).value)
