@@ -8,7 +8,29 @@ talvane_add_test(NAME exchange_test STATIC SOURCES ExchangeTest.cpp)
 # The status poll's paced waits on a clock of the test's own.
 talvane_add_test(NAME status_poll_test STATIC SOURCES StatusPollTest.cpp)
 
-# The driver binding: each scenario in a process of its own.
+# The driver binding: the binding of common/ as one unit over drivers of each
+# shape (the partial drivers export their calls undecorated on Windows, as a
+# station's driver does); then the library's binding, each scenario in a
+# process of its own.
+add_library(talvane_partial_driver SHARED support/PartialDriver.cpp)
+add_library(talvane_partial_driver_no_status SHARED support/PartialDriver.cpp)
+target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
+if(WIN32)
+  set_target_properties(talvane_partial_driver talvane_partial_driver_no_status PROPERTIES PREFIX "")
+  target_link_options(talvane_partial_driver PRIVATE -Wl,--kill-at)
+  target_link_options(talvane_partial_driver_no_status PRIVATE -Wl,--kill-at)
+endif()
+talvane_add_test(NAME binding_unit_test STATIC SOURCES BindingTest.cpp LINK talvane_common)
+target_compile_definitions(binding_unit_test PRIVATE TALVANE_BINDING_UNIT
+  TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>"
+  TALVANE_PARTIAL_DRIVER_NAME="$<TARGET_FILE_NAME:talvane_partial_driver>"
+  TALVANE_PARTIAL_DRIVER_NO_STATUS="$<TARGET_FILE:talvane_partial_driver_no_status>"
+  TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME="$<TARGET_FILE_NAME:talvane_partial_driver_no_status>")
+add_dependencies(binding_unit_test talvane_partial_driver talvane_partial_driver_no_status)
+if(NOT WIN32)
+  target_compile_definitions(binding_unit_test PRIVATE TALVANE_PLAIN_DRIVER="$<TARGET_FILE:talvane_simgpib_plain>")
+  add_dependencies(binding_unit_test talvane_simgpib_plain)
+endif()
 talvane_add_test(NAME binding_absent_test STATIC SOURCES BindingTest.cpp
   DRIVER ${CMAKE_CURRENT_BINARY_DIR}/no-such-driver/libgpib.so.0)
 target_compile_definitions(binding_absent_test PRIVATE TALVANE_BINDING_ABSENT)
@@ -17,9 +39,6 @@ if(NOT WIN32)
     SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_simgpib_plain>)
   target_compile_definitions(binding_plain_names_test PRIVATE TALVANE_BINDING_PLAIN_NAMES)
 
-  add_library(talvane_partial_driver SHARED support/PartialDriver.cpp)
-  add_library(talvane_partial_driver_no_status SHARED support/PartialDriver.cpp)
-  target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
   # The bus it controls carries the plain status names, so that its globals and
   # the partial drivers' do not share names in one process.
   talvane_add_test(NAME binding_partial_test STATIC SOURCES BindingTest.cpp
