@@ -47,6 +47,7 @@ struct Bus {
     TranscriptBounds kept;  // none: every line
     std::vector<Fault> faults;
     int calls = 0;
+    FailedCalls failed;  // the calls that ended in ERR, and the last one's words
     bool realTime = false;
     unsigned long long virtualNow = 0;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
@@ -72,6 +73,12 @@ public:
     Call(Bus& bus, talvane_driver::DriverCall call)
         : m_bus(bus), m_face(bus.mutex, std::move(call),
                              [&bus](const talvane_driver::DriverCall& done) {
+                                 if (done.Failed()) {
+                                     ++bus.failed.count;
+                                     bus.failed.ibsta = done.Status();
+                                     bus.failed.iberr = done.Error();
+                                     bus.failed.ibcntl = done.Count();
+                                 }
                                  Record(bus, talvane_driver::Format(done.Line()));
                              })
     {
@@ -170,6 +177,7 @@ void Reset()
     bus.kept = TranscriptBounds();
     bus.faults.clear();
     bus.calls = 0;
+    bus.failed = FailedCalls();
     bus.realTime = false;
     bus.virtualNow = 0;
     bus.realStart = std::chrono::steady_clock::now();
@@ -301,6 +309,13 @@ int CallCount()
     Bus& bus = TheBus();
     std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
     return bus.calls;
+}
+
+FailedCalls Failures()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    return bus.failed;
 }
 
 void SetCallGate(CallGate gate) { g_callGate.store(gate); }

@@ -653,6 +653,7 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_sleep': ('void', ('unsigned long', 'int')),
     'talvane_sim_serial_poll': ('int', ('int',)),
     'talvane_sim_device_clear': ('int', ('int',)),
+    'talvane_sim_failed_calls': ('unsigned long', ('int*', 'int*', 'long*')),
 }
 
 # The driver's status words, as the driver binding (common/DriverBinding.h) finds them:
@@ -681,6 +682,7 @@ CTYPES: dict[str, object] = {
     "float*": ctypes.POINTER(ctypes.c_float),
     "const float*": ctypes.POINTER(ctypes.c_float),
     "int*": ctypes.POINTER(ctypes.c_int),
+    "long*": ctypes.POINTER(ctypes.c_long),
     "double*": ctypes.POINTER(ctypes.c_double),
     "char(*)[TALVANE_GSM_VAL_ROW]": ctypes.POINTER(ctypes.c_char * VAL_ROW),
     "talvane_piece_callback": PIECE_CALLBACK,
