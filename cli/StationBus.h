@@ -10,6 +10,9 @@ namespace talvane_cli {
 
 // The driver's calls and status words are those of the driver binding.
 struct StationBus : talvane_driver::DriverCalls {
+    StationBus() = default;
+    explicit StationBus(const talvane_driver::DriverCalls& calls) : DriverCalls(calls) {}
+
     // The status byte of the device at the address, -1 when none is there.
     int (*serialPoll)(int address) = nullptr;
     // 1 when a device at the address was cleared, 0 when none is there.

@@ -33,11 +33,10 @@ using talvane_cli::LineFramer;
 talvane_cli::StationBus& Bus()
 {
     static talvane_cli::StationBus bus = [] {
-        talvane_cli::StationBus made;
         static talvane_driver::DriverBinding driver;
         if (!driver.HoldWithEveryCall(TALVANE_SIMBUS_PATH).Bound())
             std::abort();
-        static_cast<talvane_driver::DriverCalls&>(made) = driver.Calls();
+        talvane_cli::StationBus made(driver.Calls());
         made.serialPoll = &simbus::SerialPoll;
         made.deviceClear = [](int address) { return simbus::DeviceClear(address) ? 1 : 0; };
         return made;

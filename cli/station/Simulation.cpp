@@ -75,7 +75,7 @@ bool Load()
         return false;
     }
     void* library = g_station.driver.Library();
-    static_cast<talvane_driver::DriverCalls&>(g_station.bus) = g_station.driver.Calls();
+    g_station.bus = StationBus(g_station.driver.Calls());
     if (!bound.Bound() || !Bind(library, TALVANE_SIM_START, g_station.start) ||
         !Bind(library, TALVANE_SIM_SCENARIOS, g_station.scenarios) ||
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
