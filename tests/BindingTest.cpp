@@ -91,6 +91,14 @@ struct DriverShape {
 constexpr long kLibraryNotFound = 126;  // as GetLastError gives it, on POSIX too
 constexpr long kSymbolNotFound = 127;
 
+// The test drivers by file: beside the program on Windows, by path elsewhere.
+std::string PartialDriver() { return TestDriver(TALVANE_PARTIAL_DRIVER, TALVANE_PARTIAL_DRIVER_NAME); }
+std::string NoStatusDriver()
+{
+    return TestDriver(TALVANE_PARTIAL_DRIVER_NO_STATUS, TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME);
+}
+const char* const kMissingDriver = "no-such-driver.dll";
+
 std::vector<DriverShape> DriverShapes()
 {
     const BindingResult bound;
@@ -99,13 +107,11 @@ std::vector<DriverShape> DriverShapes()
 #if !defined(_WIN32)  // the linux-gpib user library is a Linux one
         {"linux-gpib names, every call", TALVANE_PLAIN_DRIVER, "ibsta", bound, true, bound},
 #endif
-        {"NI names, ibdev only", TestDriver(TALVANE_PARTIAL_DRIVER, TALVANE_PARTIAL_DRIVER_NAME), "user_ibsta",
-         bound, true, {BindingFailure::NoCall, kSymbolNotFound}},
-        {"ibdev, no status words",
-         TestDriver(TALVANE_PARTIAL_DRIVER_NO_STATUS, TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME), nullptr,
-         {BindingFailure::NoStatusWords, kSymbolNotFound}, false, {BindingFailure::NoStatusWords, kSymbolNotFound}},
-        {"no library", "no-such-driver.dll", nullptr, {BindingFailure::NoLibrary, kLibraryNotFound},
-         false, {BindingFailure::NoLibrary, kLibraryNotFound}},
+        {"NI names, ibdev only", PartialDriver(), "user_ibsta", bound, true, {BindingFailure::NoCall, kSymbolNotFound}},
+        {"ibdev, no status words", NoStatusDriver(), nullptr, {BindingFailure::NoStatusWords, kSymbolNotFound}, false,
+         {BindingFailure::NoStatusWords, kSymbolNotFound}},
+        {"no library", kMissingDriver, nullptr, {BindingFailure::NoLibrary, kLibraryNotFound}, false,
+         {BindingFailure::NoLibrary, kLibraryNotFound}},
     };
 }
 
@@ -156,25 +162,24 @@ TEST(DriverBinding, EachDriverShapeBindsOrFailsWithItsOwnResult)
 TEST(DriverBinding, AFailedAttemptHoldsNothingAndTheNextOneLoadsAgain)
 {
     DriverBinding binding;
-    const std::vector<DriverShape> shapes = DriverShapes();
-    ExpectResult(binding.Hold(shapes[4].path.c_str()), shapes[4].held);  // no library
-    ExpectResult(binding.Hold(shapes[3].path.c_str()), shapes[3].held);  // no status words: not held
+    ExpectResult(binding.Hold(kMissingDriver), {BindingFailure::NoLibrary, kLibraryNotFound});
+    ExpectResult(binding.Hold(NoStatusDriver().c_str()), {BindingFailure::NoStatusWords, kSymbolNotFound});
     EXPECT_FALSE(binding.Held());
     EXPECT_EQ(binding.Find(Ni488Call::Ibdev).failure, BindingFailure::NoCall);
 
-    ExpectResult(binding.Hold(shapes[2].path.c_str()), BindingResult());  // ibdev only: held
+    ExpectResult(binding.Hold(PartialDriver().c_str()), BindingResult());  // ibdev only: held
     ExpectResult(binding.Find(Ni488Call::Ibtmo), {BindingFailure::NoCall, kSymbolNotFound});
     EXPECT_TRUE(binding.Held());  // a missing call leaves the driver held
     EXPECT_TRUE(binding.Find(Ni488Call::Ibdev).Bound());
     const void* held = binding.Library();
     // Held already: another path is not even tried.
-    ExpectResult(binding.Hold(shapes[4].path.c_str()), BindingResult());
+    ExpectResult(binding.Hold(kMissingDriver), BindingResult());
     EXPECT_EQ(binding.Library(), held);
 
     binding.Release();
     EXPECT_FALSE(binding.Held());
     EXPECT_FALSE(binding.Has(Ni488Call::Ibdev));
-    ExpectResult(binding.Hold(shapes[0].path.c_str()), BindingResult());
+    ExpectResult(binding.Hold(SimulatedDriver().c_str()), BindingResult());
     ExpectResult(binding.Find(Ni488Call::Ibwait), BindingResult());
 }
 #endif
