@@ -1,7 +1,9 @@
 // The run-time binding of the NI-488.2 driver. The binding of common/ as one
 // unit, over each shape a driver library comes in (NI's names, linux-gpib's
-// names, a call missing, no status words, no library), in one process since
-// each binding is an object of its own. Then the library's binding, which is
+// names, a call missing, no status words, no library); each binding is an
+// object of its own, but the driver with a call missing runs in a process of
+// its own (TALVANE_BINDING_UNIT_PARTIAL), so that no two drivers loaded side
+// by side export status words of the same names. Then the library's binding, which is
 // process-wide, each scenario in a process of its own: a driver that is
 // absent and installed later, a driver whose status words carry the
 // linux-gpib names, drivers that lack symbols (TALVANE_GPIB_LIBRARY changed
@@ -92,7 +94,7 @@ constexpr long kLibraryNotFound = 126;  // as GetLastError gives it, on POSIX to
 constexpr long kSymbolNotFound = 127;
 
 // The test drivers by file: beside the program on Windows, by path elsewhere.
-std::string PartialDriver() { return TestDriver(TALVANE_PARTIAL_DRIVER, TALVANE_PARTIAL_DRIVER_NAME); }
+[[maybe_unused]] std::string PartialDriver() { return TestDriver(TALVANE_PARTIAL_DRIVER, TALVANE_PARTIAL_DRIVER_NAME); }
 std::string NoStatusDriver()
 {
     return TestDriver(TALVANE_PARTIAL_DRIVER_NO_STATUS, TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME);
@@ -103,11 +105,14 @@ std::vector<DriverShape> DriverShapes()
 {
     const BindingResult bound;
     return {
+#if defined(TALVANE_BINDING_UNIT_PARTIAL)
+        {"NI names, ibdev only", PartialDriver(), "user_ibsta", bound, true, {BindingFailure::NoCall, kSymbolNotFound}},
+#else
         {"NI names, every call", SimulatedDriver(), "user_ibsta", bound, true, bound},
 #if !defined(_WIN32)  // the linux-gpib user library is a Linux one
         {"linux-gpib names, every call", TALVANE_PLAIN_DRIVER, "ibsta", bound, true, bound},
 #endif
-        {"NI names, ibdev only", PartialDriver(), "user_ibsta", bound, true, {BindingFailure::NoCall, kSymbolNotFound}},
+#endif
         {"ibdev, no status words", NoStatusDriver(), nullptr, {BindingFailure::NoStatusWords, kSymbolNotFound}, false,
          {BindingFailure::NoStatusWords, kSymbolNotFound}},
         {"no library", kMissingDriver, nullptr, {BindingFailure::NoLibrary, kLibraryNotFound}, false,
@@ -159,6 +164,7 @@ TEST(DriverBinding, EachDriverShapeBindsOrFailsWithItsOwnResult)
     }
 }
 
+#if defined(TALVANE_BINDING_UNIT_PARTIAL)
 TEST(DriverBinding, AFailedAttemptHoldsNothingAndTheNextOneLoadsAgain)
 {
     DriverBinding binding;
@@ -182,6 +188,7 @@ TEST(DriverBinding, AFailedAttemptHoldsNothingAndTheNextOneLoadsAgain)
     ExpectResult(binding.Hold(SimulatedDriver().c_str()), BindingResult());
     ExpectResult(binding.Find(Ni488Call::Ibwait), BindingResult());
 }
+#endif
 #endif
 
 #if defined(TALVANE_BINDING_ABSENT)

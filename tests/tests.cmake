@@ -20,13 +20,26 @@ if(WIN32)
   target_link_options(talvane_partial_driver PRIVATE -Wl,--kill-at)
   target_link_options(talvane_partial_driver_no_status PRIVATE -Wl,--kill-at)
 endif()
+# The driver with the NI names and ibdev only in a process of its own, its
+# bus with the plain names (on Linux): no two drivers' status words share
+# names in one process.
+if(WIN32)
+  set(unit_partial_bus talvane_simgpib)
+else()
+  set(unit_partial_bus talvane_simgpib_plain)
+endif()
 talvane_add_test(NAME binding_unit_test STATIC SOURCES BindingTest.cpp LINK talvane_common)
-target_compile_definitions(binding_unit_test PRIVATE TALVANE_BINDING_UNIT
-  TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>"
-  TALVANE_PARTIAL_DRIVER_NAME="$<TARGET_FILE_NAME:talvane_partial_driver>"
-  TALVANE_PARTIAL_DRIVER_NO_STATUS="$<TARGET_FILE:talvane_partial_driver_no_status>"
-  TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME="$<TARGET_FILE_NAME:talvane_partial_driver_no_status>")
-add_dependencies(binding_unit_test talvane_partial_driver talvane_partial_driver_no_status)
+talvane_add_test(NAME binding_unit_partial_test STATIC SOURCES BindingTest.cpp LINK talvane_common
+  SIMBUS ${unit_partial_bus})
+target_compile_definitions(binding_unit_partial_test PRIVATE TALVANE_BINDING_UNIT_PARTIAL)
+foreach(test binding_unit_test binding_unit_partial_test)
+  target_compile_definitions(${test} PRIVATE TALVANE_BINDING_UNIT
+    TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>"
+    TALVANE_PARTIAL_DRIVER_NAME="$<TARGET_FILE_NAME:talvane_partial_driver>"
+    TALVANE_PARTIAL_DRIVER_NO_STATUS="$<TARGET_FILE:talvane_partial_driver_no_status>"
+    TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME="$<TARGET_FILE_NAME:talvane_partial_driver_no_status>")
+  add_dependencies(${test} talvane_partial_driver talvane_partial_driver_no_status)
+endforeach()
 if(NOT WIN32)
   target_compile_definitions(binding_unit_test PRIVATE TALVANE_PLAIN_DRIVER="$<TARGET_FILE:talvane_simgpib_plain>")
   add_dependencies(binding_unit_test talvane_simgpib_plain)
