@@ -1,9 +1,9 @@
 #pragma once
 // Run-time loading of a library and look-up of its symbols: the one place
-// that knows whether the platform has dlopen or LoadLibraryA. The library
-// binds the station's driver with it, the trace face its target, the talvane
-// program the simulated station driver, and that driver the TalvaneDLL of its
-// host.
+// that knows whether the platform has dlopen or LoadLibraryA. The driver
+// binding (DriverBinding.h) loads an NI-488.2 driver with it; the talvane
+// program finds the simulated station's own entry points with it, and that
+// driver the TalvaneDLL of its host.
 
 #include <string>
 

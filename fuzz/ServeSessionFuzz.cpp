@@ -12,7 +12,7 @@
 #include <cli/serve/Framing.h>
 #include <cli/serve/RawSession.h>
 
-#include <common/DynamicLibrary.h>
+#include <common/DriverBinding.h>
 
 #include <sim/bus/SimBus.h>
 #include <sim/tester/SimTester.h>
@@ -29,30 +29,14 @@ namespace {
 using talvane_cli::Framing;
 using talvane_cli::LineFramer;
 
-template <typename Entry>
-void Bind(talvane_common::LibraryHandle library, const char* name, Entry& entry)
-{
-    void* symbol = talvane_common::FindDriverSymbol(library, name);
-    if (!symbol)
-        std::abort();
-    entry = reinterpret_cast<Entry>(symbol);
-}
-
 // The simulated bus this program links, with the serve library's view of it.
 talvane_cli::StationBus& Bus()
 {
     static talvane_cli::StationBus bus = [] {
-        talvane_cli::StationBus made;
-        const talvane_common::LibraryHandle library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
-        if (!library)
+        static talvane_common::DriverBinding driver;
+        if (!driver.HoldWithEveryCall(TALVANE_SIMBUS_PATH).Bound())
             std::abort();
-        Bind(library, "ibdev", made.ibdev);
-        Bind(library, "ibonl", made.ibonl);
-        Bind(library, "ibwrt", made.ibwrt);
-        Bind(library, "ibrd", made.ibrd);
-        Bind(library, "user_ibsta", made.ibsta);
-        Bind(library, "user_iberr", made.iberr);
-        Bind(library, "user_ibcntl", made.ibcntl);
+        talvane_cli::StationBus made(driver.Calls());
         made.serialPoll = &sim::bus::SerialPoll;
         made.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         return made;

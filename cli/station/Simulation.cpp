@@ -13,7 +13,7 @@
 
 #include <SimStationApi.h>
 
-#include <common/DynamicLibrary.h>
+#include <common/DriverBinding.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +37,7 @@ struct Station {
     bool loaded = false;
     std::string error;
     std::string path;  // the driver file, as the system names the loaded library
+    talvane_common::DriverBinding driver;
     TalvaneSimStart start = nullptr;
     TalvaneSimScenarios scenarios = nullptr;
     TalvaneSimTranscript transcript = nullptr;
@@ -57,44 +58,32 @@ bool Bind(void* library, const char* name, Function& function)
     return function != nullptr;
 }
 
-template <typename Word>
-bool BindWord(void* library, const char* name, Word*& word)
-{
-    word = static_cast<Word*>(talvane_common::FindDriverSymbol(library, name));
-    return word != nullptr;
-}
-
-bool BindBus(void* library, StationBus& bus)
-{
-    return Bind(library, "ibdev", bus.ibdev) && Bind(library, "ibonl", bus.ibonl) &&
-           Bind(library, "ibwrt", bus.ibwrt) && Bind(library, "ibrd", bus.ibrd) &&
-           BindWord(library, "user_ibsta", bus.ibsta) && BindWord(library, "user_iberr", bus.iberr) &&
-           BindWord(library, "user_ibcntl", bus.ibcntl) && Bind(library, TALVANE_SIM_SERIAL_POLL, bus.serialPoll) &&
-           Bind(library, TALVANE_SIM_DEVICE_CLEAR, bus.deviceClear);
-}
-
 bool Load()
 {
     if (g_station.loaded)
         return true;
     const std::vector<std::string> candidates = DriverCandidates(TALVANE_SIM_STATION_FILE, TALVANE_SIM_STATION_DIR);
-    void* library = nullptr;
-    for (const std::string& candidate : candidates)
-        if ((library = talvane_common::LoadDriverLibrary(candidate.c_str(),
-                                                          talvane_common::DependencySearch::BesideTheLibrary)) != nullptr)
+    talvane_common::BindingResult bound{talvane_common::BindingFailure::NoLibrary};
+    for (const std::string& candidate : candidates) {
+        bound = g_station.driver.HoldWithEveryCall(candidate.c_str(), talvane_common::DependencySearch::BesideTheLibrary);
+        if (bound.failure != talvane_common::BindingFailure::NoLibrary)
             break;
-    if (!library) {
+    }
+    if (bound.failure == talvane_common::BindingFailure::NoLibrary) {
         g_station.error = std::string("cannot load the simulated station driver ") +
                           (candidates.empty() ? TALVANE_SIM_STATION_FILE : candidates.front());
         return false;
     }
-    if (!Bind(library, TALVANE_SIM_START, g_station.start) ||
+    void* library = g_station.driver.Library();
+    g_station.bus = StationBus(g_station.driver.Calls());
+    if (!bound.Bound() || !Bind(library, TALVANE_SIM_START, g_station.start) ||
         !Bind(library, TALVANE_SIM_SCENARIOS, g_station.scenarios) ||
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
         !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass) ||
         !Bind(library, TALVANE_SIM_SLEEP, g_station.sleep) ||
-        !BindBus(library, g_station.bus)) {
+        !Bind(library, TALVANE_SIM_SERIAL_POLL, g_station.bus.serialPoll) ||
+        !Bind(library, TALVANE_SIM_DEVICE_CLEAR, g_station.bus.deviceClear)) {
         g_station.error = "the simulated station driver lacks its entry points";
         return false;
     }

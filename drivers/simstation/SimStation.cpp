@@ -126,6 +126,15 @@ TALVANE_SIM_STATION_API int talvane_sim_serial_poll(int address) { return sim::b
 
 TALVANE_SIM_STATION_API int talvane_sim_device_clear(int address) { return sim::bus::DeviceClear(address) ? 1 : 0; }
 
+TALVANE_SIM_STATION_API unsigned long talvane_sim_failed_calls(int* ibsta, int* iberr, long* ibcntl)
+{
+    const sim::bus::FailedCalls failed = sim::bus::Failures();
+    *ibsta = failed.ibsta;
+    *iberr = failed.iberr;
+    *ibcntl = failed.ibcntl;
+    return failed.count;
+}
+
 TALVANE_SIM_STATION_API void talvane_sim_sleep(unsigned long milliseconds, int alertable)
 {
     sim::bus::RecordSleep(milliseconds, alertable != 0);

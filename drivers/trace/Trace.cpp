@@ -13,7 +13,7 @@
 
 #include <common/AppendFile.h>
 #include <common/CallingConvention.h>
-#include <common/DynamicLibrary.h>
+#include <common/DriverBinding.h>
 #include <common/FaceCall.h>
 #include <common/FaceSettings.h>
 #include <common/StationDriver.h>
@@ -31,80 +31,41 @@ namespace {
 
 using talvane_common::DriverCall;
 
-using IbdevFunction = int(TALVANE_DRIVER_CALL*)(int, int, int, int, int, int);
-using IbTwoFunction = int(TALVANE_DRIVER_CALL*)(int, int);
-using IbWrtFunction = int(TALVANE_DRIVER_CALL*)(int, const void*, long);
-using IbRdFunction = int(TALVANE_DRIVER_CALL*)(int, void*, long);
-
 // The driver the calls go to, and where the lines go.
 struct Tracer {
     talvane_common::FaceLock mutex;
     talvane_common::SettingsReader settings;
-    talvane_common::LibraryHandle library = nullptr;
-    IbdevFunction ibdev = nullptr;
-    IbTwoFunction ibonl = nullptr;
-    IbTwoFunction ibtmo = nullptr;
-    IbTwoFunction ibwait = nullptr;
-    IbWrtFunction ibwrt = nullptr;
-    IbRdFunction ibrd = nullptr;
-    volatile int* ibsta = nullptr;
-    volatile int* iberr = nullptr;
-    volatile long* ibcntl = nullptr;
+    talvane_common::DriverBinding target;
     talvane_common::FaceWarning toldTarget;
     talvane_common::AppendFile file;
     bool triedFile = false;
     std::string path;  // of the trace, once tried
 
-    template <typename Function>
-    bool Find(const char* name, Function& function)
-    {
-        function = reinterpret_cast<Function>(talvane_common::FindDriverSymbol(library, name));
-        return function != nullptr;
-    }
-
-    template <typename Word>
-    Word* Status(const char* name, const char* plainName)
-    {
-        void* word = talvane_common::FindDriverSymbol(library, name);
-        if (!word)
-            word = talvane_common::FindDriverSymbol(library, plainName);
-        return static_cast<Word*>(word);
-    }
+    const talvane_common::DriverCalls& Calls() const { return target.Calls(); }
 
     // True once the target is bound; else the reason goes to standard error,
     // once, and the system's code to the caller. Under the face's lock.
     bool Bind(long& systemError)
     {
-        if (ibrd)
+        if (target.Held())
             return true;
-        const std::string target = settings.Value("TALVANE_TRACE_TARGET", talvane_common::StationDriverPath());
+        const std::string driver = settings.Value("TALVANE_TRACE_TARGET", talvane_common::StationDriverPath());
+        const talvane_common::BindingResult bound = target.HoldWithEveryCall(driver.c_str());
         std::string why;
-        if (!library)
-            library = talvane_common::LoadDriverLibrary(target.c_str());
-        if (!library) {
-            why = "cannot load it";
-        } else {
-            ibsta = Status<volatile int>("user_ibsta", "ibsta");
-            iberr = Status<volatile int>("user_iberr", "iberr");
-            ibcntl = Status<volatile long>("user_ibcntl", "ibcntl");
-            if (!ibsta || !iberr || !ibcntl) {
-                why = "it has no status words";
-            } else if (!Find("ibdev", ibdev) || !Find("ibonl", ibonl) || !Find("ibtmo", ibtmo) ||
-                       !Find("ibwait", ibwait) || !Find("ibwrt", ibwrt) || !Find("ibrd", ibrd)) {
-                why = "it lacks one of the six NI-488.2 functions";
-            } else if (ibdev == &::ibdev || ibsta == talvane_common::FaceStatusWords().ibsta) {
+        switch (bound.failure) {
+        case talvane_common::BindingFailure::NoLibrary: why = "cannot load it"; break;
+        case talvane_common::BindingFailure::NoStatusWords: why = "it has no status words"; break;
+        case talvane_common::BindingFailure::NoCall: why = "it lacks one of the six NI-488.2 functions"; break;
+        case talvane_common::BindingFailure::None:
+            if (Calls().ibdev == &::ibdev || Calls().ibsta == talvane_common::FaceStatusWords().ibsta)
                 why = "it is the trace driver itself";
-            }
+            break;
         }
         if (why.empty())
             return true;
-        systemError = talvane_common::LastLoadError();
-        ibrd = nullptr;
-        if (library) {
-            talvane_common::FreeDriverLibrary(library);
-            library = nullptr;
-        }
-        toldTarget.Once("talvane trace: the driver " + target + ": " + why + " (TALVANE_TRACE_TARGET names it)");
+        systemError = bound.Bound() ? talvane_common::LastLoadError() : bound.systemError;
+        target.Release();
+        toldTarget.Once("talvane trace: the driver " + driver + ": " + why + " (TALVANE_TRACE_TARGET names it)");
         return false;
     }
 
@@ -140,8 +101,9 @@ public:
     {
         long systemError = 0;
         m_bound = m_tracer.Bind(systemError);
-        if (!m_bound)  // the failure results of the library's own binding
-            m_face.Call().Adopt(talvane_common::kErr, talvane_common::EDVR, systemError);
+        if (!m_bound)  // the failure results of the binding
+            m_face.Call().Adopt(talvane_common::BindingResult::Status(), talvane_common::BindingResult::Error(),
+                                systemError);
     }
 
     TracedCall(const TracedCall&) = delete;
@@ -154,7 +116,7 @@ public:
     // The target's outcome; the result the target returned is handed back as it is.
     int Adopt(int result)
     {
-        m_face.Call().Adopt(*m_tracer.ibsta, *m_tracer.iberr, *m_tracer.ibcntl);
+        m_face.Call().Adopt(*m_tracer.Calls().ibsta, *m_tracer.Calls().iberr, *m_tracer.Calls().ibcntl);
         return result;
     }
 
@@ -197,7 +159,7 @@ extern "C" {
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     TracedCall call(DriverCall("ibdev", {board, pad, sad, tmo, eot, eos}));
-    const int ud = call.Bound() ? call.Adopt(call.Target().ibdev(board, pad, sad, tmo, eot, eos)) : -1;
+    const int ud = call.Bound() ? call.Adopt(call.Target().Calls().ibdev(board, pad, sad, tmo, eot, eos)) : -1;
     call.Descriptor(ud);
     return ud;
 }
@@ -205,25 +167,25 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibdev(int board, int pad, int sad,
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibonl(int ud, int value)
 {
     TracedCall call(DriverCall("ibonl", {ud, value}));
-    return call.Bound() ? call.Adopt(call.Target().ibonl(ud, value)) : call.Call().Status();
+    return call.Bound() ? call.Adopt(call.Target().Calls().ibonl(ud, value)) : call.Call().Status();
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibtmo(int ud, int value)
 {
     TracedCall call(DriverCall("ibtmo", {ud, value}));
-    return call.Bound() ? call.Adopt(call.Target().ibtmo(ud, value)) : call.Call().Status();
+    return call.Bound() ? call.Adopt(call.Target().Calls().ibtmo(ud, value)) : call.Call().Status();
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwait(int ud, int mask)
 {
     TracedCall call(DriverCall("ibwait", {ud, mask}));
-    return call.Bound() ? call.Adopt(call.Target().ibwait(ud, mask)) : call.Call().Status();
+    return call.Bound() ? call.Adopt(call.Target().Calls().ibwait(ud, mask)) : call.Call().Status();
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibwrt(int ud, const void* buffer, long count)
 {
     TracedCall call(DriverCall("ibwrt", ud, talvane_common::WrittenBytes(buffer, count)));
-    return call.Bound() ? call.Adopt(call.Target().ibwrt(ud, buffer, count)) : call.Call().Status();
+    return call.Bound() ? call.Adopt(call.Target().Calls().ibwrt(ud, buffer, count)) : call.Call().Status();
 }
 
 TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long count)
@@ -231,7 +193,7 @@ TALVANE_DRIVER_EXPORT int TALVANE_DRIVER_CALL ibrd(int ud, void* buffer, long co
     TracedCall call(DriverCall("ibrd", {ud, count}));
     if (!call.Bound())
         return call.Call().Status();
-    const int result = call.Adopt(call.Target().ibrd(ud, buffer, count));
+    const int result = call.Adopt(call.Target().Calls().ibrd(ud, buffer, count));
     // What the read received, as the simulated bus writes it: the bytes of a
     // completed read of a count above 0, and any bytes a failed read took.
     DriverCall& outcome = call.Call();

@@ -13,6 +13,9 @@ src/capi/Exports.table and the headers they name.
   member's getter and setter both name the data member.
 - STATION_PROTOTYPES: the simulated station driver's entry points, in the
   form of PROTOTYPES (its header drivers/simstation/include/SimStationApi.h).
+- STATUS_WORDS: the driver's status words, linux-gpib's name -> (C type,
+  NI's name), NI's name looked up first, as the driver binding of
+  common/DriverBinding.h does.
 - CONSTANTS: the macros of talvane_c.h, name -> value (VAL_ROW is
   TALVANE_GSM_VAL_ROW).
 - CTYPES: each C spelling -> its ctypes form; declare(library, table) gives
@@ -650,6 +653,15 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_sleep': ('void', ('unsigned long', 'int')),
     'talvane_sim_serial_poll': ('int', ('int',)),
     'talvane_sim_device_clear': ('int', ('int',)),
+    'talvane_sim_failed_calls': ('unsigned long', ('int*', 'int*', 'long*')),
+}
+
+# The driver's status words, as the driver binding (common/DriverBinding.h) finds them:
+# linux-gpib's name: (C type, NI's name, looked up first).
+STATUS_WORDS: dict[str, tuple[str, str]] = {
+    'ibsta': ('int', 'user_ibsta'),
+    'iberr': ('int', 'user_iberr'),
+    'ibcntl': ('long', 'user_ibcntl'),
 }
 # end of the lines written by src/capi/generate.py
 
@@ -670,6 +682,7 @@ CTYPES: dict[str, object] = {
     "float*": ctypes.POINTER(ctypes.c_float),
     "const float*": ctypes.POINTER(ctypes.c_float),
     "int*": ctypes.POINTER(ctypes.c_int),
+    "long*": ctypes.POINTER(ctypes.c_long),
     "double*": ctypes.POINTER(ctypes.c_double),
     "char(*)[TALVANE_GSM_VAL_ROW]": ctypes.POINTER(ctypes.c_char * VAL_ROW),
     "talvane_piece_callback": PIECE_CALLBACK,

@@ -19,7 +19,7 @@ import threading
 from pathlib import Path
 from typing import Any
 
-from . import _capi
+from . import _capi, _status
 from .errors import LibraryNotFound, TalvaneError
 
 LIBRARY_VARIABLE = "TALVANE_LIBRARY"
@@ -204,8 +204,13 @@ def function(name: str) -> Function:
 
 
 def call(name: str, *args: Any) -> Any:
-    """Calls the library's function name under the lock."""
-    return function(name)(*args)
+    """Calls the library's function name under the lock, having noted where
+    the driver's record of failed calls stands (the status words a failure
+    carries are those of the driver call that failed within it)."""
+    found = function(name)
+    with LOCK:
+        _status.before_library_call()
+        return found(*args)
 
 
 def operation(name: str) -> str:

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+from ._status import timed_out
+
 
 class TalvaneError(Exception):
     """A library call that reported failure.
@@ -12,13 +14,16 @@ class TalvaneError(Exception):
     or None where the library records none (the flat functions, GSMWT4400, the
     tool's pass-through members).
     fail_text: the library's fixed text of that code (codes 0 to 18), or None.
-    ibsta, iberr, ibcntl: the NI-488.2 status words of the driver's last call
-    of the operation when that call ended in an error (ERR, 0x8000, in ibsta:
-    a device off line, no listener, a driver that cannot be loaded), else
-    None: the member failed for another reason (a number that is not finite,
-    a reply it refused), the library's last call after the failing one
-    succeeded (it takes the device off line after a read that timed out), or
-    the driver is not known to the package.
+    ibsta, iberr, ibcntl: the NI-488.2 status words of the driver call of the
+    operation that ended in an error (ERR, 0x8000, in ibsta: a device off
+    line, no listener, a read that timed out, a driver that cannot be
+    loaded), else None: the member failed for another reason (a number that
+    is not finite, a reply it refused), or the driver is not known to the
+    package. On the simulated station they are the failed call's own words
+    even where the library made more calls after it (it takes the device off
+    line after a read that timed out); with another driver, the words of the
+    operation's last driver call when that one failed. A call that ended by
+    the time-out (EABO in iberr, or TIMO, 0x4000, in ibsta) says "time-out".
     """
 
     def __init__(self, operation: str, fail_code: int | None = None, fail_text: str | None = None,
@@ -31,6 +36,8 @@ class TalvaneError(Exception):
         if fail_code is not None:
             message += f" (fail code {fail_code}" + (f": {fail_text})" if fail_text else ")")
         if status is not None:
+            if timed_out(self.ibsta, self.iberr):
+                message += ": time-out"
             message += f" [ibsta 0x{self.ibsta:x} iberr {self.iberr} ibcntl {self.ibcntl}]"
         super().__init__(message)
 

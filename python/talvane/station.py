@@ -170,7 +170,7 @@ def simulated_station(scenario: str = "normal", seed: int = 1, *, address: int =
                 if not station._call["talvane_sim_start"]():
                     raise StationError(f"the simulated station did not start with {names} "
                                        "(standard error says why)")
-                _status.use_driver(station._dll)
+                _status.use_driver(station._dll, station._call.get("talvane_sim_failed_calls"))
                 _current = station
         except BaseException:
             _restore(saved)

@@ -102,6 +102,24 @@ def test_a_failed_driver_call_carries_its_status_words(station):
     assert f"[ibsta 0x{error.ibsta:x} iberr 0 ibcntl 0]" in str(error)
 
 
+@pytest.mark.parametrize("through", ["flat", "tool"])
+def test_a_read_that_timed_out_carries_the_reads_own_status_words_and_says_time_out(station, through):
+    """The library takes the device off line after the failed read, and that
+    close succeeds: the error still carries the read's words (ERR and TIMO,
+    EABO, nothing received), not the close's."""
+    opened = talvane.Tester() if through == "flat" else talvane.Tool()
+    opened.connect() if through == "flat" else opened.sys_open_gpib()
+    sent = len(station.transcript())
+    with pytest.raises(talvane.TalvaneError) as raised:
+        opened.read() if through == "flat" else opened.sys_read()  # nothing was asked: no reply comes
+    error = raised.value
+    lines = [re.sub(r"^(\w+) \d+", r"\1 D", line) for line in station.transcript()[sent:]]
+    assert [line.split(" ")[0] for line in lines] == ["ibrd", "ibonl"] and lines[0].endswith("ERR EABO")
+    assert (error.ibsta & 0xC000, error.iberr, error.ibcntl) == (0xC000, 6, 0)
+    assert f": time-out [ibsta 0x{error.ibsta:x} iberr 6 ibcntl 0]" in str(error)
+    opened.disconnect() if through == "flat" else opened.close()
+
+
 def test_a_failure_that_is_not_the_drivers_carries_no_status_words(tester):
     with pytest.raises(talvane.TalvaneError) as raised:
         tester.rf_offset(float("nan"), 1.0, 960.0, 1.5)

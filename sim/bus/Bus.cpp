@@ -48,6 +48,7 @@ struct Bus {
     TranscriptBounds kept;  // none: every line
     std::vector<Fault> faults;
     int calls = 0;
+    FailedCalls failed;  // the calls that ended in ERR, and the last one's words
     bool realTime = false;
     unsigned long long virtualNow = 0;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
@@ -73,6 +74,12 @@ public:
     Call(Bus& bus, talvane_common::DriverCall call)
         : m_bus(bus), m_face(bus.mutex, std::move(call),
                              [&bus](const talvane_common::DriverCall& done) {
+                                 if (done.Failed()) {
+                                     ++bus.failed.count;
+                                     bus.failed.ibsta = done.Status();
+                                     bus.failed.iberr = done.Error();
+                                     bus.failed.ibcntl = done.Count();
+                                 }
                                  Record(bus, talvane_common::Format(done.Line()));
                              })
     {
@@ -171,6 +178,7 @@ void Reset()
     bus.kept = TranscriptBounds();
     bus.faults.clear();
     bus.calls = 0;
+    bus.failed = FailedCalls();
     bus.realTime = false;
     bus.virtualNow = 0;
     bus.realStart = std::chrono::steady_clock::now();
@@ -302,6 +310,13 @@ int CallCount()
     Bus& bus = TheBus();
     std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
     return bus.calls;
+}
+
+FailedCalls Failures()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
+    return bus.failed;
 }
 
 void SetCallGate(CallGate gate) { g_callGate.store(gate); }

@@ -195,6 +195,17 @@ SIMBUS_API void FailNext(const std::string& function, int error);
 SIMBUS_API void TimeOutNext(const std::string& function);
 // Driver calls made since Reset.
 SIMBUS_API int CallCount();
+// The calls since Reset that ended in ERR, and the status words the last of
+// them ended with: a host that sees a failure only after the calls that
+// followed it (a read that timed out, then the device taken off line) still
+// finds the failed call's own words.
+struct FailedCalls {
+    unsigned long count = 0;
+    int ibsta = 0;
+    int iberr = 0;
+    long ibcntl = 0;
+};
+SIMBUS_API FailedCalls Failures();
 
 // A check that every driver call makes before its work, under the bus lock: -1
 // lets the call go on, an NI-488.2 error (0 and above) fails it with that

@@ -4,7 +4,8 @@
 The C API of TalvaneDLL is written once, in src/capi/CApi.rows (the handle
 functions and a row per member of CTalvaneTool and GSMWT4400, each parameter
 named once), and the library's other exports in src/capi/Exports.table. From
-the two this writes the lines between the two mark lines of each of these
+the two (and the driver's status words, with their names and fallback, from
+the driver binding's table in common/DriverBinding.h) this writes the lines between the two mark lines of each of these
 files (the rest of each is its own, written by hand):
 
   include/talvane/talvane_c.h    the C header: a plain prototype per function
@@ -31,6 +32,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 ROWS = "src/capi/CApi.rows"
 EXPORTS = "src/capi/Exports.table"
+BINDING = "common/DriverBinding.h"  # the driver's status words, their names and fallback
 COMMAND = "/usr/bin/python3 src/capi/generate.py"
 CLASSES = {"tool": "CTalvaneTool", "gsm": "GSMWT4400"}
 
@@ -232,6 +234,19 @@ def station_prototypes(path: Path) -> dict[str, tuple[str, tuple[str, ...]]]:
     return found
 
 
+def status_words(path: Path | None = None) -> list[tuple[str, str, str]]:
+    """The driver's status words as the driver binding finds them, in order:
+    (C type, NI's name, linux-gpib's name), the rows of kStatusWordNames."""
+    path = path or ROOT / BINDING
+    table = re.search(r"kStatusWordNames\[\w*\]\s*=\s*\{(.*?)\};", path.read_text(), re.S)
+    if not table:
+        raise SystemExit(f"{BINDING}: no table kStatusWordNames")
+    rows = re.findall(r'\{\s*"(\w+)",\s*"(\w+)",\s*"(\w+)"\s*\}', table.group(1))
+    if not rows:
+        raise SystemExit(f"{BINDING}: kStatusWordNames holds no rows")
+    return rows
+
+
 # --- writing ---------------------------------------------------------------------------
 
 def _comment(lines: list[str]) -> str:
@@ -363,6 +378,10 @@ def python_tables(exports: list[Export], rows: list[Row]) -> str:
                "MEMBERS", "dict[str, tuple[str, str]]", members.items()),
         _table("The simulated station driver's entry points, in the form of PROTOTYPES.",
                "STATION_PROTOTYPES", "dict[str, tuple[str, tuple[str, ...]]]", station.items()),
+        _table(f"The driver's status words, as the driver binding ({BINDING}) finds them:\n"
+               "# linux-gpib's name: (C type, NI's name, looked up first).",
+               "STATUS_WORDS", "dict[str, tuple[str, str]]",
+               ((plain, (ctype, ni)) for ctype, ni, plain in status_words())),
     ])
 
 

@@ -14,7 +14,7 @@ import sys
 from pathlib import Path
 
 COPIED = ["include/talvane", "src/capi", "src/frame/TalvaneDLL.map", "src/frame/TalvaneDLL.def",
-          "python/talvane/_capi.py", "drivers/simstation/include/SimStationApi.h"]
+          "python/talvane/_capi.py", "drivers/simstation/include/SimStationApi.h", "common/DriverBinding.h"]
 ROW = "call gsm int rf_tx_measurements(double* r1, double* r2,"
 SWAPPED = "call gsm int rf_tx_measurements(double* r2, double* r1,"
 

@@ -5,7 +5,42 @@ talvane_add_test(NAME manager_test STATIC SOURCES gpib/ManagerTest.cpp)
 talvane_add_test(NAME channel_rule_test STATIC SOURCES gpib/ChannelRuleTest.cpp)
 talvane_add_test(NAME rf_commands_test STATIC SOURCES gpib/RfCommandsTest.cpp)
 
-# The driver binding: each scenario in a process of its own.
+# The driver binding: the binding of common/ as one unit over drivers of each
+# shape (the partial drivers export their calls undecorated on Windows, as a
+# station's driver does); then the library's binding, each scenario in a
+# process of its own.
+add_library(talvane_partial_driver SHARED gpib/PartialDriver.cpp)
+add_library(talvane_partial_driver_no_status SHARED gpib/PartialDriver.cpp)
+target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
+if(WIN32)
+  set_target_properties(talvane_partial_driver talvane_partial_driver_no_status PROPERTIES PREFIX "")
+  target_link_options(talvane_partial_driver PRIVATE -Wl,--kill-at)
+  target_link_options(talvane_partial_driver_no_status PRIVATE -Wl,--kill-at)
+endif()
+# The driver with the NI names and ibdev only in a process of its own, its
+# bus with the plain names (on Linux): no two drivers' status words share
+# names in one process.
+if(WIN32)
+  set(unit_partial_bus talvane_simgpib)
+else()
+  set(unit_partial_bus talvane_simgpib_plain)
+endif()
+talvane_add_test(NAME binding_unit_test STATIC SOURCES gpib/BindingTest.cpp LINK talvane_common)
+talvane_add_test(NAME binding_unit_partial_test STATIC SOURCES gpib/BindingTest.cpp LINK talvane_common
+  SIMBUS ${unit_partial_bus})
+target_compile_definitions(binding_unit_partial_test PRIVATE TALVANE_BINDING_UNIT_PARTIAL)
+foreach(test binding_unit_test binding_unit_partial_test)
+  target_compile_definitions(${test} PRIVATE TALVANE_BINDING_UNIT
+    TALVANE_PARTIAL_DRIVER="$<TARGET_FILE:talvane_partial_driver>"
+    TALVANE_PARTIAL_DRIVER_NAME="$<TARGET_FILE_NAME:talvane_partial_driver>"
+    TALVANE_PARTIAL_DRIVER_NO_STATUS="$<TARGET_FILE:talvane_partial_driver_no_status>"
+    TALVANE_PARTIAL_DRIVER_NO_STATUS_NAME="$<TARGET_FILE_NAME:talvane_partial_driver_no_status>")
+  add_dependencies(${test} talvane_partial_driver talvane_partial_driver_no_status)
+endforeach()
+if(NOT WIN32)
+  target_compile_definitions(binding_unit_test PRIVATE TALVANE_PLAIN_DRIVER="$<TARGET_FILE:talvane_simgpib_plain>")
+  add_dependencies(binding_unit_test talvane_simgpib_plain)
+endif()
 talvane_add_test(NAME binding_absent_test STATIC SOURCES gpib/BindingTest.cpp
   DRIVER ${CMAKE_CURRENT_BINARY_DIR}/no-such-driver/libgpib.so.0)
 target_compile_definitions(binding_absent_test PRIVATE TALVANE_BINDING_ABSENT)
@@ -14,9 +49,6 @@ if(NOT WIN32)
     SIMBUS talvane_simgpib_plain DRIVER $<TARGET_FILE:talvane_simgpib_plain>)
   target_compile_definitions(binding_plain_names_test PRIVATE TALVANE_BINDING_PLAIN_NAMES)
 
-  add_library(talvane_partial_driver SHARED gpib/PartialDriver.cpp)
-  add_library(talvane_partial_driver_no_status SHARED gpib/PartialDriver.cpp)
-  target_compile_definitions(talvane_partial_driver_no_status PRIVATE PARTIAL_DRIVER_NO_STATUS)
   # The bus it controls carries the plain status names, so that its globals and
   # the partial drivers' do not share names in one process.
   talvane_add_test(NAME binding_partial_test STATIC SOURCES gpib/BindingTest.cpp

@@ -7,7 +7,7 @@
 #include <cli/serve/HandsetSession.h>
 #include <cli/serve/RawSession.h>
 
-#include <common/DynamicLibrary.h>
+#include <common/DriverBinding.h>
 
 #include <sim/bus/SimBus.h>
 #include <sim/tester/SimTester.h>
@@ -123,16 +123,8 @@ protected:
         tester = sim::AttachTester(sim::Scenario(), 4);
         // The calls of the simulated bus this program links, found as a
         // driver's are (the same library, already loaded).
-        library = talvane_common::LoadDriverLibrary(TALVANE_SIMBUS_PATH);
-        ASSERT_NE(library, nullptr);
-        talvane_cli::StationBus bus;
-        Bind("ibdev", bus.ibdev);
-        Bind("ibonl", bus.ibonl);
-        Bind("ibwrt", bus.ibwrt);
-        Bind("ibrd", bus.ibrd);
-        Bind("user_ibsta", bus.ibsta);
-        Bind("user_iberr", bus.iberr);
-        Bind("user_ibcntl", bus.ibcntl);
+        ASSERT_TRUE(driver.HoldWithEveryCall(TALVANE_SIMBUS_PATH).Bound());
+        talvane_cli::StationBus bus(driver.Calls());
         bus.serialPoll = &sim::bus::SerialPoll;
         bus.deviceClear = [](int address) { return sim::bus::DeviceClear(address) ? 1 : 0; };
         port = std::make_unique<BusPort>(bus);
@@ -141,19 +133,10 @@ protected:
     {
         port.reset();
         tester.reset();
-        if (library)
-            talvane_common::FreeDriverLibrary(library);
+        driver.Release();
     }
 
-    template <typename Entry>
-    void Bind(const char* name, Entry& entry)
-    {
-        void* symbol = talvane_common::FindDriverSymbol(library, name);
-        ASSERT_NE(symbol, nullptr) << name;
-        entry = reinterpret_cast<Entry>(symbol);
-    }
-
-    talvane_common::LibraryHandle library = nullptr;
+    talvane_common::DriverBinding driver;
 
     std::shared_ptr<sim::SimTester> tester;
     std::unique_ptr<BusPort> port;

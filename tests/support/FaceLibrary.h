@@ -1,27 +1,17 @@
 #pragma once
-// A driver face as a host reaches it: the library loaded with the run-time
-// loader of common/ from its path, its six NI-488.2 calls and its status words
-// looked up by name. The status words are process-wide: a host with threads
-// goes by what each call returns instead.
+// A driver face as a host reaches it: the library bound from its path by the
+// driver binding of common/, its six NI-488.2 calls and its status words. The
+// status words are process-wide: a host with threads goes by what each call
+// returns instead.
 
-#include <common/CallingConvention.h>
-#include <common/DynamicLibrary.h>
+#include <common/DriverBinding.h>
 
 namespace talvane_test {
 
-struct FaceLibrary {
+struct FaceLibrary : talvane_common::DriverCalls {
     talvane_common::LibraryHandle library = nullptr;
-    int(TALVANE_DRIVER_CALL* ibdev)(int, int, int, int, int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibonl)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibtmo)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibwait)(int, int) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibwrt)(int, const void*, long) = nullptr;
-    int(TALVANE_DRIVER_CALL* ibrd)(int, void*, long) = nullptr;
-    volatile int* ibsta = nullptr;
-    volatile int* iberr = nullptr;
-    volatile long* ibcntl = nullptr;
 
-    bool Loaded() const { return ibdev && ibonl && ibtmo && ibwait && ibwrt && ibrd && ibsta && iberr && ibcntl; }
+    bool Loaded() const { return library != nullptr; }
 
     // A symbol of the loaded library beyond those, as the type asked for.
     template <typename T>
@@ -32,22 +22,15 @@ struct FaceLibrary {
 };
 
 // Loaded and never unloaded, like a station's driver; Loaded() false when
-// there is no path, or the library or one of its symbols is missing.
+// there is no path, or the library or one of its calls or words is missing.
 inline FaceLibrary LoadFace(const char* path)
 {
     FaceLibrary face;
-    face.library = path ? talvane_common::LoadDriverLibrary(path) : nullptr;
-    if (!face.library)
-        return face;
-    face.ibdev = face.Symbol<decltype(face.ibdev)>("ibdev");
-    face.ibonl = face.Symbol<decltype(face.ibonl)>("ibonl");
-    face.ibtmo = face.Symbol<decltype(face.ibtmo)>("ibtmo");
-    face.ibwait = face.Symbol<decltype(face.ibwait)>("ibwait");
-    face.ibwrt = face.Symbol<decltype(face.ibwrt)>("ibwrt");
-    face.ibrd = face.Symbol<decltype(face.ibrd)>("ibrd");
-    face.ibsta = face.Symbol<decltype(face.ibsta)>("user_ibsta");
-    face.iberr = face.Symbol<decltype(face.iberr)>("user_iberr");
-    face.ibcntl = face.Symbol<decltype(face.ibcntl)>("user_ibcntl");
+    talvane_common::DriverBinding binding;  // keeps nothing when the binding fails
+    if (path && binding.HoldWithEveryCall(path).Bound()) {
+        static_cast<talvane_common::DriverCalls&>(face) = binding.Calls();
+        face.library = binding.Library();
+    }
     return face;
 }
 

@@ -30,6 +30,7 @@ typedef void (*TalvaneSimScenarioSink)(const char* name, const char* description
 #define TALVANE_SIM_SERIAL_POLL "talvane_sim_serial_poll"
 #define TALVANE_SIM_DEVICE_CLEAR "talvane_sim_device_clear"
 #define TALVANE_SIM_SLEEP "talvane_sim_sleep"
+#define TALVANE_SIM_FAILED_CALLS "talvane_sim_failed_calls"
 
 /* Starts the station from the TALVANE_SIM_* variables, as the first driver
    call does, if no call has yet. 1 when the tester is plugged in; 0 when the
@@ -56,6 +57,11 @@ typedef int (*TalvaneSimDeviceClear)(int address);
 /* A sleep of the library, as the station's own sleep hook takes it in virtual
    time: "sleep N" or "sleepex N" in the transcript, and the bus clock moves on. */
 typedef void (*TalvaneSimSleep)(unsigned long milliseconds, int alertable);
+/* The driver calls since the start that ended in ERR; the status words the
+   last of them ended with go to ibsta, iberr and ibcntl. A host that learns
+   of a failure only after later calls (the library takes the device off line
+   after a read that timed out) still finds the failed call's own words. */
+typedef unsigned long (*TalvaneSimFailedCalls)(int* ibsta, int* iberr, long* ibcntl);
 
 #ifdef __cplusplus
 }
