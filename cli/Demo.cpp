@@ -24,6 +24,8 @@
 
 #include <Deliver.h>
 
+#include <HostPort.h>
+
 #include <CallLine.h>
 #include <HostName.h>
 #include <OutputFile.h>

@@ -7,6 +7,7 @@
 // IPv6's loopback as well. The time-outs are real but short; no test asserts
 // how long a wait took.
 
+#include <HostPort.h>
 #include <Resolver.h>
 #include <Socket.h>
 

@@ -2,6 +2,7 @@
 
 #include "RemoteHandset.h"
 
+#include <HostPort.h>
 #include <Resolver.h>
 
 #include <chrono>

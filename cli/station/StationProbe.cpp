@@ -5,6 +5,7 @@
 #include <AdapterVersion.h>
 #include <Controller.h>
 #include <Deadline.h>
+#include <HostPort.h>
 #include <Resolver.h>
 #include <RpcClient.h>
 #include <Socket.h>

@@ -3,7 +3,7 @@
 #include "LanSettings.h"
 
 #include <FaceSettings.h>
-#include <Socket.h>
+#include <HostPort.h>
 
 namespace talvane_lan {
 namespace {
