@@ -47,7 +47,7 @@ SocketResult LookUp(const std::string& host, unsigned short port, std::vector<En
 Endpoint AtPort(const Endpoint& endpoint, unsigned short port)
 {
     Endpoint moved = endpoint;
-    socket_system::SetPort(moved, port);
+    socket_system::ChangePort(moved, port);
     return moved;
 }
 

@@ -212,7 +212,7 @@ SocketResult Resolve(const std::string& host, unsigned short port, bool passive,
     return SocketResult::Success();
 }
 
-void SetPort(Endpoint& endpoint, unsigned short port)
+void ChangePort(Endpoint& endpoint, unsigned short port)
 {
     if (endpoint.family == AF_INET && endpoint.address.size() >= sizeof(sockaddr_in)) {
         sockaddr_in address{};

@@ -37,7 +37,7 @@ SocketResult Failure(const std::string& doing, int error);
 // or the resolver's reason, naming the host.
 SocketResult Resolve(const std::string& host, unsigned short port, bool passive, std::vector<Endpoint>& endpoints);
 // Sets the TCP port in the endpoint's socket address (IPv4 or IPv6).
-void SetPort(Endpoint& endpoint, unsigned short port);
+void ChangePort(Endpoint& endpoint, unsigned short port);
 
 // A new socket set up as above.
 SocketResult Open(int family, int type, int protocol, Socket& socket);
