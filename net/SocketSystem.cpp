@@ -127,6 +127,20 @@ void ReuseAddress(Native handle)
 Native ToNative(Handle handle) { return static_cast<Native>(handle); }
 Handle FromNative(Native handle) { return static_cast<Handle>(handle); }
 
+// Polls until an entry is ready (1), the deadline (0) or a failure of the
+// poll itself (-1, its code in error); signals are polled through.
+int PollUntil(PollEntry* entries, std::size_t count, const Deadline& deadline, int& error)
+{
+    for (;;) {
+        const int result = Poll(entries, count, deadline.LeftForPoll());
+        if (result >= 0)
+            return result > 0 ? 1 : 0;
+        error = LastError();
+        if (!Interrupted(error))
+            return -1;
+    }
+}
+
 // The addresses of one look-up, freed with the look-up.
 struct Addresses {
     addrinfo* list = nullptr;
@@ -343,19 +357,10 @@ long ReceiveSome(Handle handle, void* buffer, std::size_t room, bool peek, int& 
 
 int AwaitReady(Handle handle, bool writable, const Deadline& deadline, int& error)
 {
-    for (;;) {
-        PollEntry entry{};
-        entry.fd = ToNative(handle);
-        entry.events = writable ? kWritable : kReadable;
-        const int result = Poll(&entry, 1, deadline.LeftForPoll());
-        if (result > 0)
-            return 1;
-        if (result == 0)
-            return 0;
-        error = LastError();
-        if (!Interrupted(error))
-            return -1;
-    }
+    PollEntry entry{};
+    entry.fd = ToNative(handle);
+    entry.events = writable ? kWritable : kReadable;
+    return PollUntil(&entry, 1, deadline, error);
 }
 
 SocketResult AwaitToRead(Handle handle, const Deadline& deadline, const std::string& what)
@@ -378,16 +383,9 @@ int AwaitReadable(const std::vector<Handle>& handles, const Deadline& deadline, 
         entries[i].fd = ToNative(handles[i]);
         entries[i].events = kReadable;
     }
-    for (;;) {
-        const int result = Poll(entries.data(), entries.size(), deadline.LeftForPoll());
-        if (result == 0)
-            return 0;
-        if (result > 0)
-            break;
-        error = LastError();
-        if (!Interrupted(error))
-            return -1;
-    }
+    const int result = PollUntil(entries.data(), entries.size(), deadline, error);
+    if (result <= 0)
+        return result;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].revents & (kReadable | POLLHUP | POLLERR))
             ready.push_back(i);
