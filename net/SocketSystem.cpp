@@ -34,6 +34,7 @@ namespace {
 using PollEntry = WSAPOLLFD;
 using Native = SOCKET;
 using AddressLength = int;
+using Length = int;  // of a send or receive
 constexpr short kReadable = POLLRDNORM;
 constexpr short kWritable = POLLWRNORM;
 constexpr int kSendFlags = 0;
@@ -85,6 +86,7 @@ void ReuseAddress(Native) {}  // SO_REUSEADDR on Windows lets a second server ta
 using PollEntry = pollfd;
 using Native = int;
 using AddressLength = socklen_t;
+using Length = std::size_t;
 constexpr short kReadable = POLLIN;
 constexpr short kWritable = POLLOUT;
 #if defined(MSG_NOSIGNAL)
@@ -331,11 +333,7 @@ SocketResult AcceptOne(Handle listener, Socket& accepted)
 long SendSome(Handle handle, const void* bytes, std::size_t count, int& error)
 {
     const std::size_t chunk = count > kMostPerCall ? kMostPerCall : count;
-#if defined(_WIN32)
-    const int went = send(ToNative(handle), static_cast<const char*>(bytes), static_cast<int>(chunk), kSendFlags);
-#else
-    const ssize_t went = send(ToNative(handle), bytes, chunk, kSendFlags);
-#endif
+    const auto went = send(ToNative(handle), static_cast<const char*>(bytes), static_cast<Length>(chunk), kSendFlags);
     if (went < 0)
         error = LastError();
     return static_cast<long>(went);
@@ -345,11 +343,7 @@ long ReceiveSome(Handle handle, void* buffer, std::size_t room, bool peek, int& 
 {
     const std::size_t chunk = room > kMostPerCall ? kMostPerCall : room;
     const int flags = peek ? MSG_PEEK : 0;
-#if defined(_WIN32)
-    const int got = recv(ToNative(handle), static_cast<char*>(buffer), static_cast<int>(chunk), flags);
-#else
-    const ssize_t got = recv(ToNative(handle), buffer, chunk, flags);
-#endif
+    const auto got = recv(ToNative(handle), static_cast<char*>(buffer), static_cast<Length>(chunk), flags);
     if (got < 0)
         error = LastError();
     return static_cast<long>(got);
