@@ -756,3 +756,9 @@ endif()
 # The line's results store (after threads_tests: its tests of several writers
 # at once join that target).
 include(${CMAKE_CURRENT_SOURCE_DIR}/results/results.cmake)
+
+# net/ asks which system it is built for in its platform shim alone.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME net_platform_shim_check COMMAND ${CMAKE_COMMAND} -DNET_DIR=${PROJECT_SOURCE_DIR}/net
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/NetPlatformShim.cmake)
+endif()
