@@ -24,6 +24,8 @@
 
 #include <results/Deliver.h>
 
+#include <net/HostPort.h>
+
 #include <common/CallLine.h>
 #include <common/HostName.h>
 #include <common/OutputFile.h>
@@ -201,33 +203,34 @@ CLI::Validator HostAndPort()
         "HOST:PORT");
 }
 
-}  // namespace
-
-int RunDemo(const DemoOptions& options)
+// Before the plan: the files it writes, its limits, when it began, the
+// station it runs on and the library's pacing. False, said on standard
+// error, when the run cannot be made.
+bool Prepare(const DemoOptions& options, RunOutputs& outputs, DemoLimits& limits, RunFacts& record,
+             RemoteHandset& handset, PlanHooks& hooks)
 {
-    RunOutputs outputs;
     if (!OpenOutputs(options, outputs))
-        return kDemoNotDone;
+        return false;
     std::string error;
-    DemoLimits limits;
     if (!LoadLimits(options.limitsFile, limits, error)) {
         std::cerr << "talvane: " << error << "\n";
-        return kDemoNotDone;
+        return false;
     }
-    RunFacts record;  // the results record's: when the run began
     record.timestamp = options.startedAt.empty() ? talvane_common::UtcTimestampText(std::chrono::system_clock::now())
                                                  : options.startedAt;
-    RemoteHandset handset;
-    PlanHooks hooks;
     if (!StartStation(options, outputs, handset, hooks, error)) {
         std::cerr << "talvane: " << error << "\n";
-        return kDemoNotDone;
+        return false;
     }
-
     if (options.paceMs != 0)
         TalvaneSetStatusPacing(options.paceMs);
-    const bool remote = !options.station.empty();
-    if (remote) {
+    return true;
+}
+
+// The banner: what is tested, where, and on which clock.
+void Announce(const DemoOptions& options)
+{
+    if (!options.station.empty()) {
         std::printf("talvane demo: production test of the handset at the station %s\n", options.station.c_str());
         // Only its own test interface sets the level a handset transmits at in
         // non-signalling mode.
@@ -242,20 +245,58 @@ int RunDemo(const DemoOptions& options)
                     options.scenario.c_str(), options.seed, options.fast ? ", virtual time" : "");
     }
     std::fflush(stdout);
-    // A station that speaks another protocol is named now, not after every
-    // check of the plan has waited out its time-out.
-    if (remote && IsSerialDevice(options.station)) {
+}
+
+// A station that speaks another protocol is named now, not after every
+// check of the plan has waited out its time-out. False, said on standard
+// error, when the station does not answer.
+bool StationAnswersFirst(const DemoOptions& options)
+{
+    if (options.station.empty())
+        return true;
+    std::string error;
+    if (IsSerialDevice(options.station)) {
         std::string named;
         if (!ControllerAnswers(options.station, named, error)) {
             std::cerr << "talvane: " << error << "\n";
-            return kDemoNotDone;
+            return false;
         }
         std::printf("talvane demo: the station's controller: %s\n", named.c_str());
         std::fflush(stdout);
-    } else if (remote && !StationAnswers(options.station, options.stationProtocol, error)) {
+    } else if (!StationAnswers(options.station, options.stationProtocol, error)) {
         std::cerr << "talvane: " << error << "\n";
-        return kDemoNotDone;
+        return false;
     }
+    return true;
+}
+
+// The steps after the watch is made, below RunDemo.
+void Watch(talvane_profile::PlanWatch& watch, PlanHooks& hooks);
+PlanOutcome RunShown(PlanHooks& hooks, const DemoLimits& limits, bool terminal);
+void Report(const PlanOutcome& outcome, const RunSummary& summary, unsigned long long busMs, bool remote,
+            bool terminal);
+bool KeepRecord(const DemoOptions& options, RunOutputs& outputs, RunFacts& record, const DemoLimits& limits,
+                const PlanOutcome& outcome, unsigned long long busMs);
+bool KeepProfile(const DemoOptions& options, talvane_common::OutputFile& page, const talvane_profile::PlanWatch& watch,
+                 const PlanOutcome& outcome, const RunSummary& summary, unsigned long long busMs);
+int ExitStatus(const PlanOutcome& outcome, const RunSummary& summary, bool written);
+
+}  // namespace
+
+int RunDemo(const DemoOptions& options)
+{
+    RunOutputs outputs;
+    DemoLimits limits;
+    RunFacts record;  // the results record's: when the run began
+    RemoteHandset handset;
+    PlanHooks hooks;
+    if (!Prepare(options, outputs, limits, record, handset, hooks))
+        return kDemoNotDone;
+    Announce(options);
+    if (!StationAnswersFirst(options))
+        return kDemoNotDone;
+
+    const bool remote = !options.station.empty();
     // The plan's hold of the call gives way to a stop; the watch below sees it whole.
     hooks.pass = GivingWayToStop(hooks.pass, &StopAsked);
     // With --profile the plan runs watched: its steps, the library's sleeps
@@ -264,30 +305,55 @@ int RunDemo(const DemoOptions& options)
         hooks.now, remote || !options.fast ? &talvane_profile::SleepForReal : &SimulationSleep,
         remote ? std::function<std::size_t()>() : [] { return SimulationTranscript().size(); }});
     const bool profiled = !options.profileFile.empty();
-    if (profiled) {
-        watch.Start();
-        hooks.step = [&watch](const std::string& name) { watch.Step(name); };
-        hooks.pass = [&watch, pass = hooks.pass](unsigned long milliseconds) { watch.Hold(milliseconds, pass); };
-    }
-    // On a terminal the tester's identity and each step's rows appear as the
-    // plan goes; elsewhere they are printed whole once it is over.
+    if (profiled)
+        Watch(watch, hooks);
     const bool terminal = IsTerminal(stdout);
-    PlanOutcome outcome;
-    {
-        Progress progress(terminal);
-        hooks.identified = [&progress](const std::string& identity) {
-            if (!identity.empty())
-                progress.Line(TesterLine(identity));
-        };
-        // Ctrl-C or SIGTERM stops the plan after its bus call in progress;
-        // what was measured is still printed and written.
-        CatchStopSignals();
-        hooks.stopAsked = &StopAsked;
-        outcome = RunPlan(hooks, progress, limits.set);
-    }
+    const PlanOutcome outcome = RunShown(hooks, limits, terminal);
     const unsigned long long busMs = hooks.now();
     const RunSummary summary = Summarise(outcome.results);
+    Report(outcome, summary, busMs, remote, terminal);
 
+    bool written = KeepRecord(options, outputs, record, limits, outcome, busMs);
+    if (!options.traceFile.empty())
+        written = FinishOutput(outputs.trace, TranscriptText()) && written;
+    if (profiled)
+        written = KeepProfile(options, outputs.profile, watch, outcome, summary, busMs) && written;
+    if (outputs.record.IsOpen())
+        written = FinishRecording(outputs.record) && written;
+    return ExitStatus(outcome, summary, written);
+}
+
+namespace {
+
+// The plan's steps, the library's sleeps and its holds, to the watch.
+void Watch(talvane_profile::PlanWatch& watch, PlanHooks& hooks)
+{
+    watch.Start();
+    hooks.step = [&watch](const std::string& name) { watch.Step(name); };
+    hooks.pass = [&watch, pass = hooks.pass](unsigned long milliseconds) { watch.Hold(milliseconds, pass); };
+}
+
+// The plan itself. On a terminal the tester's identity and each step's rows
+// appear as the plan goes; elsewhere they are printed whole once it is over
+// (Report).
+PlanOutcome RunShown(PlanHooks& hooks, const DemoLimits& limits, bool terminal)
+{
+    Progress progress(terminal);
+    hooks.identified = [&progress](const std::string& identity) {
+        if (!identity.empty())
+            progress.Line(TesterLine(identity));
+    };
+    // Ctrl-C or SIGTERM stops the plan after its bus call in progress;
+    // what was measured is still printed and written.
+    CatchStopSignals();
+    hooks.stopAsked = &StopAsked;
+    return RunPlan(hooks, progress, limits.set);
+}
+
+// The table (unless it was shown as the plan went) and the verdict.
+void Report(const PlanOutcome& outcome, const RunSummary& summary, unsigned long long busMs, bool remote,
+            bool terminal)
+{
     if (!terminal) {
         if (!outcome.identity.empty())
             std::printf("%s\n", TesterLine(outcome.identity).c_str());
@@ -302,60 +368,75 @@ int RunDemo(const DemoOptions& options)
     else
         std::printf("%s", FormatSummary(summary, busMs, !remote).c_str());
     std::fflush(stdout);
+}
 
-    bool written = true;
+// The results record, to --json and to the station's store; true when each
+// of them was written (or none was asked for).
+bool KeepRecord(const DemoOptions& options, RunOutputs& outputs, RunFacts& record, const DemoLimits& limits,
+                const PlanOutcome& outcome, unsigned long long busMs)
+{
     const std::string store = StoreOf(options);
-    if (!options.jsonFile.empty() || !store.empty()) {
-        record.library = talvane_version();
-        record.station = remote ? options.station
-                         : !options.replayFile.empty()
-                             ? "recording " + options.replayFile
-                             : "simulated (scenario " + options.scenario + ", seed " + std::to_string(options.seed) + ")";
-        record.tester = outcome.identity;
-        record.clock = remote ? "wall" : "bus clock of the simulated station";
-        record.done = outcome.done;
-        record.stopped = outcome.stopped;
-        record.onBusClock = !remote;
-        record.busMs = busMs;
-        record.stationName = options.stationName.empty() ? talvane_common::HostName() : options.stationName;
-        record.product = options.product;
-        record.handsetSerial = options.handsetSerial;
-        record.hasLimitSet = true;
-        record.limitSet = LimitSetFactsOf(limits);
-        record.id = NewRecordId();
-        const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
-        if (!options.jsonFile.empty())
-            written = FinishOutput(outputs.json, text) && written;
-        // A record that could not be kept on the station leaves the run not done.
-        if (!store.empty())
-            written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
-    }
-    if (!options.traceFile.empty())
-        written = FinishOutput(outputs.trace, TranscriptText()) && written;
-    if (profiled) {
-        talvane_profile::PlanRun run;
-        run.what = "talvane demo " +
-                   (remote ? "at the station " + options.station
-                           : "on the simulated station, scenario " + options.scenario + ", seed " +
-                                 std::to_string(options.seed) + (options.fast ? ", virtual time" : ", real time")) +
-                   ": " + std::to_string(summary.passed) + " of " + std::to_string(outcome.results.size()) + " passed";
-        run.events = watch.Events();
-        run.results = outcome.results;
-        if (!remote)
-            run.transcript = SimulationTranscript();
-        run.end = busMs;
-        run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
-        written = FinishOutput(outputs.profile, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run))) &&
-                  written;
-    }
+    if (options.jsonFile.empty() && store.empty())
+        return true;
+    const bool remote = !options.station.empty();
+    record.library = talvane_version();
+    record.station = remote ? options.station
+                     : !options.replayFile.empty()
+                         ? "recording " + options.replayFile
+                         : "simulated (scenario " + options.scenario + ", seed " + std::to_string(options.seed) + ")";
+    record.tester = outcome.identity;
+    record.clock = remote ? "wall" : "bus clock of the simulated station";
+    record.done = outcome.done;
+    record.stopped = outcome.stopped;
+    record.onBusClock = !remote;
+    record.busMs = busMs;
+    record.stationName = options.stationName.empty() ? talvane_common::HostName() : options.stationName;
+    record.product = options.product;
+    record.handsetSerial = options.handsetSerial;
+    record.hasLimitSet = true;
+    record.limitSet = LimitSetFactsOf(limits);
+    record.id = NewRecordId();
+    const std::string text = JsonText(RecordJson(record, outcome.results), 2) + "\n";
+    bool written = true;
+    if (!options.jsonFile.empty())
+        written = FinishOutput(outputs.json, text) && written;
+    // A record that could not be kept on the station leaves the run not done.
+    if (!store.empty())
+        written = StoreRecord(store, options.queueFile, record.stationName, text) && written;
+    return written;
+}
 
-    if (outputs.record.IsOpen())
-        written = FinishRecording(outputs.record) && written;
+// The --profile page: the watch's events over the plan's results (and, on
+// the simulated station, its transcript).
+bool KeepProfile(const DemoOptions& options, talvane_common::OutputFile& page, const talvane_profile::PlanWatch& watch,
+                 const PlanOutcome& outcome, const RunSummary& summary, unsigned long long busMs)
+{
+    const bool remote = !options.station.empty();
+    talvane_profile::PlanRun run;
+    run.what = "talvane demo " +
+               (remote ? "at the station " + options.station
+                       : "on the simulated station, scenario " + options.scenario + ", seed " +
+                             std::to_string(options.seed) + (options.fast ? ", virtual time" : ", real time")) +
+               ": " + std::to_string(summary.passed) + " of " + std::to_string(outcome.results.size()) + " passed";
+    run.events = watch.Events();
+    run.results = outcome.results;
+    if (!remote)
+        run.transcript = SimulationTranscript();
+    run.end = busMs;
+    run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
+    return FinishOutput(page, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run)));
+}
 
+// Not done when the plan did not run whole or a file was not written; else
+// passed or failed by the verdicts.
+int ExitStatus(const PlanOutcome& outcome, const RunSummary& summary, bool written)
+{
     if (!outcome.done || outcome.stopped || !written)
         return kDemoNotDone;
     return summary.failed == 0 ? kDemoPassed : kDemoFailed;
 }
+
+}  // namespace
 
 void AddDemoCommand(CLI::App& app, Program& program)
 {

@@ -1,15 +1,12 @@
-// Trimming, splitting and whole numbers.
+// Trimming and splitting words, and CSV fields.
 
 #include "Words.h"
-
-#include <cstdlib>
 
 namespace talvane_cli {
 namespace {
 
 constexpr const char* kBlanks = " \t\r\n";
 constexpr const char* kWordBreaks = " \t";
-constexpr std::size_t kMostDigits = 6;
 
 }  // namespace
 
@@ -31,17 +28,6 @@ std::vector<std::string> Words(const std::string& text)
         at = end;
     }
     return words;
-}
-
-bool WholeNumber(const std::string& word, int low, int high, int& value)
-{
-    if (word.empty() || word.size() > kMostDigits || word.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int number = std::atoi(word.c_str());
-    if (number < low || number > high)
-        return false;
-    value = number;
-    return true;
 }
 
 std::string CsvField(const std::string& field)

@@ -3,9 +3,11 @@
 // environment: one way for every face (the simulated station, trace, replay,
 // LAN), through a look-up that a test can hand in instead of the
 // environment; the variable and its value quoted as a message names them;
-// whole numbers without sign or blanks; and a warning on standard error that
+// its numbers read as Numbers.h reads them; and a warning on standard error that
 // the face says once in the process, or once for each different thing it has
 // to say.
+
+#include "Numbers.h"
 
 #include <functional>
 #include <string>
@@ -34,13 +36,6 @@ private:
 
 // NAME="value", the value quoted as a transcript line quotes bytes.
 std::string QuotedSetting(const char* name, const std::string& value);
-
-// Decimal digits only, no sign, no blanks, at most most.
-bool WholeNumber(const std::string& text, unsigned long long most, unsigned long long& value);
-
-// Digits with at most one decimal point ("0.8", "2.", "60"), no sign, no
-// blanks, no exponent, at most most; read as in the C locale.
-bool DecimalNumber(const std::string& text, double most, double& value);
 
 // A warning of a face on standard error, a line of its own flushed at once.
 class FaceWarning {

@@ -10,6 +10,7 @@
 // connects fails. The look-up itself is a function a test hands in instead of
 // the system's resolver.
 
+#include "Endpoint.h"
 #include "Socket.h"
 
 #include <functional>

@@ -1,7 +1,9 @@
 #pragma once
 // TCP sockets for the LAN driver face and the talvane server that stands in
 // for a LAN-to-GPIB adapter: one small owning socket type and the few
-// operations both sides need, on POSIX sockets and on Winsock alike.
+// operations both sides need (listen, accept, send, receive, wait), on POSIX
+// sockets and on Winsock alike. A host's address as text is HostPort.h, its
+// look-up and the connect to it Endpoint.h (and Resolver.h, within a time-out).
 //
 // Every wait has a time-out in milliseconds; a negative time-out waits without
 // limit (for a server's own loop; a driver face always gives one). Sockets are
@@ -37,12 +39,10 @@ struct SocketResult {
 
 class Socket {
 public:
-#if defined(_WIN32)
-    using Handle = std::uintptr_t;  // SOCKET
-#else
-    using Handle = int;
-#endif
-    static const Handle kNone;
+    // The system's socket (a descriptor, or a Winsock SOCKET), wide enough
+    // for either; kNone is INVALID_SOCKET and -1 alike.
+    using Handle = std::intptr_t;
+    static constexpr Handle kNone = -1;
 
     Socket() = default;
     explicit Socket(Handle handle) : m_handle(handle) {}
@@ -62,32 +62,6 @@ public:
 private:
     Handle m_handle = kNone;
 };
-
-// Splits "host:port", "host" (port stays as given), "[v6]:port" or "[v6]"; a
-// bare IPv6 address (more than one colon) is a host without a port.
-// False, with the reason, for an empty host or a port that is not 1..65535.
-bool SplitHostPort(const std::string& text, std::string& host, unsigned short& port, std::string& why);
-
-// One address of a host and port, as a connect takes it.
-struct Endpoint {
-    int family = 0;
-    int type = 0;
-    int protocol = 0;
-    std::vector<unsigned char> address;  // the system's socket address
-};
-
-// Looks the host (a name or a numeric address) up with the system's
-// resolver, which may take as long as it takes: a caller that has a time-out
-// runs it where it need not wait for it (the LAN face's Resolver).
-SocketResult LookUp(const std::string& host, unsigned short port, std::vector<Endpoint>& endpoints);
-// The same address at another TCP port.
-Endpoint AtPort(const Endpoint& endpoint, unsigned short port);
-
-// Connects to the first of the addresses that answers, within the time-out;
-// host and port name them in a message.
-SocketResult ConnectTo(const std::vector<Endpoint>& endpoints, const std::string& host, unsigned short port,
-                       long timeoutMs, Socket& socket);
-
 
 // Listens on the address (a name or a numeric address; "127.0.0.1" for this
 // machine only) and port; port 0 lets the system pick one, which LocalPort

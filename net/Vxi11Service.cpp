@@ -5,6 +5,9 @@
 
 #include "Vxi11.h"
 
+#include <common/Ni488Codes.h>
+#include <common/Numbers.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -20,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMessageAvailable = 0x10;  // status byte: MAV
+using talvane_common::kMessageAvailable;
 constexpr auto kReadSlice = std::chrono::milliseconds(5);
 constexpr int kMostAddress = 30;
 
@@ -54,13 +57,10 @@ bool Arguments(const std::string& bytes, T& value, AcceptStatus& status)
 
 std::string ErrorOnly(std::int32_t error) { return Encoded(DeviceError{error}); }
 
-// A decimal number 0..30 that is the whole text.
+// A GPIB address 0..30 that is the whole text, in two digits at most.
 bool AddressNumber(const std::string& text, int& value)
 {
-    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    value = std::atoi(text.c_str());
-    return value <= kMostAddress;
+    return text.size() <= 2 && talvane_common::WholeNumber(text, 0, kMostAddress, value);
 }
 
 std::string Lower(std::string text)

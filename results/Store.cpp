@@ -3,6 +3,8 @@
 #include "Deliver.h"
 #include "Engines.h"
 
+#include <common/Numbers.h>
+
 #include <chrono>
 
 namespace talvane_results {
@@ -87,8 +89,8 @@ ServerUrl ParseServerUrl(const std::string& where)
         refuse("names no host: write postgresql://USER@HOST:PORT/DB");
     if (url.host.find_first_of(", \t") != std::string::npos)
         refuse("names more than one host: write postgresql://USER@HOST:PORT/DB");
-    if (url.port.empty() || url.port.find_first_not_of("0123456789") != std::string::npos || url.port.size() > 5 ||
-        std::stol(url.port) < 1 || std::stol(url.port) > 65535)
+    int port = 0;
+    if (!talvane_common::WholeNumber(url.port, 1, 65535, port))
         refuse("has no port from 1 to 65535");
     if (url.user.empty())
         refuse("names no user: write postgresql://USER@HOST:PORT/DB");

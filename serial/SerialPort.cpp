@@ -4,6 +4,7 @@
 #include "SerialPort.h"
 
 #include <common/Deadline.h>
+#include <common/Numbers.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,13 +43,8 @@ unsigned ComNumber(const std::string& device)
     for (std::size_t i = 0; i < 3; ++i)
         if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i])
             return 0;
-    unsigned number = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
-            return 0;
-        number = number * 10 + static_cast<unsigned>(name[i] - '0');
-    }
-    return number >= 1 && number <= 256 ? number : 0;
+    int number = 0;
+    return talvane_common::WholeNumber(name.substr(3), 1, 256, number) ? static_cast<unsigned>(number) : 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "RemoteHandset.h"
 
+#include <net/HostPort.h>
 #include <net/Resolver.h>
 
 #include <chrono>

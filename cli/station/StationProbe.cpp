@@ -5,6 +5,7 @@
 #include <common/AdapterVersion.h>
 #include <serial/Controller.h>
 #include <common/Deadline.h>
+#include <net/HostPort.h>
 #include <net/Resolver.h>
 #include <net/RpcClient.h>
 #include <net/Socket.h>

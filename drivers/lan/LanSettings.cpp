@@ -3,7 +3,9 @@
 #include "LanSettings.h"
 
 #include <common/FaceSettings.h>
-#include <net/Socket.h>
+#include <net/HostPort.h>
+
+#include <cstddef>
 
 namespace talvane_lan {
 namespace {
@@ -37,6 +39,16 @@ struct FlowRow {
 };
 const FlowRow kFlows[] = {{"none", talvane_serial::Flow::None}, {"rtscts", talvane_serial::Flow::RtsCts}};
 
+// The row of a setting's table that the value names, or null.
+template <typename Row, std::size_t count>
+const Row* RowNamed(const Row (&rows)[count], const std::string& value)
+{
+    for (const Row& row : rows)
+        if (value == row.name)
+            return &row;
+    return nullptr;
+}
+
 // The serial line's settings, for a controller named by TALVANE_LAN_SERIAL.
 bool ReadLine(const talvane_common::SettingsReader& reader, Settings& read, std::string& error)
 {
@@ -48,10 +60,7 @@ bool ReadLine(const talvane_common::SettingsReader& reader, Settings& read, std:
     }
     read.line.baud = static_cast<unsigned long>(rate);
     const std::string flow = reader.Value(kFlow, "none");
-    const FlowRow* flowRow = nullptr;
-    for (const FlowRow& candidate : kFlows)
-        if (flow == candidate.name)
-            flowRow = &candidate;
+    const FlowRow* flowRow = RowNamed(kFlows, flow);
     if (!flowRow) {
         error = QuotedSetting(kFlow, flow) + " is neither none nor rtscts";
         return false;
@@ -75,10 +84,7 @@ bool ReadSettings(const Lookup& lookup, Settings& settings, std::string& error)
     Settings read;
 
     const std::string protocol = reader.Value(kProtocol, "prologix");
-    const ProtocolRow* row = nullptr;
-    for (const ProtocolRow& candidate : kProtocols)
-        if (protocol == candidate.name)
-            row = &candidate;
+    const ProtocolRow* row = RowNamed(kProtocols, protocol);
     if (!row) {
         error = QuotedSetting(kProtocol, protocol) + " is none of prologix, raw and vxi11";
         return false;

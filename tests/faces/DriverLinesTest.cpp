@@ -399,6 +399,28 @@ TEST(FaceSettingsNumbers, AWholeNumberAboveItsBoundIsRefusedWhateverTheBound)
     }
 }
 
+TEST(FaceSettingsNumbers, AWholeNumberInARangeIsTakenOnlyWithinItAndLeavesTheValueOtherwise)
+{
+    const struct {
+        const char* text;
+        int low;
+        int high;
+        int taken;  // -1: refused
+    } cases[] = {
+        {"0", 0, 30, 0},          {"30", 0, 30, 30},      {"31", 0, 30, -1},
+        {"007", 0, 30, 7},        {"0", 1, 65535, -1},    {"65535", 1, 65535, 65535},
+        {"1000000", 1, 1000000, 1000000},                 {"99999999999999999999", 1, 65535, -1},
+        {"", 0, 30, -1},          {"-1", 0, 30, -1},      {"+1", 0, 30, -1},
+        {" 1", 0, 30, -1},        {"1 ", 0, 30, -1},      {"1e1", 0, 30, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.low) + ".." + std::to_string(c.high));
+        int value = -7;
+        EXPECT_EQ(WholeNumber(c.text, c.low, c.high, value), c.taken >= 0);
+        EXPECT_EQ(value, c.taken >= 0 ? c.taken : -7);
+    }
+}
+
 // A recorded session: open, identity query, a read that timed out, close.
 const char kSession[] =
     "ibdev 0 4 0 12 1 0\tibsta 0x0100\tibcntl 0\tud 3\t30 us\t2026-12-23 19:20:01.000\n"

@@ -7,6 +7,7 @@
 // IPv6's loopback as well. The time-outs are real but short; no test asserts
 // how long a wait took.
 
+#include <net/HostPort.h>
 #include <net/Resolver.h>
 #include <net/Socket.h>
 

@@ -11,3 +11,9 @@ add_test(NAME vxi11_stop_bound_test COMMAND vxi11_test --gtest_filter=Vxi11Serve
 set_tests_properties(vxi11_stop_bound_test PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT}
   LABELS threads ENVIRONMENT "TALVANE_REAL_TIME_BOUNDS=1")
 talvane_threads_tests(vxi11_test PROGRAMS vxi11_test)
+
+# net/ asks which system it is built for in its platform shim alone.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME net_platform_shim_check COMMAND ${CMAKE_COMMAND} -DNET_DIR=${PROJECT_SOURCE_DIR}/net
+    -P ${CMAKE_CURRENT_LIST_DIR}/NetPlatformShim.cmake)
+endif()
