@@ -27,6 +27,7 @@ PIECE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SLEEP_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 MESSAGE_BOX_HOOK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
 CLOCK_HOOK = ctypes.CFUNCTYPE(ctypes.c_ulonglong, ctypes.c_void_p)
+WAIT_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 LINE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SCENARIO_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)
 
@@ -76,6 +77,7 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'TalvaneSetMessageBoxHook': ('void', ('TalvaneMessageBoxHook', 'void*')),
     'TalvaneSetStatusPacing': ('void', ('unsigned long',)),
     'TalvaneSetClockHook': ('void', ('TalvaneClockHook', 'void*')),
+    'TalvaneSetWaitHook': ('void', ('TalvaneWaitHook', 'void*')),
     'TalvaneCreateGpibManager': ('CGpibManager*', ()),
     'TalvaneDestroyGpibManager': ('void', ('CGpibManager*',)),
     'talvane_tool_create': ('talvane_tool*', ()),
@@ -676,6 +678,7 @@ CTYPES: dict[str, object] = {
     "TalvaneSleepHook": SLEEP_HOOK,
     "TalvaneMessageBoxHook": MESSAGE_BOX_HOOK,
     "TalvaneClockHook": CLOCK_HOOK,
+    "TalvaneWaitHook": WAIT_HOOK,
     "TalvaneSimLineSink": LINE_SINK,
     "TalvaneSimScenarioSink": SCENARIO_SINK,
     **{handle: ctypes.c_void_p for handle in _HANDLES},
