@@ -124,7 +124,9 @@ talvane_add_test(NAME sim_tester_measurement_test SOURCES SimTesterMeasurementTe
 talvane_add_test(NAME sim_tester_scenario_test SOURCES SimTesterScenarioTest.cpp LINK talvane_simtester)
 talvane_add_test(NAME sim_tester_library_test SOURCES SimTesterLibraryTest.cpp LINK talvane_simtester)
 # Status pacing over every scenario of the simulated tester.
-talvane_add_test(NAME status_pacing_test SOURCES StatusPacingTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME status_pacing_test SOURCES StatusPacingTest.cpp support/MemberPlan.cpp LINK talvane_simtester)
+# The wait hook: every sleep named by its member and wait, under pacing too.
+talvane_add_test(NAME wait_hook_test SOURCES WaitHookTest.cpp support/MemberPlan.cpp LINK talvane_simtester)
 
 # The talvane program, run as a shell runs it: exit status and standard output.
 if(TARGET talvane)
