@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using talvane_test::BusTest;
@@ -24,7 +25,6 @@ using talvane_test::BusTest;
 namespace {
 
 using talvane_test::MemberPlan;
-using talvane_test::MemberStep;
 
 struct StepRun {
     std::string outcome;
@@ -57,28 +57,16 @@ protected:
 
     std::vector<StepRun> RunPlan(const sim::Scenario& scenario, unsigned long pacing)
     {
-        simbus::Reset();
-        TalvaneSetStatusPacing(pacing);
-        // A fresh clock: no query's turnaround known yet, as in a new process.
-        TalvaneSetClockHook(&talvane_test::BusClock, nullptr);
         tester.reset();
-        auto device = sim::AttachTester(scenario);
-        CGpibManager* manager = TalvaneCreateGpibManager();
         std::vector<StepRun> runs;
-        {
-            GSMWT4400 gsm(manager);
-            for (const MemberStep& step : MemberPlan()) {
-                Forget();
-                StepRun run;
-                const unsigned long long began = simbus::Now();
-                run.outcome = step.run(gsm);
-                run.busMs = simbus::Now() - began;
-                run.lines = Transcript();
-                Tally(run.lines, run.slept, run.queries);
-                runs.push_back(run);
-            }
+        for (talvane_test::MemberRun& member : talvane_test::RunMemberPlan(scenario, pacing)) {
+            StepRun run;
+            run.outcome = member.outcome;
+            run.busMs = member.busMs;
+            run.lines = std::move(member.lines);
+            Tally(run.lines, run.slept, run.queries);
+            runs.push_back(run);
         }
-        TalvaneDestroyGpibManager(manager);
         return runs;
     }
 };

@@ -15,13 +15,12 @@
 #include "MemberPlan.h"
 
 #include <cstdlib>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using talvane_test::BusTest;
 using talvane_test::MemberPlan;
-using talvane_test::MemberStep;
 
 namespace {
 
@@ -87,22 +86,10 @@ protected:
     // The plan on a fresh simulated tester: each step's transcript.
     std::vector<Lines> RunPlan(const sim::Scenario& scenario, unsigned long pacing)
     {
-        simbus::Reset();
-        TalvaneSetStatusPacing(pacing);
-        TalvaneSetClockHook(&talvane_test::BusClock, nullptr);
         tester.reset();
-        auto device = sim::AttachTester(scenario);
-        CGpibManager* manager = TalvaneCreateGpibManager();
         std::vector<Lines> steps;
-        {
-            GSMWT4400 gsm(manager);
-            for (const MemberStep& step : MemberPlan()) {
-                Forget();
-                step.run(gsm);
-                steps.push_back(Transcript());
-            }
-        }
-        TalvaneDestroyGpibManager(manager);
+        for (talvane_test::MemberRun& run : talvane_test::RunMemberPlan(scenario, pacing))
+            steps.push_back(std::move(run.lines));
         return steps;
     }
 

@@ -2,6 +2,10 @@
 
 #include "MemberPlan.h"
 
+#include "BusTest.h"
+
+#include <SimTester.h>
+
 #include <sstream>
 
 namespace talvane_test {
@@ -53,6 +57,31 @@ const std::vector<MemberStep>& MemberPlan()
         {"Func_EDGE_Detach", [](GSMWT4400& g) { return std::to_string(g.Func_EDGE_Detach()); }},
     };
     return steps;
+}
+
+std::vector<MemberRun> RunMemberPlan(const sim::Scenario& scenario, unsigned long pacing)
+{
+    simbus::Reset();
+    TalvaneSetStatusPacing(pacing);
+    // A fresh clock: no query's turnaround known yet.
+    TalvaneSetClockHook(&BusClock, nullptr);
+    auto device = sim::AttachTester(scenario);
+    CGpibManager* manager = TalvaneCreateGpibManager();
+    std::vector<MemberRun> runs;
+    {
+        GSMWT4400 gsm(manager);
+        for (const MemberStep& step : MemberPlan()) {
+            simbus::ClearTranscript();
+            MemberRun run;
+            const unsigned long long began = simbus::Now();
+            run.outcome = step.run(gsm);
+            run.busMs = simbus::Now() - began;
+            run.lines = simbus::Transcript();
+            runs.push_back(run);
+        }
+    }
+    TalvaneDestroyGpibManager(manager);
+    return runs;
 }
 
 }  // namespace talvane_test

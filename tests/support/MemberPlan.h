@@ -7,6 +7,8 @@
 
 #include <talvane/TalvaneDLL.h>
 
+#include <Scenario.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,5 +21,17 @@ struct MemberStep {
 };
 
 const std::vector<MemberStep>& MemberPlan();
+
+struct MemberRun {
+    std::string outcome;
+    unsigned long long busMs;        // the member's time on the bus clock
+    std::vector<std::string> lines;  // the member's transcript
+};
+
+// The plan on a fresh simulated bus with the tester of the scenario at
+// address 4, under status pacing at pacing ms (0: off), in virtual time on the
+// library's clock hook, with no query's turnaround known yet as in a new
+// process: each step's run. The bus test's own tester must be gone.
+std::vector<MemberRun> RunMemberPlan(const sim::Scenario& scenario, unsigned long pacing);
 
 }  // namespace talvane_test
