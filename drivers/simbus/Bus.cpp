@@ -239,6 +239,13 @@ void ClearTranscript()
     bus.transcript.Clear();
 }
 
+std::size_t TranscriptLength()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_driver::FaceLock> lock(bus.mutex);
+    return bus.transcript.Added();
+}
+
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();
