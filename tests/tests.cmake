@@ -551,6 +551,13 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_page.py
     $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # A wait row of src/gsm/ edited in a copy of the library's sources: the
+  # library alone built from it (two jobs), and the demo's profile against it
+  # names the planted waits with no other edit.
+  add_test(NAME profile_planted_wait COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/profile/planted_wait.py
+    ${PROJECT_SOURCE_DIR} $<TARGET_FILE:talvane> ${CMAKE_CURRENT_BINARY_DIR}/planted_wait)
+  set_tests_properties(profile_planted_wait PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} PROCESSORS 2
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # trace show --profile of 10^7 short calls, of 50 writes of 1 MB and of 300
