@@ -32,17 +32,7 @@ PLANTS = [
 JOBS = "2"
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from profile_page import tables_of  # noqa: E402
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
+from profile_page import check, tables_of  # noqa: E402
 
 
 def run(arguments, **options):
