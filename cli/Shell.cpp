@@ -329,7 +329,8 @@ void Shell::PrintTrace()
         return;
     // The lines since the last print, of those the station still keeps.
     const std::vector<std::string> lines = SimulationTranscript();
-    const unsigned long long fresh = std::min<unsigned long long>(length - m_traced, lines.size());
+    const unsigned long long since = length > m_traced ? length - m_traced : length;
+    const unsigned long long fresh = std::min<unsigned long long>(since, lines.size());
     for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i)
         std::cerr << lines[i] << "\n";
     m_traced = length;
