@@ -53,8 +53,8 @@ void TellWait(talvane::WaitKind kind, const talvane::WaitName& name, unsigned lo
     char wait[kWaitNameSize];
     const int length = std::snprintf(wait, sizeof wait, "%s: %s",
                                      kind == talvane::WaitKind::Status ? "status" : "settle", TextOf(name.what));
-    if (length < 0)
-        wait[0] = '\0';  // a name too long is cut short by snprintf itself
+    if (length < 0)  // no text at all; a name too long is only cut short
+        wait[0] = '\0';
     g_waitHook(TextOf(name.member), wait, whole, alertable ? 1 : 0, g_waitContext);
 }
 }  // namespace
