@@ -646,6 +646,7 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_start': ('int', ()),
     'talvane_sim_scenarios': ('void', ('TalvaneSimScenarioSink', 'void*')),
     'talvane_sim_transcript': ('void', ('TalvaneSimLineSink', 'void*')),
+    'talvane_sim_transcript_length': ('unsigned long long', ()),
     'talvane_sim_handset_level': ('void', ('long',)),
     'talvane_sim_now': ('unsigned long long', ()),
     'talvane_sim_pass': ('void', ('unsigned long',)),
