@@ -303,7 +303,7 @@ int RunDemo(const DemoOptions& options)
     // and its holds go to the watch on the way.
     talvane_profile::PlanWatch watch(talvane_profile::PlanClock{
         hooks.now, remote || !options.fast ? &talvane_profile::SleepForReal : &SimulationSleep,
-        remote ? std::function<std::size_t()>() : [] { return SimulationTranscript().size(); }});
+        remote ? std::function<unsigned long long()>() : &SimulationTranscriptLength});
     const bool profiled = !options.profileFile.empty();
     if (profiled)
         Watch(watch, hooks);
@@ -420,8 +420,10 @@ bool KeepProfile(const DemoOptions& options, talvane_common::OutputFile& page, c
                ": " + std::to_string(summary.passed) + " of " + std::to_string(outcome.results.size()) + " passed";
     run.events = watch.Events();
     run.results = outcome.results;
-    if (!remote)
+    if (!remote) {
         run.transcript = SimulationTranscript();
+        run.transcriptLength = SimulationTranscriptLength();
+    }
     run.end = busMs;
     run.clock = remote ? "the host's steady clock" : options.fast ? "the bus clock" : "the bus clock, in real time";
     return FinishOutput(page, talvane_profile::ProfilePage(talvane_profile::PlanTimeline(run)));

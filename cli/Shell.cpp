@@ -120,7 +120,7 @@ private:
     std::string m_where;
     bool m_online = true;
     bool m_trace = false;
-    std::size_t m_traced = 0;  // transcript lines already printed
+    unsigned long long m_traced = 0;  // the transcript's length when its lines were last printed
 };
 
 const Shell::BuiltinRow Shell::kBuiltins[] = {
@@ -272,7 +272,7 @@ bool Shell::Trace(const std::string& argument)
     if (!m_options.sim)
         return Fail("trace: only the simulated bus keeps a transcript (--sim)");
     m_trace = argument == "on";
-    m_traced = SimulationTranscript().size();
+    m_traced = SimulationTranscriptLength();
     return true;
 }
 
@@ -324,10 +324,16 @@ void Shell::PrintTrace()
 {
     if (!m_trace || !m_options.sim)
         return;
+    const unsigned long long length = SimulationTranscriptLength();
+    if (length == m_traced)
+        return;
+    // The lines since the last print, of those the station still keeps.
     const std::vector<std::string> lines = SimulationTranscript();
-    for (std::size_t i = m_traced; i < lines.size(); ++i)
+    const unsigned long long since = length > m_traced ? length - m_traced : length;
+    const unsigned long long fresh = std::min<unsigned long long>(since, lines.size());
+    for (std::size_t i = lines.size() - static_cast<std::size_t>(fresh); i < lines.size(); ++i)
         std::cerr << lines[i] << "\n";
-    m_traced = lines.size();
+    m_traced = length;
 }
 
 std::string HistoryFile(const ShellOptions& options)

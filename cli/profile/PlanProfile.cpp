@@ -2,7 +2,7 @@
 
 #include "PlanProfile.h"
 
-#include "WaitOwners.h"
+#include <common/CallLine.h>
 
 #include <algorithm>
 #include <map>
@@ -13,35 +13,34 @@ namespace {
 
 constexpr long long kMicrosPerMs = 1000;
 
-// A library sleep, its owner and its place in a poll.
+// The library's wait names start with their kind.
+constexpr char kStatusMark[] = "status: ";
+constexpr char kSettleMark[] = "settle: ";
+
+// A library sleep, the wait it is of and its place in a poll.
 struct Wait {
     const PlanEvent* event = nullptr;
     std::string step;
     std::string during;
-    const WaitOwner* owner = nullptr;
     bool status = false;  // a status wait, else a settle
+    std::string what;     // the wait's name without its kind
     int pass = 0;    // a status wait's pass in its run of waits, from 1
     int passes = 0;  // and the number of them
 };
 
-bool IsTransfer(const std::string& line) { return line.rfind("ibwrt ", 0) == 0 || line.rfind("ibrd ", 0) == 0; }
+bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
-bool IsSleep(const std::string& line) { return line.rfind("sleep", 0) == 0; }
-
-// The rule for a station that keeps a transcript: a wait is a status wait
-// when the next driver call after it (and after any sleeps that follow it) is
-// the write of a status condition query.
-bool BeforeStatusQuery(const std::vector<std::string>& transcript, std::size_t from)
+// The kind and what the wait is for, from the name the library gave it.
+void Name(Wait& wait)
 {
-    static const std::string kQueryEnd = "COND?\"";
-    for (std::size_t i = from; i < transcript.size(); ++i) {
-        const std::string& line = transcript[i];
-        if (IsSleep(line))
-            continue;
-        return line.rfind("ibwrt ", 0) == 0 && line.size() >= kQueryEnd.size() &&
-               line.compare(line.size() - kQueryEnd.size(), kQueryEnd.size(), kQueryEnd) == 0;
-    }
-    return false;
+    const std::string& name = wait.event->named.wait;
+    wait.status = StartsWith(name, kStatusMark);
+    if (wait.status)
+        wait.what = name.substr(sizeof kStatusMark - 1);
+    else if (StartsWith(name, kSettleMark))
+        wait.what = name.substr(sizeof kSettleMark - 1);
+    else
+        wait.what = name;
 }
 
 // The check each wait falls in: the first of its step's checks that ended
@@ -72,45 +71,85 @@ std::vector<Wait> Waits(const PlanRun& run)
             if (event.start < end)
                 break;
         }
-        wait.owner = OwnerOf(wait.during, event.requested, event.alertable);
-        wait.status = run.transcript.empty() ? wait.owner && wait.owner->status
-                                             : BeforeStatusQuery(run.transcript, event.linesAtEnd);
+        Name(wait);
         waits.push_back(std::move(wait));
     }
     // Runs of the same status wait of the same member in the same check are
-    // the passes of one poll.
-    for (std::size_t first = 0; first < waits.size();) {
-        std::size_t last = first + 1;
-        const auto same = [&](const Wait& a, const Wait& b) {
-            return a.owner && a.owner == b.owner && a.status && b.status && a.during == b.during;
-        };
-        while (last < waits.size() && same(waits[first], waits[last]))
-            ++last;
-        for (std::size_t i = first; i < last; ++i) {
-            waits[i].pass = static_cast<int>(i - first + 1);
-            waits[i].passes = static_cast<int>(last - first);
+    // the passes of one poll (under pacing, with the slices of its waits);
+    // the member's settles between its passes (the attach asked again) do
+    // not end the run.
+    std::vector<std::size_t> poll;  // the status waits of the run so far
+    const auto close = [&] {
+        for (std::size_t i = 0; i < poll.size(); ++i) {
+            waits[poll[i]].pass = static_cast<int>(i + 1);
+            waits[poll[i]].passes = static_cast<int>(poll.size());
         }
-        first = last;
+        poll.clear();
+    };
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        const Wait& wait = waits[i];
+        const Wait* last = poll.empty() ? nullptr : &waits[poll.back()];
+        const bool sameCheck = last && last->during == wait.during && last->step == wait.step;
+        if (!wait.status) {
+            if (!sameCheck)
+                close();
+            continue;
+        }
+        if (!sameCheck || last->event->named.member != wait.event->named.member ||
+            last->event->named.wait != wait.event->named.wait)
+            close();
+        poll.push_back(i);
     }
+    close();
     return waits;
 }
 
-std::string MemberOf(const Wait& wait) { return wait.owner ? wait.owner->member : "(not in the table)"; }
+std::string MemberOf(const Wait& wait)
+{
+    return wait.event->named.member.empty() ? "(not named by the library)" : wait.event->named.member;
+}
+
+std::string KindOf(const Wait& wait) { return wait.status ? "status wait" : "settle"; }
+
+// The sleep's length, and the whole wait's where the sleep is a slice of it.
+std::string Lengths(const Wait& wait)
+{
+    std::string text = std::to_string(wait.event->requested) + " ms";
+    if (wait.event->named.whole > wait.event->requested)
+        text += " of " + std::to_string(wait.event->named.whole);
+    return text;
+}
 
 std::string WaitLabel(const Wait& wait)
 {
-    std::string label = MemberOf(wait) + ": " + (wait.owner ? wait.owner->wait : "a wait") + ", " +
-                        std::to_string(wait.event->requested) + " ms";
+    std::string label = MemberOf(wait) + ": " + (wait.what.empty() ? "a wait" : wait.what) + ", " + Lengths(wait);
     if (wait.status)
         label += ", pass " + std::to_string(wait.pass) + " of " + std::to_string(wait.passes);
     return label + " (" + wait.during + ")";
 }
 
+// The bus transfers (writes and reads) among the transcript's lines, counted
+// up to each line: transfers[i] is the number before line i.
+std::vector<std::size_t> TransfersBefore(const std::vector<std::string>& transcript)
+{
+    std::vector<std::size_t> before(transcript.size() + 1, 0);
+    talvane_common::CallLine call;
+    for (std::size_t i = 0; i < transcript.size(); ++i) {
+        const bool transfer =
+            talvane_common::Parse(transcript[i], call) && (call.function == "ibwrt" || call.function == "ibrd");
+        before[i + 1] = before[i] + (transfer ? 1 : 0);
+    }
+    return before;
+}
+
 class LaneBuilder {
 public:
-    LaneBuilder(const PlanRun& run, Timeline& timeline) : m_run(run), m_timeline(timeline) {}
+    LaneBuilder(const PlanRun& run, Timeline& timeline)
+        : m_run(run), m_timeline(timeline), m_transfers(TransfersBefore(run.transcript))
+    {
+    }
 
-    void Open(const std::string& name, unsigned long long start, std::size_t lines)
+    void Open(const std::string& name, unsigned long long start, unsigned long long lines)
     {
         Close(start);
         m_timeline.lanes.emplace_back(name, static_cast<long long>(start) * kMicrosPerMs);
@@ -127,26 +166,33 @@ public:
     void Close(unsigned long long end)
     {
         if (!m_timeline.lanes.empty())
-            Tester(end, m_run.transcript.size());
+            Tester(end, m_run.transcriptLength);
     }
 
 private:
-    void Tester(unsigned long long until, std::size_t lines)
+    // The transfers before the transcript's line of that number since the
+    // start; the lines the station no longer keeps hold none the profile sees.
+    std::size_t TransfersBeforeLine(unsigned long long line) const
+    {
+        const unsigned long long kept = m_run.transcript.size();
+        const unsigned long long dropped = m_run.transcriptLength > kept ? m_run.transcriptLength - kept : 0;
+        const unsigned long long index = std::min(line > dropped ? line - dropped : 0, kept);
+        return m_transfers[static_cast<std::size_t>(index)];
+    }
+
+    void Tester(unsigned long long until, unsigned long long lines)
     {
         std::string label = "the tester and the bus";
-        if (!m_run.transcript.empty()) {
-            const std::size_t to = std::min(lines, m_run.transcript.size());
-            const auto transfers = std::count_if(m_run.transcript.begin() + static_cast<std::ptrdiff_t>(std::min(m_lines, to)),
-                                                 m_run.transcript.begin() + static_cast<std::ptrdiff_t>(to), &IsTransfer);
-            label += ": " + std::to_string(transfers) + " transfers";
-        }
+        if (!m_run.transcript.empty())
+            label += ": " + std::to_string(TransfersBeforeLine(lines) - TransfersBeforeLine(m_lines)) + " transfers";
         m_timeline.lanes.back().FillTo(static_cast<long long>(until) * kMicrosPerMs, Kind::Tester, label);
         m_lines = lines;
     }
 
     const PlanRun& m_run;
     Timeline& m_timeline;
-    std::size_t m_lines = 0;
+    std::vector<std::size_t> m_transfers;
+    unsigned long long m_lines = 0;
 };
 
 Table WaitsTable(const std::vector<Wait>& waits)
@@ -154,20 +200,21 @@ Table WaitsTable(const std::vector<Wait>& waits)
     Table table;
     table.id = "waits";
     table.caption = "Every wait of the library, in order";
-    table.headers = {"#", "step", "check", "member", "wait", "kind", "asked ms", "took s", "pass"};
+    table.headers = {"#", "step", "check", "member", "wait", "kind", "asked ms", "took s", "pass", "of the wait's ms"};
     int number = 0;
     for (const Wait& wait : waits) {
-        const bool status = wait.status;
-        table.rows.push_back({std::to_string(++number), wait.step, wait.during, MemberOf(wait),
-                              wait.owner ? wait.owner->wait : "", status ? "status wait" : "settle",
+        table.rows.push_back({std::to_string(++number), wait.step, wait.during, MemberOf(wait), wait.what,
+                              KindOf(wait),
                               std::to_string(wait.event->requested) + (wait.event->alertable ? " alertable" : ""),
                               Seconds(static_cast<long long>(wait.event->end - wait.event->start) * kMicrosPerMs),
-                              status ? std::to_string(wait.pass) + " of " + std::to_string(wait.passes) : ""});
+                              wait.status ? std::to_string(wait.pass) + " of " + std::to_string(wait.passes) : "",
+                              std::to_string(wait.event->named.whole)});
     }
     return table;
 }
 
-// The waits summed by member and wait, the longest sum first.
+// The waits summed by member and wait, the longest sum first; a paced wait's
+// slices under the wait they are of.
 Table MembersTable(const std::vector<Wait>& waits)
 {
     struct Sum {
@@ -178,12 +225,16 @@ Table MembersTable(const std::vector<Wait>& waits)
     std::vector<Sum> sums;
     for (const Wait& wait : waits) {
         const std::string member = MemberOf(wait);
-        const std::string what = (wait.owner ? std::string(wait.owner->wait) + ", " : std::string()) +
-                                 std::to_string(wait.event->requested) + " ms";
-        auto found = std::find_if(sums.begin(), sums.end(),
-                                  [&](const Sum& sum) { return sum.member == member && sum.wait == what; });
+        const std::string what = (wait.what.empty() ? std::string() : wait.what + ", ") +
+                                 std::to_string(wait.event->named.whole ? wait.event->named.whole
+                                                                        : wait.event->requested) +
+                                 " ms";
+        const std::string kind = KindOf(wait);
+        auto found = std::find_if(sums.begin(), sums.end(), [&](const Sum& sum) {
+            return sum.member == member && sum.wait == what && sum.kind == kind;
+        });
         if (found == sums.end()) {
-            sums.push_back(Sum{member, what, wait.status ? "status wait" : "settle", 0, 0});
+            sums.push_back(Sum{member, what, kind, 0, 0});
             found = sums.end() - 1;
         }
         ++found->count;
@@ -193,7 +244,7 @@ Table MembersTable(const std::vector<Wait>& waits)
     Table table;
     table.id = "members";
     table.caption = "The library's waits by member, the longest first";
-    table.headers = {"member", "wait", "kind", "times", "seconds"};
+    table.headers = {"member", "wait", "kind", "sleeps", "seconds"};
     for (const Sum& sum : sums)
         table.rows.push_back({sum.member, sum.wait, sum.kind, std::to_string(sum.count), Seconds(sum.micros)});
     return table;

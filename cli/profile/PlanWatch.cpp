@@ -36,11 +36,13 @@ PlanWatch::~PlanWatch()
         return;
     g_passOn = m_clock.sleep;
     TalvaneSetSleepHook(&PassOn, &g_passOn);
+    TalvaneSetWaitHook(nullptr, nullptr);
 }
 
 void PlanWatch::Start()
 {
     m_started = true;
+    TalvaneSetWaitHook(&WaitHook, this);
     TalvaneSetSleepHook(&SleepHook, this);
 }
 
@@ -49,14 +51,14 @@ PlanEvent PlanWatch::Begin(PlanEvent::What what) const
     PlanEvent event;
     event.what = what;
     event.start = m_clock.now();
-    event.linesAtStart = m_clock.transcriptLines ? m_clock.transcriptLines() : 0;
+    event.linesAtStart = m_clock.transcriptLength ? m_clock.transcriptLength() : 0;
     return event;
 }
 
 void PlanWatch::Finish(PlanEvent& event)
 {
     event.end = m_clock.now();
-    event.linesAtEnd = m_clock.transcriptLines ? m_clock.transcriptLines() : 0;
+    event.linesAtEnd = m_clock.transcriptLength ? m_clock.transcriptLength() : 0;
     m_events.push_back(std::move(event));
 }
 
@@ -81,8 +83,20 @@ void PlanWatch::SleepHook(unsigned long milliseconds, int alertable, void* conte
     PlanEvent event = watch.Begin(PlanEvent::What::Sleep);
     event.requested = milliseconds;
     event.alertable = alertable != 0;
+    if (watch.m_named) {
+        event.named = std::move(watch.m_next);
+        watch.m_named = false;
+    }
     watch.m_clock.sleep(milliseconds, event.alertable);
     watch.Finish(event);
+}
+
+void PlanWatch::WaitHook(const char* member, const char* wait, unsigned long milliseconds, int /*alertable*/,
+                         void* context)
+{
+    PlanWatch& watch = *static_cast<PlanWatch*>(context);
+    watch.m_next = NamedWait{member ? member : "", wait ? wait : "", milliseconds};
+    watch.m_named = true;
 }
 
 }  // namespace talvane_profile

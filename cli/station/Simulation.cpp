@@ -41,6 +41,7 @@ struct Station {
     TalvaneSimStart start = nullptr;
     TalvaneSimScenarios scenarios = nullptr;
     TalvaneSimTranscript transcript = nullptr;
+    TalvaneSimTranscriptLength transcriptLength = nullptr;
     TalvaneSimHandsetLevel handsetLevel = nullptr;
     TalvaneSimNow now = nullptr;
     TalvaneSimPass pass = nullptr;
@@ -79,6 +80,7 @@ bool Load()
     if (!bound.Bound() || !Bind(library, TALVANE_SIM_START, g_station.start) ||
         !Bind(library, TALVANE_SIM_SCENARIOS, g_station.scenarios) ||
         !Bind(library, TALVANE_SIM_TRANSCRIPT, g_station.transcript) ||
+        !Bind(library, TALVANE_SIM_TRANSCRIPT_LENGTH, g_station.transcriptLength) ||
         !Bind(library, TALVANE_SIM_HANDSET_LEVEL, g_station.handsetLevel) ||
         !Bind(library, TALVANE_SIM_NOW, g_station.now) || !Bind(library, TALVANE_SIM_PASS, g_station.pass) ||
         !Bind(library, TALVANE_SIM_SLEEP, g_station.sleep) ||
@@ -164,6 +166,8 @@ std::vector<std::string> SimulationTranscript()
         g_station.transcript(&AppendLine, &lines);
     return lines;
 }
+
+unsigned long long SimulationTranscriptLength() { return g_station.started ? g_station.transcriptLength() : 0; }
 
 void SimulationHandsetLevel(long powerControlLevel)
 {

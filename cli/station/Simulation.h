@@ -29,6 +29,9 @@ bool StartSimulation(const SimulationOptions& options, std::string& error);
 bool SimulationScenarios(std::vector<std::pair<std::string, std::string>>& list, std::string& error);
 // The bus transcript so far, one line each (empty before a start).
 std::vector<std::string> SimulationTranscript();
+// Its lines since the start, those the station no longer keeps counted (0
+// before a start): the number of the next line, without a copy.
+unsigned long long SimulationTranscriptLength();
 // Through the simulated handset's own test interface: the power control level
 // it transmits at in non-signalling test mode.
 void SimulationHandsetLevel(long powerControlLevel);

@@ -107,6 +107,11 @@ TALVANE_SIM_STATION_API void talvane_sim_transcript(TalvaneSimLineSink sink, voi
         sink(line.c_str(), context);
 }
 
+TALVANE_SIM_STATION_API unsigned long long talvane_sim_transcript_length(void)
+{
+    return sim::bus::TranscriptLength();
+}
+
 TALVANE_SIM_STATION_API void talvane_sim_handset_level(long powerControlLevel)
 {
     // The tester too is looked at under the bus lock: the first driver call

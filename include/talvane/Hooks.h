@@ -4,7 +4,8 @@
 // box is shown, and the way a host obtains a manager for a GSMWT4400. Every
 // sleep of the library (200 ms around an open, status-poll waits, the waits
 // before measurements) is reported to the sleep hook once, with its length;
-// a host or a test that installs a hook decides whether time really passes.
+// a host or a test that installs a hook decides whether time really passes;
+// the wait hook hears before each sleep which member waits, for what.
 
 #include <talvane/Export.h>
 
@@ -50,6 +51,21 @@ TALVANE_API void TalvaneSetClockHook(TalvaneClockHook hook, void* context);
 typedef int (*TalvaneMessageBoxHook)(const char* text, void* context); /* returns 1 (OK) */
 /* null: the text and a line feed on standard error, result 1 */
 TALVANE_API void TalvaneSetMessageBoxHook(TalvaneMessageBoxHook hook, void* context);
+
+/* The wait hook: told before each sleep of the library which wait it is.
+   member names the library's member that waits ("GSMWT4400::Func_CkAtt",
+   "CGpibManager::OpenGpib"); wait names the wait as that member's row names
+   it, its kind first: "status: <what>" for a wait of a status poll (its
+   lead-in, the pause between its passes), "settle: <what>" for a member's
+   fixed wait, such as "settle: power settling" before a power reading.
+   milliseconds is the whole wait's length, and under status pacing the hook
+   is told it again before each slice (the sleep hook gets the slice);
+   alertable as the sleep hook's. Both texts last only for the call. It
+   changes no byte on the bus and no sleep's length. */
+typedef void (*TalvaneWaitHook)(const char* member, const char* wait,
+                                unsigned long milliseconds, int alertable, void* context);
+/* null: none */
+TALVANE_API void TalvaneSetWaitHook(TalvaneWaitHook hook, void* context);
 
 /* A manager of its own (GPIB address 4) that a host hands to GSMWT4400. Creating
    one resets the process-wide bus descriptor to 0 until the next open. */

@@ -30,6 +30,7 @@ PIECE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SLEEP_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 MESSAGE_BOX_HOOK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
 CLOCK_HOOK = ctypes.CFUNCTYPE(ctypes.c_ulonglong, ctypes.c_void_p)
+WAIT_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p)
 LINE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 SCENARIO_SINK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)
 
@@ -79,6 +80,7 @@ PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'TalvaneSetMessageBoxHook': ('void', ('TalvaneMessageBoxHook', 'void*')),
     'TalvaneSetStatusPacing': ('void', ('unsigned long',)),
     'TalvaneSetClockHook': ('void', ('TalvaneClockHook', 'void*')),
+    'TalvaneSetWaitHook': ('void', ('TalvaneWaitHook', 'void*')),
     'TalvaneCreateGpibManager': ('CGpibManager*', ()),
     'TalvaneDestroyGpibManager': ('void', ('CGpibManager*',)),
     'talvane_tool_create': ('talvane_tool*', ()),
@@ -647,6 +649,7 @@ STATION_PROTOTYPES: dict[str, tuple[str, tuple[str, ...]]] = {
     'talvane_sim_start': ('int', ()),
     'talvane_sim_scenarios': ('void', ('TalvaneSimScenarioSink', 'void*')),
     'talvane_sim_transcript': ('void', ('TalvaneSimLineSink', 'void*')),
+    'talvane_sim_transcript_length': ('unsigned long long', ()),
     'talvane_sim_handset_level': ('void', ('long',)),
     'talvane_sim_now': ('unsigned long long', ()),
     'talvane_sim_pass': ('void', ('unsigned long',)),
@@ -689,6 +692,7 @@ CTYPES: dict[str, object] = {
     "TalvaneSleepHook": SLEEP_HOOK,
     "TalvaneMessageBoxHook": MESSAGE_BOX_HOOK,
     "TalvaneClockHook": CLOCK_HOOK,
+    "TalvaneWaitHook": WAIT_HOOK,
     "TalvaneSimLineSink": LINE_SINK,
     "TalvaneSimScenarioSink": SCENARIO_SINK,
     **{handle: ctypes.c_void_p for handle in _HANDLES},

@@ -248,6 +248,13 @@ void ClearTranscript()
     bus.transcript.Clear();
 }
 
+std::size_t TranscriptLength()
+{
+    Bus& bus = TheBus();
+    std::lock_guard<talvane_common::FaceLock> lock(bus.mutex);
+    return bus.transcript.Added();
+}
+
 void KeepTranscriptLines(std::size_t lines)
 {
     Bus& bus = TheBus();

@@ -18,6 +18,7 @@ int QueuedDevice::StatusByte() const { return m_output.empty() ? 0 : kMessageAva
 void BoundedLines::Add(std::string line, const TranscriptBounds& bounds)
 {
     m_bytes += line.size();
+    ++m_added;
     m_lines.push_back(std::move(line));
     const bool tooMany = bounds.lines > 0 && m_lines.size() >= 2 * bounds.lines;
     const bool tooBig = bounds.bytes > 0 && m_bytes >= 2 * bounds.bytes;
@@ -36,6 +37,7 @@ void BoundedLines::Clear()
 {
     m_lines.clear();
     m_bytes = 0;
+    m_added = 0;
 }
 
 void QueuedDevice::Receive(const std::string& message)

@@ -66,10 +66,13 @@ public:
     void Add(std::string line, const TranscriptBounds& bounds);
     void Clear();
     const std::vector<std::string>& Lines() const { return m_lines; }
+    // Lines added since the last Clear, the dropped ones counted.
+    std::size_t Added() const { return m_added; }
 
 private:
     std::vector<std::string> m_lines;
     std::size_t m_bytes = 0;
+    std::size_t m_added = 0;
 };
 
 // A device on the bus, seen from the controller.
@@ -172,6 +175,9 @@ SIMBUS_API void UnderBusLock(const std::function<void()>& work);
 
 SIMBUS_API std::vector<std::string> Transcript();
 SIMBUS_API void ClearTranscript();
+// The transcript's lines since the reset or the last ClearTranscript, those
+// dropped to its bounds counted: the number of the next line, without a copy.
+SIMBUS_API std::size_t TranscriptLength();
 // Keeps at least the most recent lines of the transcript and at most twice as
 // many, for a station that runs for hours; 0 (the default, and after Reset)
 // keeps every line.

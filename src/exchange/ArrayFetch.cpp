@@ -27,8 +27,7 @@ bool FetchStatistic(const Link& link, const ArrayFetch& fetch, const std::functi
         return step(link.Query(fetch.statistic, fetch.reply, fetch.replyCount)) && through;
     if (!step(link.Write(fetch.statistic)))
         return false;
-    if (fetch.pauseMs > 0)
-        Sleep(fetch.pauseMs);
+    Sleep(fetch.pause);
     return step(link.Read(fetch.reply, fetch.replyCount)) && through;
 }
 

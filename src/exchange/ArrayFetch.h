@@ -10,6 +10,8 @@
 #include "Link.h"
 #include "ReplyFields.h"
 
+#include <src/platform/Sleep.h>
+
 #include <functional>
 
 namespace talvane {
@@ -35,9 +37,9 @@ struct ArrayFetch {
     // The statistic, spelled as the surface sends it (":CALC:MAV?",
     // ":CALC:MMAX?", "CALC:MAV?"), or a measurement query read again.
     const char* statistic = nullptr;
-    // Query, or Write and then a plain read after pauseMs.
+    // Query, or Write and then a plain read after the pause (of 0 ms: none).
     Send statisticSend = Send::Query;
-    unsigned long pauseMs = 0;
+    FixedWait pause{{nullptr, nullptr}, 0, false};
     // Where the statistic's reply lands: count bytes for a query, size bytes
     // with the NUL for a plain read.
     char* reply = nullptr;

@@ -38,8 +38,7 @@ int DrainErrorQueue(const Link& link, const DrainPolicy& policy, char* buffer,
         failedInARow = answered ? 0 : failedInARow + 1;
         if (answered || policy.searchesAfterFailure)
             found = FindMark(buffer, marks);
-        if (policy.pauseMs > 0)
-            Sleep(policy.pauseMs);
+        Sleep(policy.pause);
     }
     if (policy.afterwards)
         link.Write(policy.afterwards);

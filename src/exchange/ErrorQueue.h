@@ -7,6 +7,8 @@
 
 #include "Link.h"
 
+#include <src/platform/Sleep.h>
+
 #include <initializer_list>
 
 namespace talvane {
@@ -18,8 +20,8 @@ struct DrainPolicy {
     // The reply buffer is searched after a failed query too (the manager's),
     // or only after an answered one.
     bool searchesAfterFailure = false;
-    // A pause after every query; 0: none.
-    unsigned long pauseMs = 0;
+    // A wait after every query; of 0 ms: none.
+    FixedWait pause{{nullptr, nullptr}, 0, false};
     // A line written after the drain whatever it found; null: none.
     const char* afterwards = nullptr;
 };

@@ -42,12 +42,11 @@ StatusReading TimedReadStatus(const Link& link, const StatusPoll& poll, char* re
     return reading;
 }
 
-void Pause(const StatusPoll& poll, unsigned long milliseconds)
+// A sleep of the poll's wait of whole milliseconds: the wait itself, or a
+// slice of it.
+void Pause(const StatusPoll& poll, unsigned long whole, unsigned long milliseconds)
 {
-    if (poll.alertable)
-        SleepEx(milliseconds, true);
-    else
-        Sleep(milliseconds);
+    Sleep(WaitKind::Status, poll.name, whole, milliseconds, poll.alertable);
 }
 
 // One wait of the poll, before the query that follows it. Paced, it is a
@@ -64,7 +63,7 @@ bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, 
 {
     const unsigned long slice = paced ? StatusPacingMs() : 0;
     if (slice == 0 || slice >= milliseconds) {
-        Pause(poll, milliseconds);
+        Pause(poll, milliseconds, milliseconds);
         return false;
     }
     const unsigned long long budget = milliseconds * 1000ULL;
@@ -76,10 +75,10 @@ bool Wait(const Link& link, const StatusPoll& poll, unsigned long milliseconds, 
         const unsigned long long left = budget > spent ? budget - spent : 0;
         if (left <= slice * 1000ULL + StatusTurnaroundUs()) {
             if (left >= 1000)
-                Pause(poll, static_cast<unsigned long>(left / 1000));
+                Pause(poll, milliseconds, static_cast<unsigned long>(left / 1000));
             return false;
         }
-        Pause(poll, slice);
+        Pause(poll, milliseconds, slice);
         slept += slice * 1000ULL;
         early = TimedReadStatus(link, poll, reply, readCount);
         if (!early.answered || ends(early.status))
@@ -109,6 +108,8 @@ PollOutcome PollStatus(const Link& link, const StatusPoll& poll, char* reply, in
     if (!reading.answered && poll.failedQueryEnds)
         return PollOutcome::QueryFailed;
     for (int pass = 1;; ++pass) {
+        if (poll.checkPauseMs > 0)
+            Pause(poll, poll.checkPauseMs, poll.checkPauseMs);
         if (beforeCheck)
             beforeCheck(pass, reading.status);
         if (reading.answered && poll.accepts(reading.status))

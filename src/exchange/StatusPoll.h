@@ -3,8 +3,10 @@
 // examine the last status and, unless it is accepted, pause and query again.
 // A poll is a row built from named steps, so that a reader sees what it waits
 // for, how often, and what it does on the way:
-//   StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500)
-//       .QueryingAfterLastPass().EndingOnFailedQuery()
+//   StatusPoll::Until(kGsmCondition, CallConnected).Named("GSMWT4400::Func_GSM_Connect", "call connected")
+//       .Passes(10).PausingAlertable(500).QueryingAfterLastPass().EndingOnFailedQuery()
+// Its name is what the wait hook hears of every wait of the poll, as a
+// status wait of that member.
 // Its waits (the lead-in before the first query, the pause between passes)
 // are each one sleep, or, with the host's status pacing on, a budget of the
 // same length on the pacing clock, spent in slices of the pacing interval each
@@ -14,12 +16,15 @@
 
 #include "Link.h"
 
+#include <src/platform/Sleep.h>
+
 #include <functional>
 
 namespace talvane {
 namespace exchange {
 
 struct StatusPoll {
+    WaitName name{nullptr, nullptr};
     const char* query = nullptr;
     bool (*accepts)(int status) = nullptr;
     int passes = 1;
@@ -28,6 +33,7 @@ struct StatusPoll {
     int leadIns = 0;            // waits of leadInMs before the first query
     unsigned long leadInMs = 0;
     bool (*leadInEnds)(int status) = nullptr;  // null: accepts
+    unsigned long checkPauseMs = 0;  // before each pass's check; 0: none
     bool trailingQuery = false;
     bool failedQueryEnds = false;
 
@@ -37,6 +43,13 @@ struct StatusPoll {
         StatusPoll poll;
         poll.query = query;
         poll.accepts = accepts;
+        return poll;
+    }
+    // The member that polls and what it waits for.
+    constexpr StatusPoll Named(const char* member, const char* what) const
+    {
+        StatusPoll poll = *this;
+        poll.name = WaitName{member, what};
         return poll;
     }
     constexpr StatusPoll Passes(int count) const
@@ -64,6 +77,16 @@ struct StatusPoll {
     {
         StatusPoll poll = *this;
         poll.leadInEnds = ends;
+        return poll;
+    }
+    // A pause of the pause's kind at the start of every pass, between the
+    // status read and its check (the last reply is examined only after it).
+    // Never paced: it stands between a reply and its check, not before a
+    // query.
+    constexpr StatusPoll PausingBeforeEachCheck(unsigned long milliseconds) const
+    {
+        StatusPoll poll = *this;
+        poll.checkPauseMs = milliseconds;
         return poll;
     }
     // The last pass still pauses and queries; that reply is not examined.

@@ -10,7 +10,13 @@
 #include <src/platform/Sleep.h>
 
 namespace {
-constexpr unsigned long kSettleMs = 200;
+// The manager's waits for the tester: after the open, after the time-out is
+// set, before the close, and after every query of the error queue's drain.
+constexpr talvane::FixedWait kOpened{{"CGpibManager::OpenGpib", "device opened"}, 200, false};
+constexpr talvane::FixedWait kTimeoutSet{{"CGpibManager::OpenGpib", "time-out set"}, 200, false};
+constexpr talvane::FixedWait kBeforeClose{{"CGpibManager::CloseGpib", "before the close"}, 200, false};
+constexpr talvane::FixedWait kErrorQueried{{"CGpibManager::ClearErrorQueue", "after each error query"}, 200,
+                                           false};
 constexpr int kIdentitySize = 1024;
 constexpr int kErrorReplySize = 1024;
 }  // namespace
@@ -33,12 +39,12 @@ bool CGpibManager::OpenGpib()
 {
     if (!m_pGpibDevice->Open())
         return false;
-    talvane::Sleep(kSettleMs);
+    talvane::Sleep(kOpened);
     if (!m_pGpibDevice->SetTimeout()) {
         talvane::AfxMessageBox("Fail to Set Ibtmo()");
         return false;
     }
-    talvane::Sleep(kSettleMs);
+    talvane::Sleep(kTimeoutSet);
     char identity[kIdentitySize] = {};
     m_pGpibDevice->QueryLen("*IDN?", identity, kIdentitySize);  // reply not needed
     return true;
@@ -46,7 +52,7 @@ bool CGpibManager::OpenGpib()
 
 bool CGpibManager::CloseGpib()
 {
-    talvane::Sleep(kSettleMs);
+    talvane::Sleep(kBeforeClose);
     m_pGpibDevice->Close();
     return true;
 }
@@ -61,7 +67,7 @@ bool CGpibManager::ClearErrorQueue()
     talvane::exchange::DrainPolicy policy;
     policy.readCount = kErrorReplySize;
     policy.searchesAfterFailure = true;
-    policy.pauseMs = kSettleMs;
+    policy.pause = kErrorQueried;
     policy.afterwards = "*CLS";
     talvane::DeviceLink link(*m_pGpibDevice);
     return talvane::exchange::DrainErrorQueue(link, policy, reply, {"No error"}) == 0;

@@ -34,7 +34,7 @@ constexpr unsigned int kTestFunctions = sizeof kSignalTypeLines / sizeof kSignal
 // Expected levels the power measurement can be set up for, in dBm.
 constexpr int kMinExpectedLevel = -16;
 constexpr int kMaxExpectedLevel = 30;
-constexpr unsigned long kBeforeReadMs = 10;
+constexpr talvane::FixedWait kBeforeRead{{"CGpibManager::MeasureTxPwr", "before the average is read"}, 10, false};
 constexpr int kPhaseReplySize = 1024;
 
 const char kPowerArrayLine[] = "MEAS:ARR:RFTX:FPOW 10";
@@ -123,7 +123,7 @@ int CGpibManager::MeasureTxPwr(int expectedLevel, float* result)
     fetch.measurement = kPowerArrayLine;
     fetch.statistic = kAverageQuery;
     fetch.statisticSend = talvane::exchange::Send::Write;
-    fetch.pauseMs = kBeforeReadMs;
+    fetch.pause = kBeforeRead;
     fetch.reply = m_pszCmdBuf;
     fetch.replyCount = kCmdBufSize;
     fetch.goesOnAfterFailure = true;

@@ -40,35 +40,49 @@ bool Detached(int status) { return status == 0; }
 
 // The waits of call control, by member. Where a row does not end on a failed
 // query, such a query is a status not accepted in that pass.
-constexpr StatusPoll kCallConnectedPoll =  // Func_GSM_Connect
-    StatusPoll::Until(kGsmCondition, CallConnected).Passes(10).PausingAlertable(500).LeadIn(1, 500)
-        .QueryingAfterLastPass().EndingOnFailedQuery();
-constexpr StatusPoll kAttachedPoll =  // Func_CkAtt
-    StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Passes(39).PausingAlertable(1000).LeadIn(1, 1000)
-        .QueryingAfterLastPass().EndingOnFailedQuery();
+constexpr StatusPoll kCallConnectedPoll =
+    StatusPoll::Until(kGsmCondition, CallConnected).Named("GSMWT4400::Func_GSM_Connect", "call connected")
+        .Passes(10).PausingAlertable(500).LeadIn(1, 500).QueryingAfterLastPass().EndingOnFailedQuery();
+constexpr StatusPoll kAttachedPoll =
+    StatusPoll::Until(kEgprsConditionAttach, ExactlyAttached).Named("GSMWT4400::Func_CkAtt", "attached")
+        .Passes(39).PausingAlertable(1000).LeadIn(1, 1000).QueryingAfterLastPass().EndingOnFailedQuery();
+// Func_CkAtt's own waits: after the attach asked again of a detached
+// handset, before the slots are set up, and after they are.
+constexpr talvane::FixedWait kAttachAskedAgain{{"GSMWT4400::Func_CkAtt", "attach asked again"}, 100, true};
+constexpr talvane::FixedWait kBeforeTheSlots{{"GSMWT4400::Func_CkAtt", "before the slots"}, 100, true};
+constexpr talvane::FixedWait kSlotsSetUp{{"GSMWT4400::Func_CkAtt", "slots set up"}, 500, false};
 // The wait after a mode line: the status it accepts can already hold before
 // the tester acts on the line (an attached handset before its transfer runs),
 // so a paced wait ends early only on the status the line brings about.
-constexpr StatusPoll TransferPhasePoll(bool (*accepts)(int status), bool (*brought)(int status))  // Func_CkTran
+constexpr StatusPoll TransferPhasePoll(const char* what, bool (*accepts)(int status), bool (*brought)(int status))
 {
-    return StatusPoll::Until(kEgprsConditionTransfer, accepts).Passes(113).PausingAlertable(100)
-        .LeadIn(2, 100).LeadInEndingOn(brought).QueryingAfterLastPass();
+    return StatusPoll::Until(kEgprsConditionTransfer, accepts).Named("GSMWT4400::Func_CkTran", what).Passes(113)
+        .PausingAlertable(100).LeadIn(2, 100).LeadInEndingOn(brought).QueryingAfterLastPass();
 }
-constexpr StatusPoll kTransferStartedPoll =  // Func_EDGE_CkTran
-    StatusPoll::Until(kEgprsConditionTransfer, TransferOrAttached).Passes(13).PausingAlertable(1000)
-        .LeadIn(2, 1000).LeadInEndingOn(TransferRunning).QueryingAfterLastPass().EndingOnFailedQuery();
-constexpr StatusPoll kTransferStoppedPoll =  // Func_PdataStop
-    StatusPoll::Until(kEgprsCondition, ExactlyAttached).Passes(100).Pausing(100).EndingOnFailedQuery();
+constexpr StatusPoll kTransferStartedPoll =
+    StatusPoll::Until(kEgprsConditionTransfer, TransferOrAttached).Named("GSMWT4400::Func_EDGE_CkTran",
+                                                                         "transfer started")
+        .Passes(13).PausingAlertable(1000).LeadIn(2, 1000).LeadInEndingOn(TransferRunning).QueryingAfterLastPass()
+        .EndingOnFailedQuery();
+constexpr StatusPoll kTransferStoppedPoll =
+    StatusPoll::Until(kEgprsCondition, ExactlyAttached).Named("GSMWT4400::Func_PdataStop", "transfer stopped")
+        .Passes(100).Pausing(100).EndingOnFailedQuery();
 // Func_EDGE_Detach: the transfer stopped, then detached; it drains the error
 // queue on every pass instead of pausing.
 constexpr StatusPoll kStoppedOrDetachedPoll =
-    StatusPoll::Until(kEgprsCondition, AttachedOrDetached).Passes(30).QueryingAfterLastPass();
+    StatusPoll::Until(kEgprsCondition, AttachedOrDetached).Named("GSMWT4400::Func_EDGE_Detach",
+                                                                 "transfer stopped or detached")
+        .Passes(30).QueryingAfterLastPass();
 constexpr StatusPoll kDetachedPoll =
-    StatusPoll::Until(kEgprsCondition, Detached).Passes(100).LeadIn(1, 1000).QueryingAfterLastPass();
-// Func_CheckEDGECondition, which sleeps before each check.
-constexpr StatusPoll kRunningPoll = StatusPoll::Until(kEgprsConditionRunning, ExactlyRunning).Passes(150);
-
-void Wait(unsigned long milliseconds) { talvane::SleepEx(milliseconds, true); }
+    StatusPoll::Until(kEgprsCondition, Detached).Named("GSMWT4400::Func_EDGE_Detach", "detached").Passes(100)
+        .LeadIn(1, 1000).QueryingAfterLastPass();
+// Func_CheckEDGECondition, which pauses before each check.
+constexpr StatusPoll kRunningPoll =
+    StatusPoll::Until(kEgprsConditionRunning, ExactlyRunning).Named("GSMWT4400::Func_CheckEDGECondition",
+                                                                    "transfer running")
+        .Passes(150).PausingBeforeEachCheck(100);
+// Func_RelaseCall's wait for the release, before the condition is asked.
+constexpr talvane::FixedWait kRelease{{"GSMWT4400::Func_RelaseCall", "the release"}, 500, true};
 
 int ResultOf(PollOutcome outcome) { return outcome == PollOutcome::Accepted ? 1 : 0; }
 
@@ -86,10 +100,10 @@ struct TransferPhase {
 };
 
 const TransferPhase kTransferPhases[] = {
-    {":CALL:EGPR:MODE TX", TransferPhasePoll(TransferOrAttached, TransferRunning), false},
-    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached, ExactlyAttached), true},
-    {":CALL:EGPR:MODE STOP", TransferPhasePoll(Attached, ExactlyAttached), true},
-    {":CALL:EGPR:MODE TX", TransferPhasePoll(ExactlyRunning, ExactlyRunning), true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll("transfer started", TransferOrAttached, TransferRunning), false},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll("transfer stopped", Attached, ExactlyAttached), true},
+    {":CALL:EGPR:MODE STOP", TransferPhasePoll("transfer stopped", Attached, ExactlyAttached), true},
+    {":CALL:EGPR:MODE TX", TransferPhasePoll("transfer running", ExactlyRunning, ExactlyRunning), true},
 };
 
 }  // namespace
@@ -118,19 +132,19 @@ int GSMWT4400::Func_CkAtt()
         DrainErrorQueue(reply);
         if (status == 0) {
             RequestAttach(*this);
-            Wait(100);
+            talvane::Sleep(kAttachAskedAgain);
         }
     });
     if (outcome != PollOutcome::Accepted)
         return 0;
     // One slot up and one down; the tester is taken to follow.
-    Wait(100);
+    talvane::Sleep(kBeforeTheSlots);
     Write(*this, "CONF:EGPR:MSTA:MSL 1");
     talvane::gsm::Query(*this, "*OPC?", reply);
     DrainErrorQueue(reply);
     Write(*this, ":CONF:EGPR:BS:MSL 1");
     talvane::gsm::Query(*this, "*OPC?", reply);
-    talvane::Sleep(500);
+    talvane::Sleep(kSlotsSetUp);
     DrainErrorQueue(reply);
     return 1;
 }
@@ -180,7 +194,7 @@ void GSMWT4400::Func_RelaseCall()
     if (!HasManager(*this))
         return;
     Write(*this, ":CALL:BSR");
-    Wait(500);
+    talvane::Sleep(kRelease);
     talvane::gsm::Query(*this, kGsmCondition, m_szCmd);
 }
 
@@ -219,5 +233,5 @@ void GSMWT4400::Func_CheckEDGECondition()
     if (!HasManager(*this))
         return;
     char reply[kCmdSize] = {};
-    PollStatusInto(*this, kRunningPoll, reply, 0, [](int, int) { talvane::Sleep(100); });
+    PollStatusInto(*this, kRunningPoll, reply, 0);
 }

@@ -51,10 +51,15 @@ bool LoopClosed(int status) { return (status & 8) != 0; }
 bool ExactlyLoopClosed(int status) { return status == 8; }
 
 // The test loop closing: for Func_GetGsmBer, and for each set-up round of
-// Func_InitBerMeasure, where a failed query is a status not accepted.
+// Func_InitBerMeasure, where a failed query is a status not accepted; then
+// Func_InitBerMeasure's wait before the error queue is read.
 constexpr StatusPoll kLoopClosedPoll =
-    StatusPoll::Until(kGsmCondition, LoopClosed).Passes(100).Pausing(100).EndingOnFailedQuery();
-constexpr StatusPoll kLoopSetUpPoll = StatusPoll::Until(kGsmCondition, ExactlyLoopClosed).Passes(10);
+    StatusPoll::Until(kGsmCondition, LoopClosed).Named("GSMWT4400::Func_GetGsmBer", "test loop closed")
+        .Passes(100).Pausing(100).EndingOnFailedQuery();
+constexpr StatusPoll kLoopSetUpPoll =
+    StatusPoll::Until(kGsmCondition, ExactlyLoopClosed).Named("GSMWT4400::Func_InitBerMeasure", "test loop closed")
+        .Passes(10);
+constexpr talvane::FixedWait kLoopSetUp{{"GSMWT4400::Func_InitBerMeasure", "test loop set up"}, 200, false};
 
 }  // namespace
 
@@ -101,7 +106,7 @@ int GSMWT4400::Func_InitBerMeasure()
     }
     if (!closed)
         return 0;
-    talvane::Sleep(200);
+    talvane::Sleep(kLoopSetUp);
     DrainErrorQueue(reply, kBerStatusSize);
     Write(*this, ":MEAS:RFRX:BER:ALL");
     return 1;

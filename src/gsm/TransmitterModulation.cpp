@@ -18,7 +18,8 @@ constexpr int kEmaCount = 30;
 // recognises a measurement that the tester gave up on by its reply text.
 constexpr int kEdgeTxAllCount = 20;
 constexpr int kEdgeTxAllReplySize = 2048;
-constexpr unsigned long kEdgeTxAllSettleMs = 200;
+constexpr talvane::FixedWait kEdgeTxAllSettle{{"GSMWT4400::Func_GetEDGE_TxAll", "before the measurement"}, 200,
+                                               false};
 const char kFetchTimeout[] = "FETCH Timeout";
 constexpr int kTimeoutIndicator = 9999;
 constexpr float kTimeoutValue = -9999.0f;
@@ -62,7 +63,7 @@ int GSMWT4400::Func_GetEDGE_TxAll(int* pvt, float* pvl, float* ema1, float* ema2
     talvane::gsm::Query(*this, "*OPC?", reply);  // waits for the tester; the answer does not matter
     if (!DrainErrorQueue(reply))
         return 0;
-    talvane::Sleep(kEdgeTxAllSettleMs);
+    talvane::Sleep(kEdgeTxAllSettle);
 
     char measurement[kEdgeTxAllReplySize + 1] = {};
     if (!tx::ComposeMeasurement(*this, tx::kEgprsTxLayout.format, kEdgeTxAllCount))

@@ -34,7 +34,8 @@ const SlotPattern kSlotPatterns[] = {
 
 // The averaged power-array reply: six leading fields, then one per burst.
 constexpr long long kFirstBurstField = 6;
-constexpr unsigned long kAverageSettleMs = 10;
+constexpr talvane::FixedWait kAverageSettle{{"CTalvaneTool::EGPRS_TxPwrMeasure", "before the average is read"}, 10,
+                                            false};
 constexpr int kArrayReplySize = 1024;
 
 int UplinkSlots(const CString& pattern)
@@ -120,7 +121,7 @@ bool CTalvaneTool::EGPRS_TxPwrMeasure(int /*unused*/, float* power)
     talvane::exchange::ArrayFetch average;
     average.statistic = talvane::exchange::kAverageStatistic;
     average.statisticSend = talvane::exchange::Send::Write;
-    average.pauseMs = kAverageSettleMs;
+    average.pause = kAverageSettle;
     average.reply = reply;
     average.replyCount = kArrayReplySize;
     ToolLink link(*this, ToolLink::Lines::AsGiven);

@@ -55,8 +55,9 @@ constexpr double kNoBurstBelowDbm = -150.0;
 
 // A reading of at least -150 dBm; one that is not a number ("nan") is none.
 bool BurstSeen(double dbm) { return dbm >= kNoBurstBelowDbm; }
-constexpr unsigned long kPowerSettleMs = 150;
-constexpr unsigned long kOptionSettleMs = 10;
+constexpr talvane::FixedWait kPowerSettle{{"CTalvaneTool::GSM_TxPwrMeasure", "power settling"}, 150, false};
+constexpr talvane::FixedWait kOptionSettle{{"CTalvaneTool::SYS_CHECK_Firmware", "before the options are read"}, 10,
+                                           false};
 constexpr int kPhaseReplySize = 10;
 const char kPowerArrayQuery[] = "MEAS:ARR:RFTX:POW? 10";
 
@@ -125,7 +126,7 @@ bool CTalvaneTool::GSM_TxPwrMeasure(float expectedLevel, float* power)
     if (!talvane::Given(power))
         return false;
     GSM_SetExpPow(expectedLevel);
-    talvane::Sleep(kPowerSettleMs);
+    talvane::Sleep(kPowerSettle);
     // The power array and its average, read into the command buffer; both
     // lines go out through it, as the tool's composed commands do.
     ToolLink link(*this, ToolLink::Lines::ThroughCmdBuf);
@@ -212,7 +213,7 @@ bool CTalvaneTool::SYS_CHECK_Firmware(bool check)
         return true;
     if (!WriteTested(*this, "*OPT?"))
         return false;
-    talvane::Sleep(kOptionSettleMs);
+    talvane::Sleep(kOptionSettle);
     if (!ReadIntoCmdBuf(*this))
         return false;
     return std::strstr(m_pszCmdBuf, "EDGE") != nullptr || Fail(*this, kNoEdgeOption);

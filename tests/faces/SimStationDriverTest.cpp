@@ -87,6 +87,9 @@ TEST_F(SimStationDriver, HostWithPrivateLibraryTalksToTheScenarioTesterInVirtual
     ASSERT_TRUE(transcript && now);
     std::vector<std::string> lines;
     transcript(&AppendLine, &lines);
+    auto length = station.Symbol<TalvaneSimTranscriptLength>(TALVANE_SIM_TRANSCRIPT_LENGTH);
+    ASSERT_TRUE(length);
+    EXPECT_EQ(length(), lines.size());
     EXPECT_THAT(lines, ElementsAre("ibdev 0 4 0 12 1 0", "sleep 200", "ibtmo 1 12", "sleep 200", "ibwrt 1 \"*IDN?\"",
                                    "ibwait 1 0", "ibrd 1 1024 \"TALVANE,SIMULATED TESTER,0,1.0\\n\"",
                                    "ibwrt 1 \"*OPT?\"", "ibrd 1 100 \"GSM,GPRS\\n\"", "sleep 200", "ibonl 1 0",
@@ -105,15 +108,20 @@ TEST_F(SimStationDriver, TranscriptOfBinaryMessagesStaysWithinItsBytes)
     Library station(TALVANE_SIM_STATION_PATH, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_TRUE(station.Loaded());
     auto transcript = station.Symbol<TalvaneSimTranscript>(TALVANE_SIM_TRANSCRIPT);
-    ASSERT_TRUE(transcript);
+    auto length = station.Symbol<TalvaneSimTranscriptLength>(TALVANE_SIM_TRANSCRIPT_LENGTH);
+    ASSERT_TRUE(transcript && length);
 
     ASSERT_TRUE(connect());
+    const unsigned long long connected = length();
     const std::string binary(65000, '\x01');
     for (int i = 0; i < 100; ++i)  // 26 MB of transcript text
         ASSERT_TRUE(write(binary.c_str()));
     ASSERT_TRUE(write("LAST"));
     std::vector<std::string> lines;
     transcript(&AppendLine, &lines);
+    // The length counts every line since the start, the dropped ones too.
+    EXPECT_EQ(length(), connected + 101);
+    EXPECT_LT(lines.size(), length());
     std::size_t bytes = 0;
     for (const std::string& line : lines)
         bytes += line.size();

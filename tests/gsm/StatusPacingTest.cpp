@@ -1,6 +1,6 @@
 // Status pacing against the simulated tester, in virtual time: a plan of the
 // signalling driver's members (a GSM call and its bit error ratio, an EGPRS
-// attach, transfer, measurement, handover checks and detach) under every
+// attach, transfer, measurement, handover, transfer checks and detach) under every
 // scenario and a few seeds, once with pacing off and once at 1, 20 and 200 ms.
 // Paced, every member gives the same result and values and ends no later on
 // the bus clock than unpaced, its status queries' turnaround included (a
@@ -13,61 +13,18 @@
 #include <sim/tester/SimTester.h>
 
 #include <tests/support/BusTest.h>
+#include "MemberPlan.h"
 
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using talvane_test::BusTest;
 
 namespace {
 
-struct Step {
-    const char* name;
-    std::function<std::string(GSMWT4400&)> run;  // the result and values, as text
-};
-
-std::string Number(float value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-const std::vector<Step>& Plan()
-{
-    static const std::vector<Step> steps = {
-        {"Func_Connect", [](GSMWT4400& g) { return std::to_string(g.Func_Connect(0)); }},
-        {"Set_Instrument_Sys GSM",
-         [](GSMWT4400& g) { return std::to_string(g.Func_Set_Instrument_Sys(SYST_GSM_9001800, 62, -70.0f)); }},
-        {"Func_GSM_Connect", [](GSMWT4400& g) { return std::to_string(g.Func_GSM_Connect()); }},
-        {"Func_GetGsmBer",
-         [](GSMWT4400& g) {
-             float ber = -1.0f;
-             return std::to_string(g.Func_GetGsmBer(&ber)) + " " + Number(ber);
-         }},
-        {"Func_RelaseCall",
-         [](GSMWT4400& g) {
-             g.Func_RelaseCall();
-             return std::string();
-         }},
-        {"Set_Instrument_Sys EGPRS",
-         [](GSMWT4400& g) { return std::to_string(g.Func_Set_Instrument_Sys(SYST_EGPRS_9001800, 62, -70.0f)); }},
-        {"Func_CkAtt", [](GSMWT4400& g) { return std::to_string(g.Func_CkAtt()); }},
-        {"Func_EDGE_CkTran", [](GSMWT4400& g) { return std::to_string(g.Func_EDGE_CkTran()); }},
-        {"Func_GetPvl",
-         [](GSMWT4400& g) {
-             float pvl = -1.0f;
-             return std::to_string(g.Func_GetPvl(&pvl)) + " " + Number(pvl);
-         }},
-        {"Func_CkTran", [](GSMWT4400& g) { return std::to_string(g.Func_CkTran()); }},
-        {"Func_PdataStop", [](GSMWT4400& g) { return std::to_string(g.Func_PdataStop()); }},
-        {"Func_EDGE_Detach", [](GSMWT4400& g) { return std::to_string(g.Func_EDGE_Detach()); }},
-    };
-    return steps;
-}
+using talvane_test::MemberPlan;
 
 struct StepRun {
     std::string outcome;
@@ -100,28 +57,16 @@ protected:
 
     std::vector<StepRun> RunPlan(const sim::Scenario& scenario, unsigned long pacing)
     {
-        sim::bus::Reset();
-        TalvaneSetStatusPacing(pacing);
-        // A fresh clock: no query's turnaround known yet, as in a new process.
-        TalvaneSetClockHook(&talvane_test::BusClock, nullptr);
         tester.reset();
-        auto device = sim::AttachTester(scenario);
-        CGpibManager* manager = TalvaneCreateGpibManager();
         std::vector<StepRun> runs;
-        {
-            GSMWT4400 gsm(manager);
-            for (const Step& step : Plan()) {
-                Forget();
-                StepRun run;
-                const unsigned long long began = sim::bus::Now();
-                run.outcome = step.run(gsm);
-                run.busMs = sim::bus::Now() - began;
-                run.lines = Transcript();
-                Tally(run.lines, run.slept, run.queries);
-                runs.push_back(run);
-            }
+        for (talvane_test::MemberRun& member : talvane_test::RunMemberPlan(scenario, pacing)) {
+            StepRun run;
+            run.outcome = member.outcome;
+            run.busMs = member.busMs;
+            run.lines = std::move(member.lines);
+            Tally(run.lines, run.slept, run.queries);
+            runs.push_back(run);
         }
-        TalvaneDestroyGpibManager(manager);
         return runs;
     }
 };
@@ -148,7 +93,7 @@ TEST_F(StatusPacing, EveryScenarioGivesTheSameResultsNoLaterOnTheBusClock)
                 ASSERT_EQ(plain.size(), paced.size());
                 for (std::size_t i = 0; i < plain.size(); ++i) {
                     SCOPED_TRACE(entry.first + ", seed " + std::to_string(seed) + ", " + IntervalName(interval) +
-                                 ", " + Plan()[i].name);
+                                 ", " + MemberPlan()[i].name);
                     EXPECT_EQ(paced[i].outcome, plain[i].outcome);
                     EXPECT_LE(paced[i].busMs, plain[i].busMs);
                     EXPECT_LE(paced[i].slept, plain[i].slept);
@@ -198,7 +143,7 @@ TEST_F(StatusPacing, DefaultIntervalIsTwentyMilliseconds)
     const std::vector<StepRun> byDefault = RunPlan(scenario, TALVANE_STATUS_PACING_DEFAULT);
     const std::vector<StepRun> twenty = RunPlan(scenario, 20);
     for (std::size_t i = 0; i < byDefault.size(); ++i) {
-        SCOPED_TRACE(Plan()[i].name);
+        SCOPED_TRACE(MemberPlan()[i].name);
         EXPECT_EQ(byDefault[i].lines, twenty[i].lines);
     }
     // The call set-up's first 10 waits of 500 ms, each 19 slices of 20 ms
@@ -239,9 +184,9 @@ TEST_F(StatusPacing, ClockThatStandsStillKeepsEachWaitToItsLength)
         {
             GSMWT4400 gsm(manager);
             for (std::size_t i = 0; i < 2; ++i)
-                Plan()[i].run(gsm);
+                MemberPlan()[i].run(gsm);
             Forget();
-            EXPECT_EQ(Plan()[2].run(gsm), "0");
+            EXPECT_EQ(MemberPlan()[2].run(gsm), "0");
         }
         TalvaneDestroyGpibManager(manager);
         unsigned long slept = 0;

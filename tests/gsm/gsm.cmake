@@ -10,7 +10,9 @@ talvane_add_test(NAME gsm_blocking_test SOURCES gsm/GsmBlockingTest.cpp)
 talvane_add_test(NAME gsm_tx_test STATIC SOURCES gsm/GsmTxTest.cpp gsm/GsmTxFetchTest.cpp gsm/GsmTxModulationTest.cpp
   gsm/GsmTxPowerTest.cpp gsm/GsmTxRunsTest.cpp gsm/GsmTxBlockingTest.cpp)
 # Status pacing over every scenario of the simulated tester.
-talvane_add_test(NAME status_pacing_test SOURCES gsm/StatusPacingTest.cpp LINK talvane_simtester)
+talvane_add_test(NAME status_pacing_test SOURCES gsm/StatusPacingTest.cpp gsm/MemberPlan.cpp LINK talvane_simtester)
+# The wait hook: every sleep named by its member and wait, under pacing too.
+talvane_add_test(NAME wait_hook_test SOURCES gsm/WaitHookTest.cpp gsm/MemberPlan.cpp LINK talvane_simtester)
 # Every public operation that reaches the bus under every bus fault; CI shows
 # its summary line.
 talvane_add_test(NAME fault_sweep_test SOURCES gsm/FaultSweepTest.cpp LINK talvane_simtester)

@@ -13,6 +13,13 @@ if(TARGET talvane AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME profile_pages COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/profile_page.py
     $<TARGET_FILE:talvane> ${TALVANE_CHROMIUM})
   set_tests_properties(profile_pages PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # A wait row of src/gsm/ edited in a copy of the library's sources: the
+  # library alone built from it (two jobs), and the demo's profile against it
+  # names the planted waits with no other edit.
+  add_test(NAME profile_planted_wait COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/planted_wait.py
+    ${PROJECT_SOURCE_DIR} $<TARGET_FILE:talvane> ${CMAKE_CURRENT_BINARY_DIR}/planted_wait)
+  set_tests_properties(profile_planted_wait PROPERTIES TIMEOUT ${TALVANE_TEST_TIMEOUT} PROCESSORS 2
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 
   set(sanitized "")
   if(TALVANE_SANITIZE OR TALVANE_SANITIZE_THREAD)

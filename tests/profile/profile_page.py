@@ -4,9 +4,9 @@ talvane demo --fast --profile runs the plan in virtual time on every
 scenario, and on two under status pacing; each page's sums must be the plan's time on the bus clock to the
 microsecond, lane by lane and in all, and every wait of the library in the
 bus transcript must stand in the page's list of waits once, in order, with
-its length, under a member of the library, as a settle or as a status wait
-by the transcript's rule (a wait before a status condition query is a
-status wait). The page opens with the plan's total and each kind's
+its length, under the member and the wait the library named to its wait
+hook, a settle or a status wait as the library gives it: one kind for each
+member's wait over every run. The page opens with the plan's total and each kind's
 share of it, before the timeline: the total is the plan's bus time, each
 kind's seconds those of the sums' "all" row, each share its seconds over the
 total. The normal run's page holds no address to fetch from, and
@@ -111,15 +111,8 @@ def run(arguments, cwd):
 
 
 def sleeps_of(transcript):
-    """The transcript's sleeps: (milliseconds, alertable, a status query follows)."""
-    found = []
-    for i, line in enumerate(transcript):
-        if not line.startswith("sleep"):
-            continue
-        following = next((later for later in transcript[i + 1:] if not later.startswith("sleep")), "")
-        status = following.startswith("ibwrt ") and following.endswith('COND?"')
-        found.append((int(line.split()[1]), line.startswith("sleepex"), status))
-    return found
+    """The transcript's sleeps: (milliseconds, alertable)."""
+    return [(int(line.split()[1]), line.startswith("sleepex")) for line in transcript if line.startswith("sleep")]
 
 
 def steps_of(output):
@@ -154,7 +147,7 @@ def check_shares(page, total_us, where):
         check(share == want, where + "the %s share is %s, not %s" % (cell["data-kind"], share, want))
 
 
-def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
+def check_demo_page(page, transcript, plan_steps, bus_ms, scenario, wait_kinds):
     where = "scenario " + scenario + ": "
     for word in FETCHING:
         check(word not in page, where + "the page holds " + word)
@@ -183,47 +176,42 @@ def check_demo_page(page, transcript, plan_steps, bus_ms, scenario):
     expected = sleeps_of(transcript)
     check(len(waits) == len(expected), where + "%d waits on the page, %d in the transcript" %
           (len(waits), len(expected)))
-    for number, (row, (ms, alertable, status)) in enumerate(zip(waits, expected), 1):
+    for number, (row, (ms, alertable)) in enumerate(zip(waits, expected), 1):
         cells = [cell[0] for cell in row]
         check(cells[0] == str(number), where + "wait %d out of order" % number)
         check(cells[6] == str(ms) + (" alertable" if alertable else ""),
               where + "wait %d: %s, the transcript has %d ms" % (number, cells[6], ms))
-        check(cells[3] and cells[3] != "(not in the table)", where + "wait %d has no member: %s" % (number, cells))
-        check(cells[5] == ("status wait" if status else "settle"), where + "wait %d is a %s" % (number, cells[5]))
+        check(cells[3].startswith(("GSMWT4400::", "CTalvaneTool::", "CGpibManager::")) and cells[4],
+              where + "wait %d is not named by the library: %s" % (number, cells))
+        check(cells[5] in ("status wait", "settle"), where + "wait %d is a %s" % (number, cells[5]))
+        check(int(cells[9]) >= ms, where + "wait %d sleeps %d ms of a wait of %s" % (number, ms, cells[9]))
+        kind = wait_kinds.setdefault((cells[3], cells[4]), cells[5])
+        check(kind == cells[5], where + "%s's wait %s is a %s here, a %s in another run" %
+              (cells[3], cells[4], cells[5], kind))
     return steps
 
 
 def check_paced_waits(page, unpaced_page, scenario):
-    """Under pacing each wait of the library comes as sleeps of the pacing
-    interval: each stands in the wait column under the wait it is a piece of,
-    the longest status wait of its check (the attach's 1000 ms, not the 100 ms
-    of the attach asked again), as the unpaced run of the scenario names it;
-    a sleep of a length the unpaced run has in its check is that wait."""
+    """Under pacing a status wait of the library comes as sleeps of the
+    pacing interval: each stands in the list under the wait it is a slice
+    of, as the unpaced run of the scenario names that wait in the same check
+    (its member, name, kind and whole length), and every sleep shorter than
+    its wait is a slice of a status wait."""
     where = "scenario " + scenario + " paced: "
 
     def rows(text):
         return [[cell[0] for cell in row] for row in tables_of(text)["waits"][1:]]
 
-    unpaced = rows(unpaced_page)
+    unpaced = {(row[2], row[3], row[4], row[5], row[9]) for row in rows(unpaced_page)}
     pieces = 0
     for cells in rows(page):
-        check_name, member, wait, kind, asked = cells[2], cells[3], cells[4], cells[5], cells[6]
-        alertable = asked.endswith(" alertable")
-        same = [row for row in unpaced if row[2] == check_name and row[6] == asked]
-        if same:
-            check((member, wait) == (same[0][3], same[0][4]),
-                  where + "the %s wait of %s is %s, %s; unpaced %s, %s" % (asked, check_name, member, wait,
-                                                                           same[0][3], same[0][4]))
-            continue
-        held = [row for row in unpaced if row[2] == check_name and row[5] == "status wait"
-                and row[6].endswith(" alertable") == alertable]
-        if not held:
-            continue
-        longest = max(held, key=lambda row: int(row[6].split()[0]))
-        pieces += 1
-        check(kind == "status wait" and (member, wait) == (longest[3], longest[4]),
-              where + "a %s ms piece in %s stands under %s, %s (%s); the longest status wait there is %s, %s" %
-              (asked, check_name, member, wait, kind, longest[3], longest[4]))
+        check_name, member, wait, kind, asked, whole = cells[2], cells[3], cells[4], cells[5], cells[6], cells[9]
+        check((check_name, member, wait, kind, whole) in unpaced,
+              where + "the %s ms %s of %s, %s in %s is not a wait of the unpaced run" %
+              (whole, kind, member, wait, check_name))
+        if int(asked.split()[0]) < int(whole):
+            pieces += 1
+            check(kind == "status wait", where + "a %s ms piece of %s, %s is a %s" % (asked, member, wait, kind))
     check(pieces > 0, where + "no paced piece of a wait on the page")
 
 
@@ -391,6 +379,7 @@ def load_page(chromium, page, work):
 def main():
     program, chromium = sys.argv[1], sys.argv[2]
     unpaced_pages = {}
+    wait_kinds = {}  # (member, wait): its kind, over every run
     with tempfile.TemporaryDirectory() as work:
         for scenario, pace in RUNS:
             done = run([program, "demo", "--fast", "--scenario", scenario, "--profile", "run.html", "--trace",
@@ -404,7 +393,7 @@ def main():
             with open(os.path.join(work, "run.html")) as text:
                 page = text.read()
             bus_ms = round(report["tester_s"] * 1000)
-            steps = check_demo_page(page, transcript, steps_of(done.stdout), bus_ms, scenario)
+            steps = check_demo_page(page, transcript, steps_of(done.stdout), bus_ms, scenario, wait_kinds)
             if pace:
                 check_paced_waits(page, unpaced_pages[scenario.split()[0]], scenario)
             else:

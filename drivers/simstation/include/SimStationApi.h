@@ -24,6 +24,7 @@ typedef void (*TalvaneSimScenarioSink)(const char* name, const char* description
 #define TALVANE_SIM_START "talvane_sim_start"
 #define TALVANE_SIM_SCENARIOS "talvane_sim_scenarios"
 #define TALVANE_SIM_TRANSCRIPT "talvane_sim_transcript"
+#define TALVANE_SIM_TRANSCRIPT_LENGTH "talvane_sim_transcript_length"
 #define TALVANE_SIM_HANDSET_LEVEL "talvane_sim_handset_level"
 #define TALVANE_SIM_NOW "talvane_sim_now"
 #define TALVANE_SIM_PASS "talvane_sim_pass"
@@ -40,6 +41,9 @@ typedef int (*TalvaneSimStart)(void);
 typedef void (*TalvaneSimScenarios)(TalvaneSimScenarioSink sink, void* context);
 /* The bus transcript since the start, one line each. */
 typedef void (*TalvaneSimTranscript)(TalvaneSimLineSink sink, void* context);
+/* The transcript's lines since the start, those the station no longer keeps
+   counted: the number of the next line, told without a copy of any. */
+typedef unsigned long long (*TalvaneSimTranscriptLength)(void);
 /* The handset's own test interface (not the tester's): in non-signalling test
    mode the handset transmits at this power control level. */
 typedef void (*TalvaneSimHandsetLevel)(long powerControlLevel);
