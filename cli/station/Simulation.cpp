@@ -18,11 +18,6 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#endif
-
 #ifndef TALVANE_SIM_STATION_FILE
 #error TALVANE_SIM_STATION_FILE names the station driver file
 #endif

@@ -7,6 +7,9 @@ targets built in that folder); every target is read for the targets it links,
 from CMake's own model of the build (its file API, in a private build folder).
 An include or a link from one folder into another that the table below does
 not allow fails the check, with the file and line, or the target, that does it.
+So does an include that does not name its folder from the top, and a
+namespace opened at file scope that is not its folder's (one namespace a
+folder; nested ones inside it are the folder's own business).
 So does an include that does not name its folder from the top of the tree
 (<common/FaceCall.h>, <src/exchange/StatusPoll.h>; the public headers as
 <talvane/X.h>, a face's public header by its name): only a header beside its
@@ -88,7 +91,28 @@ SRC_MAY_USE = {
 # C++ API, is that of sim/bus.
 PUBLIC_TARGETS = {"TalvaneDLL": "include", "talvane_simgpib": "sim/bus", "talvane_simgpib_plain": "sim/bus"}
 
+# The one namespace of each folder's code, opened at file scope (the longest
+# folder that holds a file is its folder). A folder held by the layers table
+# and not named here opens none: its code is C entry points, or the public
+# headers' global declarations.
+NAMESPACES = {
+    "common": "talvane_common",
+    "net": "talvane_net",
+    "serial": "talvane_serial",
+    "results": "talvane_results",
+    "src": "talvane",
+    "sim/bus": "sim::bus",
+    "sim/tester": "sim",
+    "drivers/lan": "talvane_lan",
+    "drivers/simstation": "simstation",
+    "cli": "talvane_cli",
+    "cli/profile": "talvane_profile",
+}
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".inc")
+# A namespace opened (named or not), an extern "C" block (with its string
+# already blanked), or a brace.
+SCOPE_TOKEN = re.compile(r'(?:inline\s+)?namespace(?:\s+([A-Za-z_][\w:]*))?\s*\{|extern\s*""\s*\{|\{|\}')
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -194,6 +218,91 @@ def resolve(file, quoted, name, search):
     return None
 
 
+def code_only(text):
+    """The text with comments, string and character literals and preprocessor
+    lines blanked, its lines kept where they were."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+            continue
+        if text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("\n" * text.count("\n", i, end))
+            i = end
+            continue
+        raw = re.match(r'R"([^(\s]*)\(', text[i:i + 20]) if c == "R" else None
+        if raw:
+            close = ")" + raw.group(1) + '"'
+            end = text.find(close, i)
+            end = n if end < 0 else end + len(close)
+            out.append('""' + "\n" * text.count("\n", i, end))
+            i = end
+            continue
+        if c in "\"'":
+            end = i + 1
+            while end < n and text[end] != c and text[end] != "\n":
+                end += 2 if text[end] == "\\" else 1
+            out.append(c + c)
+            i = end + 1
+            continue
+        out.append(c)
+        i += 1
+    lines = "".join(out).split("\n")
+    return "\n".join("" if line.lstrip().startswith("#") else line for line in lines)
+
+
+def file_scope_namespaces(text):
+    """The named namespaces a file opens at file scope (inside extern "C"
+    blocks too), as [(line, name)]."""
+    code = code_only(text)
+    scopes = []
+    found = []
+    for match in SCOPE_TOKEN.finditer(code):
+        token = match.group(0)
+        if token == "}":
+            if scopes:
+                scopes.pop()
+        elif token == "{":
+            scopes.append("block")
+        elif token.startswith("extern"):
+            scopes.append("extern")
+        else:
+            if match.group(1) and all(scope == "extern" for scope in scopes):
+                found.append((code.count("\n", 0, match.start()) + 1, match.group(1)))
+            scopes.append("namespace")
+    return found
+
+
+def check_namespaces(top):
+    failures = []
+    for root, dirs, files in os.walk(top):
+        rel = os.path.relpath(root, top)
+        if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
+            dirs[:] = []
+            continue
+        for name in sorted(files):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(root, name)
+            held = folder_of(path, top, MAY_USE)
+            if held is None or MAY_USE[held] is None:
+                continue
+            expected = NAMESPACES.get(folder_of(path, top, NAMESPACES))
+            with open(path, errors="replace") as f:
+                opened = file_scope_namespaces(f.read())
+            for number, namespace in opened:
+                if namespace != expected:
+                    failures.append("%s:%d opens namespace %s, not its folder's (%s)"
+                                    % (os.path.relpath(path, top), number, namespace,
+                                       expected or "none: %s/ opens no namespace" % held))
+    return failures
+
+
 def check(top, targets):
     failures = []
     top = os.path.realpath(top)
@@ -292,13 +401,13 @@ def main():
     else:
         with tempfile.TemporaryDirectory() as work:
             targets = read_model(top, work, args.cmake_args)
-    failures = check(top, targets)
+    failures = check(top, targets) + check_namespaces(top)
     if failures:
-        print("includes and links against the layers:")
+        print("includes, links and namespaces against the layers:")
         for failure in failures:
             print("  " + failure)
         return 1
-    print("layers: %d targets, every include and link within the table" % len(targets))
+    print("layers: %d targets, every include and link within the table, one namespace a folder" % len(targets))
     return 0
 
 

@@ -53,6 +53,11 @@ CASES = [
      "includes ../exchange/StatusPoll.h, which does not name its folder (src/exchange/StatusPoll.h)"),
     ("a bare include", "drivers/trace/Trace.cpp", "\n#include", "\n#include <FaceCall.h>",
      "includes FaceCall.h, which does not name its folder (common/FaceCall.h)"),
+    ("a second namespace in a folder", "net/Socket.cpp", '#include "Socket.h"\n',
+     "namespace talvane_driver {\nvoid Planted();\n}\n",
+     "net/Socket.cpp:4 opens namespace talvane_driver, not its folder's (talvane_net)"),
+    ("a namespace in a folder of C entry points", "drivers/trace/Trace.cpp", "\n#include <string>\n",
+     "namespace trace {\n}\n", "opens namespace trace, not its folder's (none: drivers/trace/ opens no namespace)"),
 ]
 
 
