@@ -1,14 +1,34 @@
-"""The README's tour as a newcomer runs it: every command the README shows
-after a `$ ` is run as written, from a folder laid out as the repository's
-root after ./demo (include/, examples/ and tests/ of the source, and
-build/demo standing for this build), with the program on PATH as the export
-line that ./demo prints puts it there. What each command prints on standard
-output is held to the lines the README shows under it: the lines before a
-`...` are its first lines, each run of lines after one follows later in the
-same order; a command shown with no lines prints none. Every command must
-end with status 0. A command that ends in ` &` runs in the background (the
-tour's talvane serve), its shown lines read as they come, and must have ended
-by the end of the tour.
+"""The README's tour and the manual's examples as a newcomer runs them: every
+command that the README or a page of docs/ shows after a `$ ` is run as
+written, from a folder laid out as the repository's root after ./demo
+(include/, examples/ and tests/ of the source, and build/demo standing for
+this build), with the program on PATH as the export line that ./demo prints
+puts it there. What each command prints on standard output is held to the
+lines the page shows under it: the lines before a `...` are its first lines,
+each run of lines after one follows later in the same order; a command shown
+with no lines prints none. Every command must end with status 0. Each page is
+a session of its own (the pages run side by side, each one's commands in
+order).
+
+What the manual's pages ask beyond the README's tour:
+- `P/` at the start of a path is the install prefix (`cmake --install build
+  --prefix P`): the build is installed once into a fresh prefix that P stands for.
+- A C file a command compiles that the folder does not hold is the page's
+  ```c block shown last before the command.
+- A command that ends in ` &` runs in the background, its shown lines read as
+  they come; at the end of its page one that serves one connection (`--once`)
+  must have ended by itself, any other (a server) is stopped with SIGTERM, as
+  `kill %1` does, and must end with status 0.
+- A number the system picks (PICKED: a port asked for with 0, the
+  pseudo-terminal of --pty) is read as any number in that place of the shown
+  line, and stands for the printed one in the rest of its page (commands and
+  shown lines).
+- pyvisa-shell's session: the shown lines that begin with its prompt
+  (`(visa) `, `(open) `) are what is typed after it, fed on its standard
+  input; its output is held with each typed line put back after its prompt,
+  as a terminal shows it.
+- NOT_AS_WRITTEN names the few commands not run as written, why, and what is
+  run in their place; a command in that table that no page shows fails the test.
 
 Before the tour, where the program lands: the lines the README shows ./demo
 ending with are those the script prints (its folder in place of the README's
@@ -17,12 +37,15 @@ README, and every relative link of the README and of the pages names a file
 that is there, and a heading of it where it names one (#anchor, as a web view
 of the repository makes them).
 
-The tour's server listens on its default port, so the test runs in a network
-namespace of its own (private_network.py: root, as CI has it).
+The tour's servers listen on their default ports (5025, VXI-11's 1024 and its
+port mapper's 111) and the serial page links its port at /tmp/ttyGPIB, so the
+test runs in network and mount namespaces of its own, /tmp a tmpfs there
+(private_network.py: root, as CI has it).
 
 Usage: readme_tour.py README SOURCE_DIR BUILD_DIR
 """
 
+import concurrent.futures
 import os
 import re
 import select
@@ -39,30 +62,62 @@ import private_network  # noqa: E402
 COMMAND_SECONDS = 120
 BACKGROUND_SECONDS = 10
 # A tour that has lost its examples fails: demo, line, shell, trace, serve, the
-# host program, C and Python show at least this many commands between them.
+# host program, C and Python show at least this many commands between them;
+# the manual's pages (shell, serve, serial, VXI-11, C, Python, the demo) this many.
 LEAST_COMMANDS = 14
+LEAST_MANUAL_COMMANDS = 12
+
+# Where the system picks a number: (the command's option that asks it to, the
+# shown line's place of the number).
+PICKED = [
+    ("--port 0", re.compile(r"listening on 127\.0\.0\.1:(\d+) ")),
+    ("--handset-port 0", re.compile(r"handset test interface on 127\.0\.0\.1:(\d+)$")),
+    ("--pty", re.compile(r"serial controller on /dev/pts/(\d+)$")),
+]
+
+PYVISA_PROMPT = re.compile(r"\((?:visa|open)\) ")
+
+# The manual's commands not run as written: (page, command) -> (why, the
+# command run in its place and held to the lines the page shows).
+NOT_AS_WRITTEN = {
+    ("demo.md", "./demo"): (
+        "it builds a tree of its own with -j $(nproc) and apt-gets what is missing, which is not for a "
+        "shared test machine; its build is this build, its ending the landing check's",
+        # The run ./demo ends with (build/demo/bin/talvane demo "$@", no
+        # arguments given): the plan in real time, about 28 s.
+        "talvane demo"),
+}
+DEMO_RUN = 'build/demo/bin/talvane demo "$@"'
 
 
-def tour_commands(readme):
-    """(line number, command, shown lines) for each `$ ` line of a fenced block."""
+def page_blocks(page):
+    """What a page shows in its fenced blocks: (line number, command, shown
+    lines) for each `$ ` line, and (line number, text) for each ```c block."""
     commands = []
-    in_block = False
+    sources = []
+    block = None
     current = None
-    for number, line in enumerate(readme.read_text(encoding="utf-8").split("\n"), start=1):
+    for number, line in enumerate(page.read_text(encoding="utf-8").split("\n"), start=1):
         if line.startswith("```"):
-            in_block = not in_block
+            if block is None:
+                block = (number, line[3:].strip(), [])
+            else:
+                if block[1] == "c":
+                    sources.append((block[0], "\n".join(block[2]) + "\n"))
+                block = None
             current = None
             continue
-        if not in_block:
+        if block is None:
             continue
+        block[2].append(line)
         if line.startswith("$ "):
             current = [number, line[2:], []]
             commands.append(current)
             if current[1].endswith("\\"):
-                raise SystemExit("%s:%d: a command goes on one line" % (readme, number))
+                raise SystemExit("%s:%d: a command goes on one line" % (page, number))
         elif current is not None:
             current[2].append(line.rstrip())
-    return commands
+    return commands, sources
 
 
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -111,15 +166,38 @@ def landing_faults(readme, source):
     script = (source / "demo").read_text(encoding="utf-8")
     echoed = [line.replace("/home/you/talvane", "$PWD").replace('"', '\\"').replace("$PATH", "\\$PATH")
               for line in shown]
-    return ["./demo does not print %r" % line for line, echo in zip(shown, echoed)
-            if 'echo "%s"' % echo not in script]
+    faults = ["./demo does not print %r" % line for line, echo in zip(shown, echoed)
+              if 'echo "%s"' % echo not in script]
+    if DEMO_RUN not in script:
+        faults.append("./demo does not end with %s, the run the demo page's stand-in makes" % DEMO_RUN)
+    return faults
+
+
+def matchers(command, shown):
+    """The shown lines as the test reads them: each a line to be printed as it
+    stands, or, where the command has the system pick a number, a pattern with
+    any number in that place."""
+    read = []
+    for line in shown:
+        for option, place in PICKED:
+            found = place.search(line)
+            if found and re.search(r"(^| )%s( |$)" % re.escape(option), command):
+                start, end = found.span(1)
+                line = re.compile(re.escape(line[:start]) + r"(\d+)" + re.escape(line[end:]))
+                break
+        read.append(line)
+    return read
+
+
+def same(shown, printed):
+    return shown.fullmatch(printed) is not None if isinstance(shown, re.Pattern) else shown == printed
 
 
 def held_to(shown, printed):
     """None when the printed lines hold the shown ones, else what is wrong."""
     printed = [line.rstrip() for line in printed]
     if not shown:
-        return None if not printed else "printed %d lines where the README shows none" % len(printed)
+        return None if not printed else "printed %d lines where the page shows none" % len(printed)
     groups = [[]]
     for line in shown:
         if line == "...":
@@ -127,18 +205,42 @@ def held_to(shown, printed):
         else:
             groups[-1].append(line)
     first = groups[0]
-    if printed[:len(first)] != first:
+    if len(printed) < len(first) or not all(same(a, b) for a, b in zip(first, printed)):
         return "its first lines differ"
     at = len(first)
     for group in groups[1:]:
         if not group:
             continue
-        found = next((j for j in range(at, len(printed) - len(group) + 1) if printed[j:j + len(group)] == group),
-                     None)
+        found = next((j for j in range(at, len(printed) - len(group) + 1)
+                      if all(same(a, b) for a, b in zip(group, printed[j:]))), None)
         if found is None:
             return "no lines %r after line %d" % (group[0], at)
         at = found + len(group)
     return None
+
+
+def picked_numbers(shown, read, printed):
+    """{shown number: printed number} for each picked place of the shown lines."""
+    numbers = {}
+    for line, pattern in zip(shown, read):
+        if isinstance(pattern, re.Pattern):
+            found = next(filter(None, (pattern.fullmatch(text.rstrip()) for text in printed)), None)
+            if found:
+                numbers[pattern.fullmatch(line).group(1)] = found.group(1)
+    return numbers
+
+
+def as_typed(output, typed):
+    """pyvisa-shell's output from a pipe as a terminal shows it: each typed
+    line back after the prompt it was read at."""
+    at = 0
+    for line in typed:
+        prompt = PYVISA_PROMPT.search(output, at)
+        if prompt is None:
+            break
+        output = output[:prompt.end()] + line + "\n" + output[prompt.end():]
+        at = prompt.end() + len(line) + 1
+    return output
 
 
 def lay_out(work, source, build):
@@ -182,66 +284,137 @@ def read_lines(process, count, seconds):
     return lines
 
 
-def main():
-    private_network.enter()
-    readme, source, build = (Path(argument).resolve() for argument in sys.argv[1:4])
-    faults = landing_faults(readme, source) + link_faults(readme)
-    if faults:
-        raise SystemExit("\n".join(faults))
-    commands = tour_commands(readme)
-    if len(commands) < LEAST_COMMANDS:
-        raise SystemExit("%s shows %d commands, the tour at least %d" % (readme, len(commands), LEAST_COMMANDS))
-    failures = []
-    background = []
-    work = Path(tempfile.mkdtemp(prefix="talvane-readme-tour-"))
-    try:
-        lay_out(work, source, build)
-        env = environment(work, build)
-        for number, command, shown in commands:
-            where = "%s:%d: $ %s" % (readme.name, number, command)
-            if command.endswith(" &"):
-                process = subprocess.Popen(["bash", "-c", "exec " + command[:-2]], cwd=work, env=env,
-                                           stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
-                background.append((where, process))
-                printed = read_lines(process, len(shown), BACKGROUND_SECONDS)
-                wrong = held_to(shown, printed)
-                status = 0
-            else:
-                done = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=work, env=env,
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                                      timeout=COMMAND_SECONDS)
-                printed = done.stdout.decode("utf-8", "replace").split("\n")
-                if printed and printed[-1] == "":
-                    printed.pop()
-                wrong = held_to(shown, printed)
-                status = done.returncode
-                if status != 0:
-                    wrong = "exit status %d%s\n%s" % (status, "; " + wrong if wrong else "",
-                                                      done.stderr.decode("utf-8", "replace"))
-            if wrong:
-                failures.append("%s\n  %s\n  the README shows:\n%s\n  it printed:\n%s" % (
-                    where, wrong, "\n".join("    " + line for line in shown),
-                    "\n".join("    " + line for line in printed[:40])))
-            else:
-                print("held: %s" % where)
-        for where, process in background:
+class Page:
+    """One page's commands, run in order as one session: the numbers the
+    system picked so far, the commands left in the background."""
+
+    def __init__(self, page, work, env, prefix):
+        self.page, self.work, self.env, self.prefix = page, work, env, prefix
+        self.numbers = {}
+        self.background = []
+        self.held = []
+        self.failures = []
+
+    def stands_for(self, text):
+        for shown, printed in self.numbers.items():
+            text = re.sub(r"(?<!\d)%s(?!\d)" % shown, printed, text)
+        return re.sub(r"(?<![\w./-])P/", str(self.prefix) + "/", text)
+
+    def run(self, commands, sources):
+        try:
+            for number, command, shown in commands:
+                self.command(number, command, shown, sources)
+        finally:
+            self.stop_background()
+
+    def command(self, number, command, shown, sources):
+        where = "%s:%d: $ %s" % (self.page.name, number, command)
+        stand_in = NOT_AS_WRITTEN.get((self.page.name, command))
+        if stand_in:
+            where += " (run as: $ %s)" % stand_in[1]
+            command = stand_in[1]
+        command = self.stands_for(command)
+        shown = [self.stands_for(line) for line in shown]
+        for name in re.findall(r"(?<![\w/])([\w-]+\.c)(?!\S)", command):
+            before = [text for line, text in sources if line < number]
+            if before and not (self.work / name).exists():
+                (self.work / name).write_text(before[-1], encoding="utf-8")
+        read = matchers(command, shown)
+        if command.endswith(" &"):
+            process = subprocess.Popen(["bash", "-c", "exec " + command[:-2]], cwd=self.work, env=self.env,
+                                       stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+            self.background.append((where, command, process))
+            printed = read_lines(process, len(shown), BACKGROUND_SECONDS)
+            wrong = held_to(read, printed)
+        else:
+            typed = [PYVISA_PROMPT.sub("", line, count=1) for line in shown if PYVISA_PROMPT.match(line)] \
+                if command.startswith("pyvisa-shell") else []
+            try:
+                done = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=self.work, env=self.env,
+                                      input="".join(line + "\n" for line in typed).encode(),
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=COMMAND_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.failures.append("%s\n  did not end within %d s" % (where, COMMAND_SECONDS))
+                return
+            output = as_typed(done.stdout.decode("utf-8", "replace"), typed)
+            printed = output.split("\n")
+            if printed and printed[-1] == "":
+                printed.pop()
+            wrong = held_to(read, printed)
+            if done.returncode != 0:
+                wrong = "exit status %d%s\n%s" % (done.returncode, "; " + wrong if wrong else "",
+                                                  done.stderr.decode("utf-8", "replace"))
+        if wrong:
+            self.failures.append("%s\n  %s\n  the page shows:\n%s\n  it printed:\n%s" % (
+                where, wrong, "\n".join("    " + line for line in shown),
+                "\n".join("    " + line for line in printed[:40])))
+        else:
+            self.numbers.update(picked_numbers(shown, read, printed))
+            self.held.append("held: %s" % where)
+
+    def stop_background(self):
+        """Those that serve once must have ended; servers are stopped."""
+        for where, command, process in self.background:
+            if " --once" not in command and process.poll() is None:
+                process.terminate()
             try:
                 process.wait(timeout=BACKGROUND_SECONDS)
             except subprocess.TimeoutExpired:
-                failures.append("%s: still running at the end of the tour" % where)
-            if process.returncode not in (0, None):
-                failures.append("%s: ended with status %d" % (where, process.returncode))
-    finally:
-        for _, process in background:
-            if process.poll() is None:
+                self.failures.append("%s: still running at the end of its page%s" % (
+                    where, "" if " --once" in command else " (stopped with SIGTERM)"))
                 process.kill()
                 process.wait()
+            if process.returncode != 0 and process.returncode is not None:
+                self.failures.append("%s: ended with status %d" % (where, process.returncode))
+
+
+def install(build, prefix):
+    """The build installed into a fresh prefix, as `cmake --install build --prefix P`."""
+    done = subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if done.returncode != 0:
+        raise SystemExit("cmake --install %s failed:\n%s" % (build, done.stdout.decode("utf-8", "replace")))
+
+
+def main():
+    private_network.enter(private_folders=("/tmp",))
+    readme, source, build = (Path(argument).resolve() for argument in sys.argv[1:4])
+    faults = landing_faults(readme, source) + link_faults(readme)
+    pages = [readme] + sorted((readme.parent / "docs").glob("*.md"))
+    shown = {page: page_blocks(page) for page in pages}
+    if len(shown[readme][0]) < LEAST_COMMANDS:
+        faults.append("%s shows %d commands, the tour at least %d" % (readme, len(shown[readme][0]), LEAST_COMMANDS))
+    manual = sum(len(shown[page][0]) for page in pages[1:])
+    if manual < LEAST_MANUAL_COMMANDS:
+        faults.append("docs/ shows %d commands, at least %d" % (manual, LEAST_MANUAL_COMMANDS))
+    commands = {(page.name, command) for page in pages for _, command, _ in shown[page][0]}
+    faults += ["NOT_AS_WRITTEN names %s's $ %s, which the page no longer shows" % entry
+               for entry in NOT_AS_WRITTEN if entry not in commands]
+    if faults:
+        raise SystemExit("\n".join(faults))
+    work = Path(tempfile.mkdtemp(prefix="talvane-readme-tour-"))
+    sessions = []
+    try:
+        lay_out(work, source, build)
+        prefix = work / "prefix"
+        install(build, prefix)
+        env = environment(work, build)
+        sessions = [Page(page, work, env, prefix) for page in pages if shown[page][0]]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(sessions)) as pool:
+            for running in [pool.submit(session.run, *shown[session.page]) for session in sessions]:
+                running.result()
+    finally:
         shutil.rmtree(work, ignore_errors=True)
+    failures = []
+    for session in sessions:
+        print("\n".join(session.held))
+        failures += session.failures
+    count = sum(len(shown[page][0]) for page in pages)
     if failures:
         print("\n\n".join(failures))
-        raise SystemExit("%d of %d commands of the README's tour do not print what it shows"
-                         % (len(failures), len(commands)))
-    print("the README's tour: %d commands, each prints what the README shows" % len(commands))
+        raise SystemExit("%d of %d commands of the README's tour and the manual do not print what they show"
+                         % (len(failures), count))
+    print("the README's tour and the manual: %d commands, each prints what its page shows" % count)
 
 
 if __name__ == "__main__":

@@ -11,18 +11,20 @@ import sys
 MARK = "TALVANE_TEST_PRIVATE_NETWORK"
 
 
-def enter(private_run=False):
+def enter(private_folders=()):
     """Returns inside the namespace (the first call re-runs the script there
-    and exits with its status). private_run: in a mount namespace of its own
-    as well, with a tmpfs on /run, where a port mapper started by the test
-    (rpcbind) keeps its socket and state apart from the machine's."""
+    and exits with its status). private_folders: in a mount namespace of its
+    own as well, with a tmpfs on each folder named: /run, where a port mapper
+    started by the test (rpcbind) keeps its socket and state apart from the
+    machine's; /tmp, where a fixed name the test's commands use
+    (/tmp/ttyGPIB) meets no other run's."""
     if os.environ.get(MARK) == "1":
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        if private_run:
-            subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/run"], check=True)
+        for folder in private_folders:
+            subprocess.run(["mount", "-t", "tmpfs", "tmpfs", folder], check=True)
         return
     environment = dict(os.environ, **{MARK: "1"})
-    namespaces = ["-n", "-m"] if private_run else ["-n"]
+    namespaces = ["-n", "-m"] if private_folders else ["-n"]
     try:
         done = subprocess.run(["unshare"] + namespaces + ["--", sys.executable] + sys.argv, env=environment)
     except OSError as error:

@@ -203,6 +203,6 @@ class ServeBesideTheSystemsPortMapper(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    private_network.enter(private_run=True)
+    private_network.enter(private_folders=("/run",))
     PROGRAM = sys.argv.pop(1)
     unittest.main(verbosity=2)
