@@ -311,7 +311,7 @@ class Page:
         where = "%s:%d: $ %s" % (self.page.name, number, command)
         stand_in = NOT_AS_WRITTEN.get((self.page.name, command))
         if stand_in:
-            where += " (run as: $ %s)" % stand_in[1]
+            where += " (not run as written: %s; run as: $ %s)" % stand_in
             command = stand_in[1]
         command = self.stands_for(command)
         shown = [self.stands_for(line) for line in shown]
