@@ -67,12 +67,16 @@ BACKGROUND_SECONDS = 10
 LEAST_COMMANDS = 14
 LEAST_MANUAL_COMMANDS = 12
 
-# Where the system picks a number: (the command's option that asks it to, the
-# shown line's place of the number).
+# Where the system picks a number: (what in the command asks it to, the shown
+# line's place of the number). A port asked for with 0, the pseudo-terminal of
+# --pty, and the length of a demo run in real time (not --fast), which the
+# host's clock gives and a loaded machine stretches.
 PICKED = [
-    ("--port 0", re.compile(r"listening on 127\.0\.0\.1:(\d+) ")),
-    ("--handset-port 0", re.compile(r"handset test interface on 127\.0\.0\.1:(\d+)$")),
-    ("--pty", re.compile(r"serial controller on /dev/pts/(\d+)$")),
+    (re.compile(r" --port 0( |$)"), re.compile(r"listening on 127\.0\.0\.1:(\d+) ")),
+    (re.compile(r" --handset-port 0( |$)"), re.compile(r"handset test interface on 127\.0\.0\.1:(\d+)$")),
+    (re.compile(r" --pty( |$)"), re.compile(r"serial controller on /dev/pts/(\d+)$")),
+    (re.compile(r"^talvane demo(?!.* --fast( |$))"),
+     re.compile(r"^PASS: .*\((\d+\.\d) s (?:on the tester|by the wall clock)\)$")),
 ]
 
 PYVISA_PROMPT = re.compile(r"\((?:visa|open)\) ")
@@ -173,24 +177,35 @@ def landing_faults(readme, source):
     return faults
 
 
+class Picked(str):
+    """A shown line with a number the system picks: the line as shown, and the
+    pattern that reads any number of the same form (whole, or with decimals)
+    in that place, the rest as it stands."""
+
+    def __new__(cls, line, start, end):
+        made = super().__new__(cls, line)
+        number = r"\d+\.\d+" if "." in line[start:end] else r"\d+"
+        made.pattern = re.compile(re.escape(line[:start]) + "(" + number + ")" + re.escape(line[end:]))
+        made.number = line[start:end]
+        return made
+
+
 def matchers(command, shown):
     """The shown lines as the test reads them: each a line to be printed as it
-    stands, or, where the command has the system pick a number, a pattern with
-    any number in that place."""
+    stands, or, where the command has the system pick a number, a Picked one."""
     read = []
     for line in shown:
-        for option, place in PICKED:
+        for asks, place in PICKED:
             found = place.search(line)
-            if found and re.search(r"(^| )%s( |$)" % re.escape(option), command):
-                start, end = found.span(1)
-                line = re.compile(re.escape(line[:start]) + r"(\d+)" + re.escape(line[end:]))
+            if found and asks.search(command):
+                line = Picked(line, *found.span(1))
                 break
         read.append(line)
     return read
 
 
 def same(shown, printed):
-    return shown.fullmatch(printed) is not None if isinstance(shown, re.Pattern) else shown == printed
+    return shown.pattern.fullmatch(printed) is not None if isinstance(shown, Picked) else shown == printed
 
 
 def held_to(shown, printed):
@@ -219,14 +234,14 @@ def held_to(shown, printed):
     return None
 
 
-def picked_numbers(shown, read, printed):
+def picked_numbers(read, printed):
     """{shown number: printed number} for each picked place of the shown lines."""
     numbers = {}
-    for line, pattern in zip(shown, read):
-        if isinstance(pattern, re.Pattern):
-            found = next(filter(None, (pattern.fullmatch(text.rstrip()) for text in printed)), None)
+    for line in read:
+        if isinstance(line, Picked):
+            found = next(filter(None, (line.pattern.fullmatch(text.rstrip()) for text in printed)), None)
             if found:
-                numbers[pattern.fullmatch(line).group(1)] = found.group(1)
+                numbers[line.number] = found.group(1)
     return numbers
 
 
@@ -349,7 +364,7 @@ class Page:
                 where, wrong, "\n".join("    " + line for line in shown),
                 "\n".join("    " + line for line in printed[:40])))
         else:
-            self.numbers.update(picked_numbers(shown, read, printed))
+            self.numbers.update(picked_numbers(read, printed))
             self.held.append("held: %s" % where)
 
     def stop_background(self):
