@@ -392,7 +392,7 @@ def install(build, prefix):
 
 
 def main():
-    private_network.enter(private_folders=("/tmp",))
+    private_network.enter(private_folders=("/tmp",), keep=sys.argv[2:4])
     readme, source, build = (Path(argument).resolve() for argument in sys.argv[1:4])
     faults = landing_faults(readme, source) + link_faults(readme)
     pages = [readme] + sorted((readme.parent / "docs").glob("*.md"))
