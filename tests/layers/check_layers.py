@@ -194,13 +194,20 @@ def spelled(found, top, table):
     return rel
 
 
-def tree_headers(top):
-    headers = []
+def tree_folders(top):
+    """The folders under top as (root, files), the hidden and build trees at
+    its top left out."""
     for root, dirs, files in os.walk(top):
         rel = os.path.relpath(root, top)
         if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
             dirs[:] = []
             continue
+        yield root, files
+
+
+def tree_headers(top):
+    headers = []
+    for root, files in tree_folders(top):
         headers += [os.path.relpath(os.path.join(root, f), top).replace(os.sep, "/")
                     for f in files if f.endswith((".h", ".hpp", ".inc"))]
     return headers
@@ -280,11 +287,7 @@ def file_scope_namespaces(text):
 
 def check_namespaces(top):
     failures = []
-    for root, dirs, files in os.walk(top):
-        rel = os.path.relpath(root, top)
-        if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
-            dirs[:] = []
-            continue
+    for root, files in tree_folders(top):
         for name in sorted(files):
             if not name.endswith(SOURCE_SUFFIXES):
                 continue
@@ -334,11 +337,7 @@ def check(top, targets):
             search.setdefault(folder, set()).update(target["includes"])
 
     headers = tree_headers(top)
-    for root, dirs, files in os.walk(top):
-        rel = os.path.relpath(root, top)
-        if rel != "." and rel.split(os.sep)[0].startswith((".", "build")):
-            dirs[:] = []
-            continue
+    for root, files in tree_folders(top):
         for name in sorted(files):
             if not name.endswith(SOURCE_SUFFIXES):
                 continue
