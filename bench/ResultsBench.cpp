@@ -164,6 +164,28 @@ void StoreRecords(benchmark::State& state)
     state.counters["records"] = double(texts.size());
 }
 
+// One run of the sqlite3 program, timed as the iteration and kept under
+// `what`: its input `input` when given, its output dropped; `last` may be null.
+void TimeSqlite3(benchmark::State& state, const char* what, const char* input, const char* option,
+                 const char* path, const char* last)
+{
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if ((input && !std::freopen(input, "r", stdin)) || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execlp("sqlite3", "sqlite3", option, path, last, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        state.SkipWithError("sqlite3 failed");
+    state.SetIterationTime(seconds);
+    Seconds()[what] = seconds;
+}
+
 void Sqlite3Records(benchmark::State& state)
 {
     const auto& texts = Texts();
@@ -176,22 +198,8 @@ void Sqlite3Records(benchmark::State& state)
         const std::string path = Folder() + "/sqlite3.db";
         std::filesystem::remove(path);
         talvane_results::Store::Open(path);  // the same tables, empty
-        const auto start = Clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            // Its input the script; its output (the journal mode it reports) dropped.
-            if (!std::freopen(script.c_str(), "r", stdin) || !std::freopen("/dev/null", "w", stdout))
-                _exit(126);
-            execlp("sqlite3", "sqlite3", "-bail", path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("sqlite3 failed");
-        state.SetIterationTime(seconds);
-        Seconds()["sqlite3"] = seconds;
+        // Its input the script; its output (the journal mode it reports) dropped.
+        TimeSqlite3(state, "sqlite3", script.c_str(), "-bail", path.c_str(), nullptr);
     }
     state.counters["records"] = double(texts.size());
 }
@@ -420,24 +428,9 @@ void Sqlite3Aggregate(benchmark::State& state)
 {
     const std::string path = ScanStore();
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!std::freopen("/dev/null", "w", stdout))
-                _exit(126);
-            execlp("sqlite3", "sqlite3", "-readonly", path.c_str(),
-                   "SELECT e.name, count(e.value), avg(e.value), sum(e.value * e.value) FROM entries e"
-                   " JOIN runs r ON r.key = e.run_key GROUP BY e.name",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("sqlite3 failed");
-        state.SetIterationTime(seconds);
-        Seconds()["aggregate"] = seconds;
+        TimeSqlite3(state, "aggregate", nullptr, "-readonly", path.c_str(),
+                    "SELECT e.name, count(e.value), avg(e.value), sum(e.value * e.value) FROM entries e"
+                    " JOIN runs r ON r.key = e.run_key GROUP BY e.name");
     }
 }
 
