@@ -16,6 +16,7 @@
 #include <cli/serve/StopSignal.h>
 #include <cli/serve/Vxi11Front.h>
 
+#include <net/HostPort.h>
 #include <net/Socket.h>
 
 #include <cstdio>
@@ -146,7 +147,7 @@ int RunServe(const ProgramOptions& program, const ServeOptions& options)
         std::printf("talvane serve: %s\n", line.c_str());
     if (handset.IsOpen())
         std::printf("talvane serve: handset test interface on %s\n",
-                    HostAndPort(listen, talvane_net::LocalPort(handset)).c_str());
+                    talvane_net::JoinHostPort(listen, talvane_net::LocalPort(handset)).c_str());
     std::fflush(stdout);
 
     Server server(context, options.once);

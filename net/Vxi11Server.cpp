@@ -6,6 +6,7 @@
 #include "Vxi11.h"
 #include "Xdr.h"
 
+#include <net/HostPort.h>
 #include <net/Resolver.h>
 
 #include <thread>
@@ -54,6 +55,13 @@ LinkResult PortMapperCall(unsigned short port, std::uint32_t procedure, const vx
     if (result.Ok() && !(reader.Bool(done) && reader.Finished()))
         result = LinkResult::Of(LinkStatus::Lost, "an answer that is no port mapper's");
     return result;
+}
+
+// The log's count of the lines its rate left out.
+std::string LeftOutLine(unsigned long leftOut)
+{
+    return std::to_string(leftOut) + " lines left out (at most " + std::to_string(Vxi11Server::kMostLinesASecond) +
+           " a second)";
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ bool Vxi11Server::Register(unsigned short port, unsigned short corePort, std::st
         return false;
     }
     m_registeredPort = port;
-    m_registeredWith = std::string(kLoopback) + ":" + std::to_string(port);
+    m_registeredWith = JoinHostPort(kLoopback, port);
     return true;
 }
 
@@ -175,8 +183,7 @@ void Vxi11Server::Say(const std::string& line)
     const Clock::time_point now = m_now();
     if (now - m_logSecond >= std::chrono::seconds(1)) {
         if (m_leftOut > 0)
-            m_log(std::to_string(m_leftOut) + " lines left out (at most " + std::to_string(kMostLinesASecond) +
-                  " a second)");
+            m_log(LeftOutLine(m_leftOut));
         m_leftOut = 0;
         m_logged = 0;
         m_logSecond = now;
@@ -193,8 +200,7 @@ void Vxi11Server::SayLeftOut()
 {
     std::lock_guard<std::mutex> lock(m_logLock);
     if (m_leftOut > 0)
-        m_log(std::to_string(m_leftOut) + " lines left out (at most " + std::to_string(kMostLinesASecond) +
-              " a second)");
+        m_log(LeftOutLine(m_leftOut));
     m_leftOut = 0;
 }
 

@@ -23,13 +23,6 @@ struct FrontAddress {
     int portMapperPort = 0;  // VXI-11's port mapper (0: none)
 };
 
-// "127.0.0.1:5025", "[::1]:5025": an address and port as a client names them.
-inline std::string HostAndPort(const std::string& address, unsigned port)
-{
-    const std::string number = std::to_string(port);
-    return address.find(':') != std::string::npos ? "[" + address + "]:" + number : address + ":" + number;
-}
-
 class Front {
 public:
     virtual ~Front() = default;

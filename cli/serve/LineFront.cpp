@@ -4,6 +4,8 @@
 
 #include "Server.h"
 
+#include <net/HostPort.h>
+
 namespace talvane_cli {
 
 bool LineFront::Listen(const FrontAddress& address, std::string& error)
@@ -16,7 +18,7 @@ bool LineFront::Listen(const FrontAddress& address, std::string& error)
 
 std::vector<std::string> LineFront::Listening(const std::string& address) const
 {
-    return {"listening on " + HostAndPort(address, talvane_net::LocalPort(m_listener)) + " (" + m_protocol.name +
+    return {"listening on " + talvane_net::JoinHostPort(address, talvane_net::LocalPort(m_listener)) + " (" + m_protocol.name +
             ")"};
 }
 

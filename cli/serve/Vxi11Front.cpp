@@ -5,6 +5,7 @@
 #include "Server.h"
 #include "StopSignal.h"
 
+#include <net/HostPort.h>
 #include <net/Vxi11Server.h>
 #include <net/Vxi11Service.h>
 
@@ -86,9 +87,9 @@ bool Vxi11Front::Listen(const FrontAddress& address, std::string& error)
 
 std::vector<std::string> Vxi11Front::Listening(const std::string& address) const
 {
-    std::vector<std::string> lines{"listening on " + HostAndPort(address, m_parts->server.CorePort()) + " (vxi11)"};
+    std::vector<std::string> lines{"listening on " + talvane_net::JoinHostPort(address, m_parts->server.CorePort()) + " (vxi11)"};
     if (m_parts->server.Mapping() == talvane_net::Vxi11Server::PortMapping::Own)
-        lines.push_back("port mapper on " + HostAndPort(address, m_parts->server.PortMapperPort()));
+        lines.push_back("port mapper on " + talvane_net::JoinHostPort(address, m_parts->server.PortMapperPort()));
     else if (m_parts->server.Mapping() == talvane_net::Vxi11Server::PortMapping::Registered)
         lines.push_back("port mapper on " + m_parts->server.RegisteredWith() +
                         " (the system's; the core channel registered with it until the server stops)");
